@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "support/prompt_script.h"
+
+using namespace qor::platform;
+using qor::test::PromptScript;
+
+TEST(Prompts, ScriptAnswersInOrderAndRecords) {
+  PromptScript script;
+  script.system_answer("Retry opening?", id_no);
+  PromptAnswer in;
+  in.accepted = true;
+  in.text = "typed";
+  script.expect(PromptKind::input_box, "Code", in);
+  EXPECT_EQ(system_message_box("Cannot open x\nRetry opening?", mb_yes_no_cancel), id_no);
+  EXPECT_EQ(input_box("Code:"), "typed");
+  EXPECT_EQ(script.asked().size(), 2u);
+}
+
+TEST(Prompts, EndProgramNowRunsHooksThenEnds) {
+  int flushed = 0;
+  const int id = add_end_hook([&] { ++flushed; });
+  // The test ender throws before the hooks; a production end runs them.
+  EXPECT_THROW(end_program_now(3), qor::test::ProgramEnded);
+  run_end_hooks();
+  EXPECT_EQ(flushed, 1);
+  remove_end_hook(id);
+  run_end_hooks();
+  EXPECT_EQ(flushed, 1);
+}
+
+TEST(Environment, PathJoinUsesOneSlash) {
+  EXPECT_EQ(path_join("/a/", "/b"), "/a/b");
+  EXPECT_EQ(path_join("/", "b"), "/b");
+  EXPECT_EQ(path_join("", "b"), "b");
+  EXPECT_EQ(path_join("a", ""), "a");
+}
+
+TEST(Clock, InjectedSourceIsUsed) {
+  set_raw_ms_source([] { return 0xFFFFFFF0u; });
+  EXPECT_EQ(raw_ms(), 0xFFFFFFF0u);
+  set_raw_ms_source({});
+  EXPECT_NE(raw_ms(), 0xFFFFFFF0u);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Scripted answers for the prompts seam. Each expectation matches the next
+// prompt by kind and a piece of its text (or title); an unexpected prompt
+// fails the test and gets an empty answer.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/prompts.h"
+
+namespace qor::test {
+
+struct ProgramEnded {
+  int code;
+};
+
+class PromptScript {
+ public:
+  PromptScript();   // installs itself as the responder
+  ~PromptScript();  // removes itself; fails the test if expectations are left
+
+  // The next prompt must be of this kind and contain `contains` in its text or title.
+  PromptScript& expect(platform::PromptKind kind, const std::string& contains, platform::PromptAnswer answer);
+  // Shorthands.
+  PromptScript& press(const std::string& contains, int button);  // message box: button index
+  PromptScript& system_answer(const std::string& contains, int result);  // system box: id_yes, ...
+  // Answers every further prompt of this kind with this answer (no order, any number of times).
+  PromptScript& always(platform::PromptKind kind, platform::PromptAnswer answer);
+
+  const std::vector<platform::Prompt>& asked() const { return asked_; }
+  std::size_t remaining() const { return queue_.size(); }
+
+ private:
+  struct Expectation {
+    platform::PromptKind kind;
+    std::string contains;
+    platform::PromptAnswer answer;
+  };
+  platform::PromptAnswer respond(const platform::Prompt& p);
+  std::deque<Expectation> queue_;
+  std::vector<std::pair<platform::PromptKind, platform::PromptAnswer>> always_;
+  std::vector<platform::Prompt> asked_;
+};
+
+// Replaces the program's end-at-once with one that throws ProgramEnded.
+// Installed by the test main for every test.
+void install_throwing_ender();
+
+// A fresh temporary folder, removed at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file_bytes(const std::string& path);
+
+}  // namespace qor::test
