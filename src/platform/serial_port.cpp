@@ -1,0 +1,234 @@
+#include "platform/serial_port.h"
+
+#include <termios.h>
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "platform/environment.h"
+#include "platform/text_qt.h"
+
+namespace qor::platform {
+namespace {
+
+struct LineSettings {
+  std::int32_t baud = 9600;
+  QSerialPort::Parity parity = QSerialPort::NoParity;
+  QSerialPort::DataBits data = QSerialPort::Data8;
+  QSerialPort::StopBits stop = QSerialPort::OneStop;
+};
+
+// "rate,parity,data,stop"; fields that are missing or unreadable keep 9600,n,8,1.
+LineSettings parse_settings(const std::string& text) {
+  LineSettings s;
+  std::vector<std::string> f;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    f.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  };
+  if (!f.empty()) {
+    const std::string r = trimmed(f[0]);
+    std::int32_t v = 0;
+    if (std::from_chars(r.data(), r.data() + r.size(), v).ec == std::errc() && v > 0) s.baud = v;
+  }
+  if (f.size() > 1) {
+    const std::string p = trimmed(f[1]);
+    const char c = p.empty() ? 'n' : static_cast<char>(p[0] | 0x20);
+    s.parity = c == 'e'   ? QSerialPort::EvenParity
+               : c == 'o' ? QSerialPort::OddParity
+               : c == 'm' ? QSerialPort::MarkParity
+               : c == 's' ? QSerialPort::SpaceParity
+                          : QSerialPort::NoParity;
+  }
+  if (f.size() > 2) {
+    const std::string d = trimmed(f[2]);
+    s.data = d == "5"   ? QSerialPort::Data5
+             : d == "6" ? QSerialPort::Data6
+             : d == "7" ? QSerialPort::Data7
+                        : QSerialPort::Data8;
+  }
+  if (f.size() > 3) {
+    const std::string t = trimmed(f[3]);
+    s.stop = t == "2"     ? QSerialPort::TwoStop
+             : t == "1.5" ? QSerialPort::OneAndHalfStop
+                          : QSerialPort::OneStop;
+  }
+  return s;
+}
+
+std::int32_t speed_to_baud(speed_t sp) {
+  switch (sp) {
+    case B50:
+      return 50;
+    case B75:
+      return 75;
+    case B110:
+      return 110;
+    case B134:
+      return 134;
+    case B150:
+      return 150;
+    case B200:
+      return 200;
+    case B300:
+      return 300;
+    case B600:
+      return 600;
+    case B1200:
+      return 1200;
+    case B1800:
+      return 1800;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    case B230400:
+      return 230400;
+    case B460800:
+      return 460800;
+    case B500000:
+      return 500000;
+    case B576000:
+      return 576000;
+    case B921600:
+      return 921600;
+    case B1000000:
+      return 1000000;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> serial_devices() {
+  std::vector<std::string> out;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    out.push_back(from_qstring(info.systemLocation()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string serial_device_for_port(int n) {
+  if (n < 1) return {};
+  const std::string mapped = env_var("QOR_COM" + std::to_string(n));
+  if (!mapped.empty()) return mapped;
+  const std::vector<std::string> all = serial_devices();
+  if (static_cast<std::size_t>(n) > all.size()) return {};
+  return all[static_cast<std::size_t>(n) - 1];
+}
+
+SerialPort::SerialPort() : port_(std::make_unique<QSerialPort>()) {}
+
+SerialPort::~SerialPort() { close(); }
+
+bool SerialPort::open() {
+  close();
+  last_error_.clear();
+  const std::string device = serial_device_for_port(port_number_);
+  if (device.empty()) {
+    last_error_ = "no serial device for COM" + std::to_string(port_number_);
+    return false;
+  }
+  const LineSettings s = parse_settings(settings_);
+  port_->setPortName(to_qstring(device));
+  port_->setBaudRate(s.baud);
+  port_->setParity(s.parity);
+  port_->setDataBits(s.data);
+  port_->setStopBits(s.stop);
+  port_->setFlowControl(QSerialPort::NoFlowControl);
+  if (!port_->open(QIODevice::ReadWrite)) {
+    last_error_ = from_qstring(port_->errorString());
+    return false;
+  }
+  // A pseudo-terminal has no modem lines; failing to set them is harmless.
+  port_->setDataTerminalReady(dtr_);
+  port_->setRequestToSend(rts_);
+  port_->clearError();
+  return true;
+}
+
+void SerialPort::close() {
+  if (port_ && port_->isOpen()) port_->close();
+}
+
+bool SerialPort::is_open() const { return port_ && port_->isOpen(); }
+
+bool SerialPort::write(const std::string& bytes) {
+  if (!is_open()) return false;
+  const qint64 n = port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (n != static_cast<qint64>(bytes.size())) return false;
+  // Hand the bytes to the device now rather than at the next event pump.
+  port_->flush();
+  return true;
+}
+
+std::string SerialPort::read_input() {
+  if (!is_open()) return {};
+  port_->waitForReadyRead(0);
+  const QByteArray b = port_->readAll();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+int SerialPort::input_count() {
+  if (!is_open()) return 0;
+  if (port_->bytesAvailable() == 0) port_->waitForReadyRead(0);
+  return static_cast<int>(port_->bytesAvailable());
+}
+
+bool SerialPort::wait_for_input(int ms) {
+  if (!is_open()) return false;
+  if (port_->bytesAvailable() > 0) return true;
+  port_->waitForReadyRead(std::max(ms, 0));
+  return port_->bytesAvailable() > 0;
+}
+
+bool SerialPort::actual_baud(std::int32_t& baud) {
+  baud = 0;
+  last_errno_ = 0;
+  if (!is_open()) return false;
+  termios t{};
+  if (::tcgetattr(static_cast<int>(port_->handle()), &t) != 0) {
+    last_errno_ = errno;
+    return false;
+  }
+  baud = speed_to_baud(cfgetospeed(&t));
+  // Rates without a standard code are set through the driver's custom-rate call.
+  if (baud == 0) baud = port_->baudRate();
+  return true;
+}
+
+bool SerialPort::force_baud(std::int32_t baud) {
+  last_errno_ = 0;
+  if (!is_open()) return false;
+  if (!port_->setBaudRate(baud)) {
+    last_errno_ = static_cast<int>(port_->error());
+    port_->clearError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qor::platform
