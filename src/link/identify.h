@@ -1,0 +1,25 @@
+#pragma once
+// Identification: connects to the instrument (when asked to) and reads its
+// identity and calibration into the instrument record.
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// tm_type: the family to identify; TM_TYPE_KEEP (or any code that is neither
+// a valid family nor TM_TYPE_NONE) takes the selected record's family and
+// writes it back. cmmprt (only with reopen): negative shows the port chooser
+// first, positive stores it as the family's "COM Port". override_commport
+// false: the first opening uses the control's present port number. reopen:
+// open the port and probe before reading. Returns the record index filled.
+std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::int16_t cmmprt,
+                              const std::string& target_id, bool override_commport, bool reopen);
+// Opens and probes until an instrument answers; ret_tm_type is its family.
+void tmi_open_port(std::int32_t& ret_tm_type, std::int16_t cmmprt, const std::string& target_id,
+                   bool override_commport);
+// Closes the port, sets the record's family to TM_TYPE_NONE and unloads the chooser.
+void tmi_close();
+// The model without a leading "VEMQ", cut to n characters when n is above 0.
+std::string tmi_model_base(const std::string& model, std::int16_t n);
+
+}  // namespace qor

@@ -1,0 +1,343 @@
+#include "link/rs232.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "link/settings_names.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/prompts.h"
+#include "platform/serial_port.h"
+#include "platform/text_qt.h"
+#if __has_include("shared/gmb.h")
+#include "shared/gmb.h"
+#define QOR_HAVE_GMB 1
+#endif
+#include "shared/runtime.h"
+#include "shared/settings.h"
+#include "shared/text.h"
+#include "shared/timing.h"
+
+namespace qor {
+namespace {
+
+bool g_rs232_exit_flag = false;
+std::string g_rs232_id_prefix;
+bool g_rs232_busy = false;
+std::int32_t g_rs232_min_timeout_ms = 810;
+std::int32_t g_rs232_wait_count = 0;
+std::int32_t g_rs232_relaxed_cpu = 0;
+std::int32_t g_rs232_baud = 9600;
+platform::SerialPort* g_rs232_comm = nullptr;
+
+constexpr char k_eol = '\n';
+
+std::string closed_port_reply() { return "!" + rs232_port_name_safe() + " Not Open!"; }
+
+std::string with_error_code(const std::string& message, int code) {
+  return message + "\r\nError Code:" + std::to_string(code);
+}
+
+// One pause between polls. The relaxed setting sleeps a whole millisecond as
+// it always has; otherwise the wait ends as soon as input is waiting.
+void pause_between_polls() {
+  if (g_rs232_relaxed_cpu > 0) {
+    do_events_sleep(g_rs232_relaxed_cpu);
+    return;
+  }
+  do_events_sleep(-1);
+  if (g_rs232_comm) g_rs232_comm->wait_for_input(1);
+}
+
+// Leading decimal number of a settings text and the position after it (1-based).
+std::int32_t leading_rate(const std::string& settings, std::int16_t& next) {
+  std::int32_t sign = 1;
+  const std::int32_t v = parse_long(settings, next, sign);
+  return v;
+}
+
+}  // namespace
+
+bool rs232_is_open(platform::SerialPort& port) { return port.is_open(); }
+
+void rs232_close(platform::SerialPort& port) { port.close(); }
+
+void rs232_close_if_open(platform::SerialPort& port) {
+  if (rs232_is_open(port)) rs232_close(port);
+}
+
+std::string rs232_port_name(platform::SerialPort& port) { return "COM" + rs232_port_number_text(port); }
+
+std::string rs232_port_number_text(platform::SerialPort& port) { return std::to_string(port.port_number()); }
+
+void rs232_set_port_number(platform::SerialPort& port, std::int16_t number) { port.set_port_number(number); }
+
+std::string rs232_read_input(platform::SerialPort& port) {
+  if (port.input_count() <= 0) return {};
+  return port.read_input();
+}
+
+void rs232_write_output(platform::SerialPort& port, const std::string& text) { port.write(text); }
+
+std::string rs232_get_settings(platform::SerialPort& port) { return port.settings(); }
+
+void rs232_set_settings(platform::SerialPort& port, const std::string& settings) {
+  std::int16_t next = 1;
+  std::int32_t rate = leading_rate(settings, next);
+  if (rate > 115200) rate = 9600;
+  std::string text = std::to_string(rate);
+  const std::size_t after = next >= 1 ? static_cast<std::size_t>(next - 1) : 0;
+  if (after < settings.size() && settings.size() - after >= 2) {
+    text += settings.substr(after);
+  } else {
+    text += ",n,8,1";
+  }
+  if (rate > 0) g_rs232_min_timeout_ms = static_cast<std::int32_t>(round_half_even(7680000.0 / rate + 10));
+  port.set_settings(text);
+  g_rs232_baud = rate;
+}
+
+std::string rs232_open_at_baud(platform::SerialPort& port, std::int32_t baud, bool* raised) {
+  if (raised) *raised = false;
+  if (baud < 200000) {
+    const std::string current = port.settings();
+    const std::size_t comma = current.find(',');
+    rs232_set_settings(port,
+                       std::to_string(baud) + (comma == std::string::npos ? "" : current.substr(comma)));
+  }
+  if (!port.open()) {
+    if (raised) *raised = true;
+    return "Unable to open " + rs232_port_name(port);
+  }
+  if (!port.is_open()) return with_error_code("Operation valid iff port is open", 8018);
+  std::int32_t actual = 0;
+  if (!port.actual_baud(actual)) {
+    return with_error_code("Could not read state of the port:" + std::to_string(port.last_error_number()),
+                           8021);
+  }
+  if (actual != baud && !port.force_baud(baud)) {
+    return with_error_code(
+        "Could not set baud rate of " + std::to_string(baud) + ":" + std::to_string(port.last_error_number()),
+        8015);
+  }
+  g_rs232_baud = baud;
+  return {};
+}
+
+std::string rs232_open(platform::SerialPort& port, const std::string& settings) {
+  std::int16_t next = 1;
+  const std::int32_t rate = leading_rate(settings, next);
+  rs232_set_settings(port, settings);
+  bool raised = false;
+  const std::string err = rs232_open_at_baud(port, rate, &raised);
+  if (raised) return "Unable to open " + rs232_port_name(port);
+  return err;
+}
+
+std::int32_t rs232_get_actual_baud(platform::SerialPort& port, std::string* error) {
+  if (error) error->clear();
+  if (!port.is_open()) {
+    if (error) *error = with_error_code("Operation valid iff port is open", 8018);
+    return 0;
+  }
+  std::int32_t baud = 0;
+  if (!port.actual_baud(baud)) {
+    if (error) *error = with_error_code("Could not read state of the port", 8021);
+    return 0;
+  }
+  return baud;
+}
+
+void rs232_bind(platform::SerialPort& port, const std::string& id) {
+  g_rs232_comm = &port;
+  rs232_set_id(id);
+}
+
+platform::SerialPort* rs232_port() { return g_rs232_comm; }
+
+void rs232_set_id(const std::string& id) {
+  if (id.empty()) {
+    g_rs232_id_prefix.clear();
+    return;
+  }
+  const char c = id[0];
+  const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*';
+  g_rs232_id_prefix = ok ? std::string(1, c) : std::string("A");
+}
+
+std::string rs232_get_id_prefix() { return g_rs232_id_prefix; }
+
+void rs232_send(const std::string& command) {
+  if (g_rs232_comm) rs232_write_output(*g_rs232_comm, g_rs232_id_prefix + command + k_eol);
+}
+
+bool rs232_poll_input(std::string& buffer) {
+  if (!g_rs232_comm) return false;
+  const std::string in = rs232_read_input(*g_rs232_comm);
+  if (in.empty()) return false;
+  buffer += in;
+  return true;
+}
+
+bool rs232_ends_with_eol(const std::string& text) {
+  return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+}
+
+std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
+  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
+  rs232_send(command);
+  const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
+  const double deadline = ms_counter() + wait;
+  std::string buffer;
+  for (std::int64_t pass = 1;; ++pass) {
+    if (pass % 10000 == 0) do_events_sleep(0);
+    if (rs232_poll_input(buffer) && rs232_ends_with_eol(buffer)) break;
+    if (ms_counter() >= deadline || g_rs232_exit_flag) break;
+    pause_between_polls();
+  }
+  if (command.size() == 3 && command.compare(0, 2, "ID") == 0) {
+    std::string reply = buffer;
+    if (rs232_ends_with_eol(reply)) reply.pop_back();
+    if (reply == "OK") rs232_set_id(command.substr(2, 1));
+  }
+  return buffer;
+}
+
+std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms) {
+  std::string reply = rs232_send_and_wait(command, timeout_ms);
+  if (rs232_ends_with_eol(reply)) reply.pop_back();
+  return reply;
+}
+
+std::string get_reply(const std::string& command, double timeout_ms) {
+  while (g_rs232_busy && !g_rs232_exit_flag) do_events_sleep(1);
+  // Leaving while another exchange runs: its busy flag is not ours to clear.
+  if (g_rs232_busy) return {};
+  g_rs232_busy = true;
+  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) {
+    g_rs232_busy = false;
+    return closed_port_reply();
+  }
+  std::int32_t passes = 0;
+  std::string saved_title;
+  QPointer<QWidget> window;
+  bool have_window = false;
+  std::string buffer;
+  auto restore_title = [&] {
+    if (!saved_title.empty() && window) window->setWindowTitle(platform::to_qstring(saved_title));
+  };
+  while (!g_rs232_exit_flag) {
+    if (!rs232_poll_input(buffer)) buffer = rs232_send_and_wait(command, timeout_ms);
+    if (rs232_ends_with_eol(buffer)) {
+      restore_title();
+      g_rs232_busy = false;
+      buffer.pop_back();
+      return buffer;
+    }
+    ++passes;
+    if (!have_window) {
+      window = platform::active_window();
+      have_window = !window.isNull();
+    }
+    if (window) {
+      if (saved_title.empty()) saved_title = trim(left(platform::from_qstring(window->windowTitle()), 128));
+      if (!saved_title.empty()) {
+        window->setWindowTitle(
+            platform::to_qstring("No replie to \"" + command + "\"  Recieved \"" + buffer + "\""));
+        platform::flash_active_window();
+      }
+    }
+    if (passes % 3 == 0 && rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2) break;
+    platform::sleep_ms(100);
+    rs232_reset_port();
+    ++g_rs232_wait_count;
+    do_events_sleep(g_rs232_relaxed_cpu);
+  }
+  restore_title();
+  g_rs232_busy = false;
+  return {};
+}
+
+std::string get_reply2(const std::string& command, double timeout_ms) {
+  return get_reply(command, timeout_ms);
+}
+
+void rs232_reset_port() {
+  if (!g_rs232_comm) return;
+  platform::SerialPort& port = *g_rs232_comm;
+  // A port a failed reopen left closed has no rate to read: reopen at the last rate set.
+  std::int32_t rate = rs232_is_open(port) ? rs232_get_actual_baud(port) : 0;
+  if (rate <= 0) rate = g_rs232_baud;
+  rs232_close(port);
+  platform::sleep_ms(100);
+  rs232_open(port, std::to_string(rate));
+}
+
+std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,
+                                       std::int32_t retries, double timeout_ms,
+                                       const std::string& expecting) {
+  std::string text = "Communications Failure on " + rs232_port_name_safe() + "\r\n";
+  text += "   Sent    :\"" + g_rs232_id_prefix + command + "\"\r\n";
+  text += "   Got     :\"" + received + "\"\r\n";
+  text += "   Retries :" + std::to_string(retries) + "\r\n";
+  text += "   Timeout :" + general_text(timeout_ms) + " ms\r\n";
+  text += std::string("   ExitFlag:") + (g_rs232_exit_flag ? "True" : "False") + "\r\n";
+  if (!expecting.empty()) {
+    const bool vowel = std::string("aeiou").find(expecting[0]) != std::string::npos;
+    text += std::string("   Expecting ") + (vowel ? "an" : "a") + " " + expecting + ".\r\n";
+  }
+  std::string buttons = "Abort|Retry|Skip";
+  std::int32_t style = 0;
+  std::string title;
+  std::string font = "Courier New";
+  double countdown = 0;
+  std::int32_t min_font = 8;
+  std::int32_t max_font = 36;
+#ifdef QOR_HAVE_GMB
+  const std::int32_t pressed = gmb_box(text, buttons, style, title, font, countdown, min_font, max_font);
+#else
+  platform::Prompt p;
+  p.kind = platform::PromptKind::message_box;
+  p.text = text;
+  p.buttons = {"Abort", "Retry", "Skip"};
+  p.font = font;
+  p.min_font = min_font;
+  p.max_font = max_font;
+  (void)style;
+  (void)countdown;
+  const std::int32_t pressed = platform::ask(p).button;
+#endif
+  if (pressed == 0) platform::end_program_now(0);
+  return pressed;
+}
+
+std::int32_t rs232_get_baud() { return g_rs232_baud; }
+
+std::int32_t rs232_get_wait_count() { return g_rs232_wait_count; }
+
+std::int32_t rs232_get_min_timeout_ms() { return g_rs232_min_timeout_ms; }
+
+std::string rs232_port_name_safe() { return g_rs232_comm ? rs232_port_name(*g_rs232_comm) : "COMError"; }
+
+bool rs232_get_relaxed_cpu() { return g_rs232_relaxed_cpu != 0; }
+
+void rs232_toggle_relaxed_cpu() {
+  g_rs232_relaxed_cpu = g_rs232_relaxed_cpu ? 0 : 1;
+  save_bool(link_settings::APP_SHARED, link_settings::SEC_SETTINGS, link_settings::KEY_RELAXED_CPU,
+            g_rs232_relaxed_cpu != 0);
+}
+
+void rs232_load_relaxed_cpu() {
+  g_rs232_relaxed_cpu =
+      get_bool(link_settings::APP_SHARED, link_settings::SEC_SETTINGS, link_settings::KEY_RELAXED_CPU, false)
+          ? 1
+          : 0;
+}
+
+bool rs232_get_exit_flag() { return g_rs232_exit_flag; }
+
+void rs232_set_exit_flag(bool on) { g_rs232_exit_flag = on; }
+
+bool rs232_is_busy() { return g_rs232_busy; }
+
+}  // namespace qor

@@ -1,0 +1,81 @@
+#pragma once
+// The serial link: frames commands as ASCII lines, waits for the reply line
+// with a time-out that grows with slower rates, and retries lost or garbled
+// replies without limit (title notice, port reset, and every third failed
+// pass the Abort/Retry/Skip dialog). Every exchange but the identification
+// probe and the firmware-version query goes through get_reply.
+//
+// Wire format: [bus address] command LF out; the reply ends in one CR or LF,
+// which the link removes. A reply beginning with "!" is the instrument's
+// error report. On a closed port an exchange returns "!COMn Not Open!".
+//
+// Time-outs are milliseconds; the wait is never shorter than
+// 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)
+// asks for exactly that minimum.
+#include <cstdint>
+#include <string>
+
+namespace qor::platform {
+class SerialPort;
+}
+
+namespace qor {
+
+inline constexpr double RS232_MIN_TIMEOUT = -149;
+
+// Port operations on a serial-port control.
+bool rs232_is_open(platform::SerialPort& port);
+void rs232_close(platform::SerialPort& port);
+void rs232_close_if_open(platform::SerialPort& port);
+std::string rs232_port_name(platform::SerialPort& port);  // "COM" and the number
+std::string rs232_port_number_text(platform::SerialPort& port);
+void rs232_set_port_number(platform::SerialPort& port, std::int16_t number);
+std::string rs232_read_input(platform::SerialPort& port);
+void rs232_write_output(platform::SerialPort& port, const std::string& text);
+std::string rs232_get_settings(platform::SerialPort& port);
+// Rates above 115200 go to the control as 9600 (forced later at open); sets
+// the minimum wait and the last rate.
+void rs232_set_settings(platform::SerialPort& port, const std::string& settings);
+// Empty text, or the error message with CR LF "Error Code:" and the code.
+// raised (when given) is set when the control itself failed to open.
+std::string rs232_open_at_baud(platform::SerialPort& port, std::int32_t baud, bool* raised = nullptr);
+// Empty text, or an error text ("Unable to open COMn" when the control fails).
+std::string rs232_open(platform::SerialPort& port, const std::string& settings);
+// The rate the port really runs at; 0 with code 8018 "Operation valid iff
+// port is open" or 8021 "Could not read state of the port" in error.
+std::int32_t rs232_get_actual_baud(platform::SerialPort& port, std::string* error = nullptr);
+// Makes the port the link's port, then rs232_set_id(id).
+void rs232_bind(platform::SerialPort& port, const std::string& id);
+
+// The bound port (null before the first bind).
+platform::SerialPort* rs232_port();
+
+// Link operations on the bound port.
+void rs232_set_id(const std::string& id);
+std::string rs232_get_id_prefix();
+void rs232_send(const std::string& command);
+bool rs232_poll_input(std::string& buffer);
+bool rs232_ends_with_eol(const std::string& text);
+std::string rs232_send_and_wait(const std::string& command, double timeout_ms);
+std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms);
+std::string get_reply(const std::string& command, double timeout_ms);
+std::string get_reply2(const std::string& command, double timeout_ms);
+void rs232_reset_port();
+// 1 Retry, 2 Skip (other answers count as Retry); Abort ends the program at once.
+std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,
+                                       std::int32_t retries, double timeout_ms, const std::string& expecting);
+std::int32_t rs232_get_baud();
+std::int32_t rs232_get_wait_count();
+std::int32_t rs232_get_min_timeout_ms();
+std::string rs232_port_name_safe();
+bool rs232_get_relaxed_cpu();
+void rs232_toggle_relaxed_cpu();
+void rs232_load_relaxed_cpu();
+
+// The leaving flag: while set every wait and retry loop ends at once and
+// get_reply returns empty text.
+bool rs232_get_exit_flag();
+void rs232_set_exit_flag(bool on);
+bool rs232_is_busy();
+
+}  // namespace qor

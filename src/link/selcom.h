@@ -1,0 +1,38 @@
+#pragma once
+// The port and address chooser: opens the remembered COM port at each
+// candidate family's baud rate and probes the instrument at each candidate
+// bus address; only while nothing answers is the chooser window shown.
+#include <cstdint>
+#include <string>
+
+namespace qor::platform {
+class SerialPort;
+}
+
+namespace qor {
+
+// Saves cmmprt as "COM Port" of the family being tried; nothing before the
+// first attempt.
+void selcom_set_commport(std::int16_t cmmprt);
+// Opens the port and identifies the family; returns true with ret_tm_type set
+// to the family that answered. Does not return while nothing answers.
+bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& target_id,
+                               bool& override_commport);
+void selcom_close();
+
+// The program's serial-port control (the chooser loads on first use).
+platform::SerialPort& selcom_port();
+// Shows the chooser modally (Retry hides it; Abort ends the program at once).
+void selcom_show_modal();
+// Unloads the chooser window (the port is closed).
+void selcom_unload();
+// The family word of the last attempt; empty before the first.
+std::string selcom_comm_app_name();
+// The last failure shown in the window.
+std::string selcom_info_text();
+
+// The network flag of the hidden "TCP/IP address" button.
+void tmi_set_use_tcpip(bool on);
+bool tmi_get_use_tcpip();
+
+}  // namespace qor
