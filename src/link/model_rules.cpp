@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "link/families.h"
+#include "link/identify.h"
 #include "platform/text_qt.h"
 #include "shared/numfmt.h"
 
@@ -54,10 +55,7 @@ constexpr std::array<UnitList, 4> UNIT_LISTS{{
 }};
 constexpr double NEWTON_PER_LBF = 4.4482216152605;
 
-// The model without a leading "VEMQ".
-std::string model_base(const std::string& model) {
-  return model.starts_with("VEMQ") ? model.substr(4) : model;
-}
+std::string model_base(const std::string& model) { return tmi_model_base(model, 0); }
 
 bool is_force_sensor_anchored(const std::string& model) {
   return tmi_regex_test(model, std::string("^") + TMI_MODEL_PATTERN_FORCE);
