@@ -8,6 +8,7 @@
 #include "link/tmi_record.h"
 #include "platform/prompts.h"
 #include "shared/hexcodec.h"
+#include "shared/numlib.h"
 #include "shared/runtime.h"
 
 namespace qor {
@@ -120,7 +121,7 @@ double tmi_read_temperature_c(std::int16_t which) {
 }
 
 double tmi_read_temperature_f(std::int16_t which) {
-  return tmi_read_temperature_c(which) / 0.5555555555555556 + 32;
+  return tempc2tempf(tmi_read_temperature_c(which));
 }
 
 std::string tmi_read_model_string(std::int16_t which) {

@@ -1,0 +1,189 @@
+#include "link/filters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "link/axo_commands.h"
+#include "link/families.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "shared/convconst.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double AXO_INDEX0_SLOW_HZ = 3327.1795;  // index 0 while the 20 kHz filter bit is clear
+constexpr double LUT_INDEX0_SLOW_HZ = 1004.765612;
+constexpr double K95P_INDEX0_HZ = 7812.5;
+constexpr std::int32_t LUT_FAST_MASK = 128;  // of "UCB"
+constexpr std::int32_t OSPIR_FAST_MASK = 4;  // of "RA"
+
+std::array<double, TMI_FILTER_STACK_DEPTH + 1> g_filter_stack{};
+std::int16_t g_filter_depth = 0;
+
+std::string channel_text() { return std::to_string(tmi_get_channel()); }
+
+// FELK and K95 take the code 10 - index for indexes 0 to 9, and 10 beyond.
+std::int32_t reversed_code(std::int32_t index) { return (index >= 0 && index <= 9) ? 10 - index : 10; }
+
+double base_frequency(std::int16_t which) { return tmi_get_number(TMI_FILTER_FREQUENCY, which); }
+
+}  // namespace
+
+std::int32_t tmi_filter_index(double hz, std::int16_t which) {
+  const std::int32_t family = tmi_get_tm_type(which);
+  if (hz > 0) {
+    const double shift = std::floor(qor_steps2shft(base_frequency(which) / hz) + 0.5);
+    if (!(shift > 0)) return 0;
+    return shift > 1e6 ? 1000000 : static_cast<std::int32_t>(shift);
+  }
+  if (hz < 0) return 0;
+  if (family == TM_TYPE_OSPIR) return 1;
+  if (family == TM_TYPE_RUVO) return 2;
+  return 0;
+}
+
+double tmi_filter_hz(double index, std::int16_t which) {
+  const std::int32_t family = tmi_get_tm_type(which);
+  if (family < TM_TYPE_RUVO || family > TM_TYPE_K95P) return 0;
+  const double f = base_frequency(which);
+  switch (family) {
+    case TM_TYPE_AXO:
+      if (index == 0 && (get_si32(AXO_MF, RS232_MIN_TIMEOUT) & TM_AXO_MF_20KHZ_FILTER_BIT) == 0)
+        return AXO_INDEX0_SLOW_HZ;
+      break;
+    case TM_TYPE_LUT:
+      if (index == 0 && (get_si32("UCB", RS232_MIN_TIMEOUT) & LUT_FAST_MASK) == 0) return LUT_INDEX0_SLOW_HZ;
+      break;
+    case TM_TYPE_OSPIR: {
+      const std::int32_t ra = get_si32("RA", RS232_MIN_TIMEOUT);
+      if (index == 1 && (ra & OSPIR_FAST_MASK) == 0) return f / qor_shftpoles2steps(1, 2);
+      break;
+    }
+    case TM_TYPE_K95P:
+      if (index == 0) return K95P_INDEX0_HZ;
+      if (index < 0) return 0;  // no reading: no cut-off
+      index += 2;
+      break;
+    default:
+      break;
+  }
+  if (index < 0) return 0;
+  if (index == std::floor(index)) {
+    const double steps = qor_shft2steps(static_cast<std::int32_t>(std::min(index, 1000.0)));
+    return steps == 0 ? 0 : f / steps;
+  }
+  const double steps = qor_steps2shftinv(index);
+  return steps == 0 ? 0 : f / steps;
+}
+
+double tmi_get_filter_hz(std::int16_t which) {
+  const std::int32_t family = tmi_get_tm_type(which);
+  std::int32_t index = -1;
+  switch (family) {
+    case TM_TYPE_RUVO:
+    case TM_TYPE_AXO:
+      index = get_si32(AXO_FL, RS232_MIN_TIMEOUT);
+      break;
+    case TM_TYPE_LUT:
+      index = get_si32("FL" + channel_text(), RS232_MIN_TIMEOUT);
+      break;
+    case TM_TYPE_FELK: {
+      const std::int32_t code = get_hex_int8("FL" + channel_text(), RS232_MIN_TIMEOUT);
+      index = code <= 10 ? 10 - code : 10;
+      break;
+    }
+    case TM_TYPE_OSPIR:
+      index = get_si32("CG", RS232_MIN_TIMEOUT);
+      break;
+    case TM_TYPE_K95: {
+      const std::int32_t code = get_hex_int8("FL" + channel_text(), RS232_MIN_TIMEOUT);
+      index = code <= 9 ? 10 - code : 10;
+      break;
+    }
+    default:
+      break;
+  }
+  return tmi_filter_hz(index, which);
+}
+
+double tmi_set_filter_hz(double hz, std::int16_t which) {
+  const std::int32_t family = tmi_get_tm_type(which);
+  const std::int32_t index = tmi_filter_index(hz, which);
+  const std::string idx = std::to_string(index);
+  switch (family) {
+    case TM_TYPE_RUVO:
+    case TM_TYPE_AXO:
+      expect_ok(axo_set(AXO_FL, idx), RS232_MIN_TIMEOUT, 3);
+      break;
+    case TM_TYPE_LUT: {
+      // every channel, from the count "SD" gives down to 1
+      for (std::int32_t ch = get_si16("SD", RS232_MIN_TIMEOUT); ch >= 1; --ch)
+        expect_ok("FL" + std::to_string(ch) + idx, RS232_MIN_TIMEOUT, 3);
+      break;
+    }
+    case TM_TYPE_FELK:
+      set_hex("FL" + channel_text(), reversed_code(index), 2);
+      break;
+    case TM_TYPE_OSPIR:
+      expect_ok("CG" + idx, RS232_MIN_TIMEOUT, 3);
+      break;
+    case TM_TYPE_K95:
+      expect_ok("T0", RS232_MIN_TIMEOUT, 3);
+      set_hex("FL" + channel_text(), reversed_code(index), 2);
+      break;
+    case TM_TYPE_K95P:
+      set_hex("FL" + channel_text(), index, 2);
+      break;
+    default:
+      break;
+  }
+  return tmi_get_filter_hz(-1);
+}
+
+void tmi_set_fast_filter(bool on, std::int16_t which) {
+  const std::int32_t family = tmi_get_tm_type(which);
+  const char* word = nullptr;
+  std::int32_t mask = 0;
+  switch (family) {
+    case TM_TYPE_AXO:
+      word = AXO_MF;
+      mask = TM_AXO_MF_20KHZ_FILTER_BIT;
+      break;
+    case TM_TYPE_LUT:
+      word = "UCB";
+      mask = LUT_FAST_MASK;
+      break;
+    case TM_TYPE_OSPIR:
+      word = "RA";
+      mask = OSPIR_FAST_MASK;
+      break;
+    default:
+      return;
+  }
+  if (on)
+    set_bits(word, mask, RS232_MIN_TIMEOUT);
+  else
+    clear_bits(word, mask, RS232_MIN_TIMEOUT);
+}
+
+double tmi_push_filter(double hz) {
+  const std::int16_t slot = std::min<std::int16_t>(g_filter_depth, TMI_FILTER_STACK_DEPTH - 1);
+  g_filter_stack[static_cast<std::size_t>(slot)] = tmi_get_filter_hz(-1);
+  g_filter_depth = static_cast<std::int16_t>(slot + 1);
+  return tmi_set_filter_hz(hz, -1);
+}
+
+double tmi_pop_filter() {
+  if (g_filter_depth <= 0) return 0;
+  --g_filter_depth;
+  return tmi_set_filter_hz(g_filter_stack[static_cast<std::size_t>(g_filter_depth)], -1);
+}
+
+std::int16_t tmi_filter_stack_depth() { return g_filter_depth; }
+
+}  // namespace qor
