@@ -67,4 +67,6 @@ void i18n_restore_locale() {
   }
 }
 
+void i18n_reset_slots() { g_slots = {}; }
+
 }  // namespace qor

@@ -20,5 +20,7 @@ void i18n_force_us_format();
 void i18n_force_locale_item(std::int32_t item, const std::string& wanted, std::int16_t slot);
 // Writes back the remembered non-empty texts of slots 0 to 2.
 void i18n_restore_locale();
+// Forgets every remembered item, as at program start; for tests.
+void i18n_reset_slots();
 
 }  // namespace qor

@@ -208,6 +208,7 @@ std::string format_section(double a, const std::string& section) {
         int_emitted = true;
       }
       const bool neg = exponent < 0;
+      out += t.text[0];
       if (neg)
         out += '-';
       else if (t.text[1] == '+')
