@@ -3,6 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "link/constants.h"
+#include "link/families.h"
+#include "link/rs232.h"
+#include "shared/text.h"
+
 namespace qor {
 
 namespace {
@@ -19,8 +24,6 @@ std::string join_entries(const std::vector<std::string>& entries) {
 void add(std::vector<std::string>& entries, std::initializer_list<std::string_view> more) {
   for (std::string_view e : more) entries.emplace_back(e);
 }
-
-std::string letter(int code) { return std::string(1, static_cast<char>(code)); }
 
 }  // namespace
 
@@ -205,13 +208,13 @@ std::string config_template_lut(const std::string& sd_reply) {
   e.emplace_back("######################### Analog Outputs");
   for (int n = 1; n <= 3; ++n) {
     const std::string analog = " Analog" + std::to_string(n);
-    e.push_back("AO" + letter(65 + 4 * n - 4) + analog + " Driving Channel");
-    e.push_back("AO" + letter(65 + 4 * n - 3) + analog + " 0 Value (V)");
-    e.push_back("AO" + letter(65 + 4 * n - 2) + analog + " FS Value (V)");
-    e.push_back("AO" + letter(65 + 4 * n - 1) + analog + " Shunt Value (V)");
-    e.push_back("AO" + letter(65 + 3 * n + 9) + analog + " +10 V (DAC)");
-    e.push_back("AO" + letter(65 + 3 * n + 10) + analog + "   0 V (DAC)");
-    e.push_back("AO" + letter(65 + 3 * n + 11) + analog + " -10 V (DAC)");
+    e.push_back("AO" + letter_of(4 * n - 4) + analog + " Driving Channel");
+    e.push_back("AO" + letter_of(4 * n - 3) + analog + " 0 Value (V)");
+    e.push_back("AO" + letter_of(4 * n - 2) + analog + " FS Value (V)");
+    e.push_back("AO" + letter_of(4 * n - 1) + analog + " Shunt Value (V)");
+    e.push_back("AO" + letter_of(3 * n + 9) + analog + " +10 V (DAC)");
+    e.push_back("AO" + letter_of(3 * n + 10) + analog + "   0 V (DAC)");
+    e.push_back("AO" + letter_of(3 * n + 11) + analog + " -10 V (DAC)");
   }
   add(e, {
              "######################### I/O",
@@ -221,9 +224,9 @@ std::string config_template_lut(const std::string& sd_reply) {
          });
   for (int n = 1; n <= 8; ++n) {
     const std::string io = " I/O " + std::to_string(n);
-    e.push_back("IO" + letter(64 + n) + io + " function");
-    e.push_back("IL" + letter(63 + 2 * n) + io + " Hi Limit (FS)");
-    e.push_back("IL" + letter(64 + 2 * n) + io + " Lo Limit (FS)");
+    e.push_back("IO" + letter_of(n - 1) + io + " function");
+    e.push_back("IL" + letter_of(2 * n - 2) + io + " Hi Limit (FS)");
+    e.push_back("IL" + letter_of(2 * n - 1) + io + " Lo Limit (FS)");
   }
   add(e, {
              "CCA Creep Compensation Amount (FS)",
@@ -307,6 +310,23 @@ std::string config_template_ospir() {
              "CS Customer Name",
          });
   return join_entries(e);
+}
+
+std::string tmi_config_template(std::int32_t& tm_type) {
+  switch (tm_type) {
+    case TM_TYPE_AXO:
+      return config_template_axo(tmi_firmware_above(142));
+    case TM_TYPE_RUVO:
+      return config_template_ruvo();
+    case TM_TYPE_LUT:
+      return config_template_lut(get_reply("SD", RS232_MIN_TIMEOUT));
+    case TM_TYPE_FELK:
+      return config_template_felk(get_reply("EN", RS232_MIN_TIMEOUT));
+    case TM_TYPE_OSPIR:
+      return config_template_ospir();
+    default:
+      return {};
+  }
 }
 
 }  // namespace qor

@@ -1,16 +1,73 @@
 #include "link/config_writer.h"
 
+#include <QDateTime>
+#include <filesystem>
+
+#include "link/config_templates.h"
+#include "link/families.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "shared/files.h"
+#include "shared/hexcodec.h"
+#include "shared/numfmt.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+#include "shared/timing.h"
+
 namespace qor {
 
 namespace {
 
 constexpr std::size_t k_value_column = 20;  // comments start here unless the value is longer
+constexpr double k_param_timeout_ms = 200;
+constexpr int k_param_asks = 3;
+constexpr std::size_t k_max_entries = 300;
 
-std::string trim_blanks(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
+std::string g_tmi_last_config;
+
+bool is_error_reply(const std::string& reply) { return !reply.empty() && reply[0] == '!'; }
+
+// The new file is written beside the old one and renamed over it only when
+// complete, so a failure or an end at once never leaves a truncated file.
+class PendingFile {
+ public:
+  explicit PendingFile(std::string target) : target_(std::move(target)), temp_(target_ + ".tmp~") {
+    const std::string temp = temp_;
+    hook_ = platform::add_end_hook([temp] {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+    });
+  }
+  ~PendingFile() {
+    platform::remove_end_hook(hook_);
+    if (!done_) {
+      std::error_code ec;
+      std::filesystem::remove(temp_, ec);
+    }
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  const std::string& temp() const { return temp_; }
+  bool commit() {
+    std::error_code ec;
+    std::filesystem::rename(temp_, target_, ec);
+    done_ = !ec;
+    return done_;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int hook_ = 0;
+  bool done_ = false;
+};
+
+std::string unquoted(std::string path) {
+  while (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+    path = path.substr(1, path.size() - 2);
+  return path;
 }
 
 }  // namespace
@@ -22,7 +79,7 @@ TemplateEntry parse_template_entry(const std::string& entry) {
   const auto hash = entry.find('#');
   const auto cut = (hash != std::string::npos && (blank == std::string::npos || hash < blank)) ? hash : blank;
   if (cut != std::string::npos) {
-    out.comment = trim_blanks(" #" + entry.substr(cut));
+    out.comment = trim(" #" + entry.substr(cut));
     rest = entry.substr(0, cut);
   }
   // A numbered entry "n:command:..." keeps the piece between the first two colons.
@@ -35,7 +92,7 @@ TemplateEntry parse_template_entry(const std::string& entry) {
       rest = rest.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
     }
   }
-  rest = trim_blanks(rest);
+  rest = trim(rest);
   if (rest.empty()) return out;
   const auto bracket = rest.find('[');
   if (bracket != std::string::npos) {
@@ -59,12 +116,106 @@ TemplateEntry parse_template_entry(const std::string& entry) {
   return out;
 }
 
+std::string config_param_line(const std::string& command, const std::string& separator,
+                              const std::string& reply, const std::string& comment) {
+  std::string line = command + separator + reply;
+  if (line.size() < k_value_column) line.append(k_value_column - line.size(), ' ');
+  const auto marks = comment.find("??");
+  if (marks == std::string::npos) return line + comment;
+  std::vector<std::string> values;
+  bool ok = true;
+  const std::int16_t n = hexstr_unpack(comment.substr(marks + 2), reply, values, &ok);
+  std::string decoded;
+  // A reply the layout cannot read (an error or a skipped exchange) is kept as it came, undecoded.
+  if (ok) {
+    for (std::int16_t i = 0; i < n; ++i) decoded += (i > 0 ? "," : "") + values[static_cast<std::size_t>(i)];
+  }
+  return line + comment.substr(0, marks) + " (" + decoded + ")";
+}
+
 std::string config_bad_reply_line(const std::string& command, const std::string& reply) {
   return "# BAD REPLY TO " + command + ":" + reply;
 }
 
+std::string config_header_text(const std::string& family_name, const std::string& program_name,
+                               const std::string& version, const std::string& vr_reply, double uvpv_per_raw,
+                               const std::string& uid, const std::string& stamp) {
+  const double raw_per_uvpv = uvpv_per_raw == 0 ? 0.0 : 1.0 / uvpv_per_raw;
+  std::string h;
+  h += "# " + family_name + " Configuration File\r\n";
+  h += "# " + program_name + " Version:" + version + "\r\n";
+  h += "# Firmware:" + vr_reply + "  RawRotor / uV/V = " + format_number(raw_per_uvpv, 10, -2, false, " ") +
+       "\r\n";
+  h += "# UID:" + uid + "\r\n";
+  h += "# " + stamp + "\r\n";
+  return h;
+}
+
 std::string config_file_text(const std::string& header, const std::string& config_text) {
   return header + "\r\n" + config_text + "\r\n";
+}
+
+const std::string& tmi_last_config() { return g_tmi_last_config; }
+
+std::string tmi_download_param(const std::string& command, const std::string& separator,
+                               std::string& comment) {
+  comment = trim(comment);
+  std::string line;
+  if (command.empty()) {
+    line = comment;
+  } else {
+    std::string reply;
+    for (int ask = 0; ask < k_param_asks; ++ask) {
+      reply = get_reply(command, k_param_timeout_ms);
+      if (!is_error_reply(reply)) break;
+    }
+    line = is_error_reply(reply) ? config_bad_reply_line(command, reply)
+                                 : config_param_line(command, separator, reply, comment);
+  }
+  if (!line.empty()) line += "\r\n";
+  return line;
+}
+
+std::string tmi_download_template_entry(const std::string& entry) {
+  TemplateEntry e = parse_template_entry(entry);
+  if (e.commands.empty()) return tmi_download_param("", "", e.comment);
+  std::string lines;
+  for (const auto& command : e.commands) lines += tmi_download_param(command, e.separator, e.comment);
+  return lines;
+}
+
+std::string tmi_download_config() {
+  tmi_select(-1);
+  std::int32_t tm_type = tmi_get_tm_type(-1);
+  const std::string tpl = tmi_config_template(tm_type);
+  PieceArray entries(k_max_entries + 1);
+  const std::int32_t n = split(tpl, "|", entries);
+  std::string text;
+  for (std::int32_t i = 0; i < n; ++i)
+    text += tmi_download_template_entry(entries[static_cast<std::size_t>(i)]);
+  g_tmi_last_config = text;
+  return text;
+}
+
+std::string tmi_config_file_header() {
+  const std::string version = std::to_string(platform::program_version_major()) + "." +
+                              std::to_string(platform::program_version_minor()) + "." +
+                              std::to_string(platform::program_version_revision());
+  return config_header_text(r.tm_name, platform::program_name(), version,
+                            tmi_get_version(TMI_VERSION_REPLY, -1), r.uvpv_per_raw, r.uid,
+                            datetime_text(QDateTime::currentDateTime(), "T"));
+}
+
+bool tmi_save_config_file(const std::string& path) {
+  PendingFile file(unquoted(path));
+  const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false);
+  if (fn == 0) return false;
+  const std::string text = tmi_download_config();
+  const std::string header = tmi_config_file_header();
+  file_print_retry(fn, header, true);
+  file_print_retry(fn, text, true);
+  if (!file_close(fn)) return false;
+  return file.commit();
 }
 
 }  // namespace qor
