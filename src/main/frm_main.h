@@ -1,0 +1,290 @@
+#pragma once
+// The main window: live read-outs, the strip chart, the command buttons and
+// the menus. Its member functions are spread over frm_main_*.cpp by subject.
+//
+// No control talks to the instrument: the handlers only store a command code
+// in `pending_command`, which the main loop reads once per pass.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+
+namespace qor {
+
+class PictureBox;
+
+// One technical trace of the strip chart; y runs from minimum (0) to maximum (1).
+struct TraceChannel {
+  std::int32_t colour = 0;
+  float last_y = 0;
+  float maximum = 1;
+  float minimum = 0;
+  std::string unit;
+  std::string name;
+};
+
+// Menu bases of the command codes: a menu item posts its base plus its index.
+enum : std::int32_t {
+  MENU_BASE_FILE = 500,
+  MENU_BASE_EDIT = 600,
+  MENU_BASE_VIEW = 700,
+  MENU_BASE_TECHNICIAN = 800,
+  MENU_BASE_MISC = 900,
+  MENU_BASE_RF = 1000,
+  MENU_BASE_CAL_LAB = 1100,
+  MENU_BASE_FILTER = 1600,
+  MENU_BASE_UNITS = 1800,
+  CMD_RECONNECT = 505,
+  CMD_REFRESH = 1900,
+  CMD_EXIT = 32766,
+  CMD_SIGNAL_RF = 1200,
+  CMD_SHIFT_ZERO = 1400,
+  CMD_MXMN_RESET = 1500,
+  CMD_MXMN_RESET_RESTART = 1501,
+  CMD_SEC_PER_SCREEN = 1700,
+  CMD_PRESERVE_DUTY = 2000,
+  CMD_PWM_BASE = 2100,
+  CMD_PWC = 2200,
+  CMD_OS = 2210,
+  CMD_CHANGE_RANGE = 2300,
+  CMD_DOTS = 2400,
+};
+
+// Mouse buttons and shift states as the handlers receive them.
+enum : std::int16_t { MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4 };
+enum : std::int16_t { SHIFT_SHIFT = 1, SHIFT_CTRL = 2, SHIFT_ALT = 4 };
+
+class frm_main : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frm_main(QWidget* parent = nullptr);
+  ~frm_main() override;
+
+  // ---- public members used by the loop's callers and the tool windows ----
+  bool please_exit_axo_flag = false;
+  bool in_loopy_flag = false;
+  std::string ao_msg;  // analog-output command prefix, "AC" or "AD"
+
+  // Recomputes the three extra units from the instrument's calibration.
+  void unit_replace_extra();
+
+  // ---- the command slot ----
+  // Stores a code, overwriting any code not yet executed.
+  void post_command(std::int32_t code) { pending_command = code; }
+  std::int32_t posted_command() const { return pending_command; }
+  void clear_command() { pending_command = 0; }
+
+  // Reads one more torque sample for the chart's grey second-sample trace;
+  // false when the program is leaving meanwhile (the sample is then not drawn).
+  std::function<bool(double&)> second_sample_reader;
+
+  // ---- controls ----
+  QMenuBar* menu_bar = nullptr;
+  QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
+
+  std::array<QPushButton*, 6> btn_cmd{};
+  QLabel* lb_data = nullptr;
+  QLabel* lb_unit = nullptr;
+  std::array<QLabel*, 3> lb_limit_status{};
+  QLabel* lb_mxmn = nullptr;
+  PictureBox* pic_percent = nullptr;
+  QLabel* lb_info = nullptr;
+  QLabel* lb_rotor_temp = nullptr;
+  QPushButton* btn_change_range = nullptr;
+  QLabel* lb_techy_other = nullptr;
+  QLabel* lb_techy_rotor_config = nullptr;
+  std::array<QLineEdit*, 2> txt_graph_limits{};
+  PictureBox* pic_graph = nullptr;
+  QLabel* lb_xy = nullptr;
+  QLabel* lb_sec_per_screen = nullptr;
+  QLineEdit* txt_sec_per_screen = nullptr;
+  QCheckBox* cb_pause_graphing = nullptr;
+  QLabel* lb_hz = nullptr;
+  QCheckBox* cb_dots = nullptr;
+  std::array<QPushButton*, 5> btn_pwm{};
+  QCheckBox* cb_preserve_duty = nullptr;
+  std::array<QPushButton*, 2> btn_ofb{};
+  QPushButton* btn_os = nullptr;
+  QPushButton* btn_ruxa = nullptr;
+  QPushButton* btn_shift_zero = nullptr;
+  QPushButton* btn_pwc = nullptr;
+  QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
+
+  // ---- menus (arrays of items; a separator has the caption "-") ----
+  QMenu* mnu_file = nullptr;
+  QMenu* mnu_edit = nullptr;
+  QMenu* mnu_view = nullptr;
+  QMenu* mnu_technician = nullptr;
+  QMenu* mnu_misc = nullptr;
+  QMenu* mnu_rf = nullptr;
+  QMenu* mnu_cal_lab = nullptr;
+  QMenu* mnu_filter = nullptr;
+  QMenu* mnu_units = nullptr;
+  std::array<QAction*, 12> mn_file{};
+  std::array<QAction*, 14> mn_edit{};
+  std::array<QAction*, 2> mn_view{};
+  std::array<QAction*, 17> mn_technician{};
+  std::array<QAction*, 23> mn_misc{};
+  std::array<QAction*, 7> mn_rf{};
+  std::array<QAction*, 8> mn_cal_lab{};
+  std::array<QAction*, 15> mn_filter{};
+  std::vector<QAction*> mn_units;  // grows on demand, never shrinks
+
+  // ---- layout (frm_main_layout.cpp) ----
+  // The resize handler: places every control from the inner size, the fonts
+  // and the access level. Run on every resize and by the refresh command.
+  void form_resize();
+  void main_fit_control_to_text(const std::string& text, QWidget* control);
+  std::int32_t main_text_height_in_font(const std::string& text, QWidget* control);
+  void main_apply_mode_colours();
+  // The window colour: the level's colour, else the normal background colour.
+  std::int32_t window_colour() const;
+
+  // ---- live read-outs (frm_main_readouts.cpp) ----
+  double main_scale_by_fs(double x) const;
+  double main_unscale_by_fs(double x) const;
+  static double main_raw_counts_to_fraction(std::int32_t raw);
+  double main_raw_counts_to_eng(std::int32_t raw) const;
+  std::string main_format_signed_value(double value, std::int16_t extra) const;
+  void main_read_scaling_and_shunt();
+  void main_refresh_tare_and_shunt_captions();
+  void main_refresh_filter_overload_unit();
+  std::int32_t main_write_read_cff(std::int32_t value);
+  void main_refresh_load_scaling_check();
+  void main_set_data_word_format(std::int32_t& mode);
+  static std::string main_check_volts_out_range(double volts, const std::string& label);
+  static std::string main_check_frequency_out_range(double hertz, const std::string& label);
+  std::string main_format_rotor_temperature(float& value, bool is_difference) const;
+  void lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+
+  // ---- strip chart (frm_main_chart.cpp) ----
+  void main_add_graph_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
+                            const std::string& unit, const std::string& name, const std::string& colour_name);
+  void main_plot_graph_sample(double& value);
+  void main_set_seconds_per_screen(double& seconds);
+  void main_apply_graph_limits();
+  void txt_graph_limits_change(int index);
+  void pic_graph_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+  void pic_graph_mouse_move(std::int16_t button, std::int16_t shift, double x, double y);
+  // Draws one technical trace channel from the previous to the current trace x.
+  void main_plot_trace_channel(float& value, std::int16_t& channel);
+
+  // ---- units menu (frm_main_units.cpp) ----
+  void main_build_units_menu();
+  void main_add_extra_units(double& span, double& counts, double& full_scale);
+  void main_refresh_units_menu();
+  void main_refresh_unit_captions();
+  bool deg_c_ticked() const;
+
+  // ---- menus by access level and firmware checks (frm_main_menus.cpp) ----
+  void main_apply_mode_menus();
+  void main_apply_password_protect_menus();
+  std::string main_query_firmware_versions(const std::string& bus_address);
+  void main_check_firmware_versions(bool force);
+  std::string main_check_shaft_numbers();
+
+  // ---- data logging from the window (frm_main_datalog.cpp) ----
+  // Header texts of a new data file from the instrument's replies.
+  std::string main_datalog_information(const std::string& md, const std::string& sn,
+                                       const std::string& sh) const;
+  std::string main_datalog_columns(const std::string& un) const;
+
+  // Colours are 0xBBGGRR as everywhere in the system.
+  static void set_back_color(QWidget* w, std::int32_t colour);
+  static std::int32_t back_color(const QWidget* w);
+  static void set_fore_color(QWidget* w, std::int32_t colour);
+  static std::string menu_caption(const QAction* item);
+  static void set_menu_caption(QAction* item, const std::string& caption);
+  static bool menu_ticked(const QAction* item);
+  static void set_menu_ticked(QAction* item, bool ticked);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend struct frm_main_test_access;
+
+  void create_controls();
+  void create_menus();
+  QAction* add_menu_item(QMenu* menu, std::int32_t base, int index, const std::string& caption,
+                         const char* shortcut = nullptr);
+  void ensure_units_item(std::size_t index);
+  void menu_clicked(std::int32_t base, int index);
+  void layout_chart_area();
+
+  // ---- the command slot and what the posting handlers prepare ----
+  std::int32_t pending_command = 0;
+  float step_value = 0;          // read by the step commands
+  std::int32_t tune_signal = 0;  // Signal-RF range mode 0..3
+  bool second_sample_trace = false;
+  bool control_event_guard = true;  // on: program-made changes of the boxes post nothing
+
+  // ---- window appearance ----
+  std::int32_t normal_back_color = 0;  // the button-face colour, kept at creation
+  std::int32_t note_colour = 0;        // RGB(255, 255, 196) after the mode colouring
+  bool periodic_tech_save_on = false;  // btn_ruxa
+
+  // ---- display state ----
+  double fs_factor_pos = 1;
+  double fs_factor_neg = 1;
+  std::string display_format = "0.000";
+  std::string shunt_text;
+  std::string model_text;
+  std::int16_t filter_index = 0;
+  std::int32_t data_word_mode = 0;
+  std::int32_t misc_flags = 0;
+  double display_interval_ms = 250;
+  bool full_update = true;
+  double filter_base_frequency = 3327.62079824;
+  std::string range_prefix;
+
+  // ---- strip chart ----
+  float graph_upper = 10000;
+  float graph_lower = -10000;
+  double sweep_origin = 0;
+  float erased_to = -1;
+  float cursor_width = 0;
+  float grid_interval = 1000;
+  float next_tick = 1000;
+  std::int32_t chart_back_colour = 0xFFFFFF;
+  bool dots_mode = false;
+  double prev_x = 0;
+  double prev_y = 0;
+  float prev_second_y = 0;
+  std::string trace_legend;
+  float trace_x_prev = 0;
+  float trace_x_now = 0;
+  std::array<TraceChannel, 9> trace_channels{};
+  // technical values (filled by the technical panels and the loop)
+  float coil_power = 0;
+  float product_x = 0;
+  float coil_voltage = 0;
+  float supply_voltage = 0;
+  float power_rate = 600;
+  float duty_ratio = 0;
+  float coil_current = 0;
+  float fidelity = 0;
+  float rotor_temperature = 0;
+
+  // ---- firmware notices, kept for the whole run ----
+  bool do_not_use_shown = false;
+  bool shaft_continue_anyway = false;
+};
+
+}  // namespace qor

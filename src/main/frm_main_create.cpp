@@ -1,0 +1,437 @@
+// Creating the main window's controls and menus in their design places, and
+// turning the toolkit's events into the window's handlers.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+#include "main/frm_main.h"
+#include "platform/screen.h"
+#include "platform/text_qt.h"
+#include "shared/drawing.h"
+#include "shared/layout.h"
+
+namespace qor {
+
+using platform::to_qstring;
+
+namespace {
+
+constexpr const char* kSansSerif = "MS Sans Serif";
+
+void design(QWidget* w, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  set_control_geometry(w, Geometry{top, left, height, width});
+}
+
+QPushButton* make_button(QWidget* parent, const std::string& caption, std::int32_t left, std::int32_t top,
+                         std::int32_t width, std::int32_t height, bool bold = false) {
+  auto* b = new QPushButton(to_qstring(caption), parent);
+  b->setFocusPolicy(Qt::StrongFocus);
+  design(b, left, top, width, height);
+  if (bold) set_font(b, kSansSerif, 8.25f, font_bold);
+  return b;
+}
+
+QLabel* make_label(QWidget* parent, const std::string& caption, std::int32_t left, std::int32_t top,
+                   std::int32_t width, std::int32_t height, Qt::Alignment align, bool border) {
+  auto* l = new QLabel(to_qstring(caption), parent);
+  l->setAlignment(align);
+  l->setAutoFillBackground(true);
+  if (border) l->setFrameShape(QFrame::Box);
+  design(l, left, top, width, height);
+  return l;
+}
+
+QCheckBox* make_check(QWidget* parent, const std::string& caption, std::int32_t left, std::int32_t top,
+                      std::int32_t width, std::int32_t height) {
+  auto* c = new QCheckBox(to_qstring(caption), parent);
+  c->setAutoFillBackground(true);
+  design(c, left, top, width, height);
+  return c;
+}
+
+QLineEdit* make_text(QWidget* parent, std::int32_t left, std::int32_t top, std::int32_t width,
+                     std::int32_t height) {
+  auto* t = new QLineEdit(parent);
+  t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  design(t, left, top, width, height);
+  return t;
+}
+
+}  // namespace
+
+frm_main::frm_main(QWidget* parent) : QWidget(parent) {
+  setObjectName("frm_main");
+  normal_back_color = back_color(this);
+  create_menus();
+  create_controls();
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(100);
+  setMouseTracking(true);
+  pnl_client->setMouseTracking(true);
+  double extra_h = 0, extra_w = 0;
+  form_frame_extra(this, extra_h, extra_w);
+  resize(platform::twips_to_px(11730), platform::twips_to_px(8295));
+}
+
+frm_main::~frm_main() = default;
+
+void frm_main::create_controls() {
+  pnl_client = new QWidget(this);
+  pnl_client->setObjectName("pnl_client");
+  pnl_client->setAutoFillBackground(true);
+  QWidget* p = pnl_client;
+
+  const char* cmd_captions[6] = {"+CAL", "0CAL", "-CAL", "TARE", "CLEAR TARE", "Save Data"};
+  for (int i = 0; i < 6; ++i) {
+    btn_cmd[i] = make_button(p, cmd_captions[i], 0, 120, 1455, 495, true);
+    connect(btn_cmd[i], &QPushButton::clicked, this, [this, i] { post_command(i + 1); });
+  }
+
+  lb_data = make_label(p, "", 2400, 120, 1815, 495, Qt::AlignRight | Qt::AlignVCenter, true);
+  set_font(lb_data, kSansSerif, 18, font_bold);
+  lb_unit = make_label(p, "Unit", 4320, 120, 1455, 495, Qt::AlignLeft | Qt::AlignVCenter, true);
+  set_font(lb_unit, kSansSerif, 18, font_bold);
+  for (auto& lamp : lb_limit_status) lamp = make_label(p, "", 5760, 120, 135, 135, Qt::AlignLeft, true);
+  lb_mxmn = make_label(p, "", 2400, 720, 1695, 375, Qt::AlignLeft | Qt::AlignTop, false);
+  pic_percent = new PictureBox(p);
+  design(pic_percent, 2400, 1080, 3495, 255);
+  lb_info = make_label(p, "", 2760, 1440, 2895, 495, Qt::AlignHCenter | Qt::AlignTop, true);
+  set_font(lb_info, "Courier New", 8.25f, font_bold);
+  lb_rotor_temp = make_label(p, "", 7200, 0, 2415, 255, Qt::AlignHCenter | Qt::AlignVCenter, true);
+  btn_change_range = make_button(p, "change range", 7200, 360, 2415, 375, true);
+  btn_change_range->setVisible(false);
+  lb_techy_other = make_label(p, "", 6600, 1080, 2895, 1935, Qt::AlignLeft | Qt::AlignTop, true);
+  lb_techy_rotor_config = make_label(p, "", 120, 720, 1935, 1455, Qt::AlignLeft | Qt::AlignTop, true);
+  for (auto& box : txt_graph_limits) box = make_text(p, 120, 3360, 1095, 285);
+  pic_graph = new PictureBox(p);
+  pic_graph->back_color = 0xFFFFFF;
+  pic_percent->set_border(true);
+  pic_graph->setCursor(Qt::CrossCursor);
+  pic_graph->setMouseTracking(true);
+  design(pic_graph, 1680, 3360, 7695, 1815);
+  lb_xy = make_label(p, "", 6840, 2640, 1215, 495, Qt::AlignRight | Qt::AlignVCenter, false);
+  lb_sec_per_screen =
+      make_label(p, "sec/screen", 5400, 2760, 1095, 255, Qt::AlignLeft | Qt::AlignVCenter, false);
+  txt_sec_per_screen = make_text(p, 3840, 2760, 1455, 285);
+  cb_pause_graphing = make_check(p, "Pause Graphing", 3720, 2400, 1815, 255);
+  lb_hz = make_label(p, "", 480, 2760, 2055, 255, Qt::AlignRight | Qt::AlignVCenter, false);
+  cb_dots = make_check(p, "Dots", 2640, 2760, 855, 315);
+  for (auto& b : btn_pwm) b = make_button(p, "", 0, 3840, 1095, 375);
+  cb_preserve_duty = make_check(p, "Fixed %", 120, 4320, 1335, 255);
+  for (auto& b : btn_ofb) b = make_button(p, "Signal RF", 120, 4680, 1215, 375);
+  btn_os = make_button(p, "OS", 120, 6120, 855, 375);
+  btn_ruxa = make_button(p, "Ruxa", 120, 6600, 855, 375);
+  btn_shift_zero = make_button(p, "Shift Zero", 120, 5160, 855, 375);
+  btn_pwc = make_button(p, "Power:A", 120, 7200, 855, 375);
+
+  connect(btn_pwc, &QPushButton::clicked, this, [this] { post_command(CMD_PWC); });
+  connect(btn_os, &QPushButton::clicked, this, [this] { post_command(CMD_OS); });
+  connect(btn_change_range, &QPushButton::clicked, this, [this] { post_command(CMD_CHANGE_RANGE); });
+  connect(cb_preserve_duty, &QCheckBox::clicked, this, [this] { post_command(CMD_PRESERVE_DUTY); });
+  connect(txt_sec_per_screen, &QLineEdit::textChanged, this, [this] { post_command(CMD_SEC_PER_SCREEN); });
+  connect(cb_dots, &QCheckBox::clicked, this, [this] {
+    if (!control_event_guard) post_command(CMD_DOTS);
+  });
+  for (int i = 0; i < 2; ++i) {
+    connect(txt_graph_limits[i], &QLineEdit::textChanged, this, [this, i] { txt_graph_limits_change(i); });
+  }
+
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{lb_hz, lb_data, lb_mxmn, lb_techy_other, pic_graph, btn_shift_zero}) {
+    w->installEventFilter(this);
+  }
+  for (auto* b : btn_pwm) b->installEventFilter(this);
+  for (auto* b : btn_ofb) b->installEventFilter(this);
+}
+
+QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t base, int index, const std::string& caption,
+                                 const char* shortcut) {
+  auto* item = new QAction(menu);
+  set_menu_caption(item, caption);
+  if (shortcut != nullptr) item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  menu->addAction(item);
+  connect(item, &QAction::triggered, this, [this, item, base, index] {
+    // the tick follows the program's state, never the click
+    item->setChecked(item->property("qor_ticked").toBool());
+    menu_clicked(base, index);
+  });
+  return item;
+}
+
+void frm_main::menu_clicked(std::int32_t base, int index) { post_command(base + index); }
+
+void frm_main::create_menus() {
+  menu_bar = new QMenuBar(this);
+  mnu_file = menu_bar->addMenu("&File");
+  mnu_edit = menu_bar->addMenu("&Edit");
+  mnu_view = menu_bar->addMenu("&View");
+  mnu_filter = menu_bar->addMenu("Fi&lter");
+  mnu_units = menu_bar->addMenu("&Units");
+  mnu_misc = menu_bar->addMenu("&Misc");
+  mnu_technician = menu_bar->addMenu("&Tech-Mode");
+  mnu_rf = menu_bar->addMenu("&Signal Frequency");
+  mnu_cal_lab = menu_bar->addMenu("&Cal-Lab");
+
+  struct Item {
+    const char* caption;
+    const char* shortcut;
+  };
+  auto fill = [this](QMenu* menu, std::int32_t base, auto& array, std::initializer_list<Item> items) {
+    int i = 0;
+    for (const Item& it : items) {
+      array[i] = add_menu_item(menu, base, i, it.caption, it.shortcut);
+      ++i;
+    }
+  };
+  fill(mnu_file, MENU_BASE_FILE, mn_file,
+       {{"Sa&ve Configuration...", nullptr},
+        {"&Load Configuration...", nullptr},
+        {"-", nullptr},
+        {"Save in non-volatile memory", nullptr},
+        {"-", nullptr},
+        {"Change &COM Port / ID ...", nullptr},
+        {"Change AXO's RS485 ID", nullptr},
+        {"-", nullptr},
+        {"&Data Directory...", nullptr},
+        {"-", nullptr},
+        {"Password Protect...", nullptr},
+        {"Password Change...", nullptr}});
+  fill(mnu_edit, MENU_BASE_EDIT, mn_edit,
+       {{"&Calibration Setup...", nullptr},
+        {"-", nullptr},
+        {"&Zero Adjustment...", nullptr},
+        {"&Positive Adjustment...", nullptr},
+        {"&Negative Adjustment...", nullptr},
+        {"Get Positive Shunt Value...", nullptr},
+        {"Get Negative Shunt Value...", nullptr},
+        {"Get Both &Shunt Values...", nullptr},
+        {"Load Scaling Active", nullptr},
+        {"-", nullptr},
+        {"Analog Output &Tweak...", nullptr},
+        {"Analog Output &Setup...", nullptr},
+        {"-", nullptr},
+        {"Torque &Limits...", nullptr}});
+  fill(mnu_view, MENU_BASE_VIEW, mn_view,
+       {{"Information...", "F12"}, {"Technical Information...", "Shift+F12"}});
+  fill(mnu_technician, MENU_BASE_TECHNICIAN, mn_technician,
+       {{"Technician's &Analog Output Adjustment...", nullptr},
+        {"Analog Output Linearity...", nullptr},
+        {"-", nullptr},
+        {"Reset Flash...", nullptr},
+        {"-", nullptr},
+        {"Set Serial Number, et al....", nullptr},
+        {"Set Rotor Shaft Number...", nullptr},
+        {"-", nullptr},
+        {"Tech Cal", nullptr},
+        {"Tech Zero", nullptr},
+        {"Tech Pos", nullptr},
+        {"Tech Neg", nullptr},
+        {"Tech Get Shunt", nullptr},
+        {"Tech Quillet Tweak +Calibration", nullptr},
+        {"Tech Quillet Tweak -Calibration", nullptr},
+        {"-", nullptr},
+        {"Misc Flags", nullptr}});
+  fill(mnu_misc, MENU_BASE_MISC, mn_misc,
+       {{"32-bit data", "F2"},
+        {"Send Message...", "F7"},
+        {"Noise Test:RRC", "Ctrl+N"},
+        {"Noise test:lbf-in", "Ctrl+M"},
+        {"&Noise Test:extended...", "Ctrl+B"},
+        {"Noise:Filtered lbf-in", "Ctrl+L"},
+        {"Noise:Filtered lbf-in x 10", "Ctrl+K"},
+        {"Noise: Histogram", "Ctrl+H"},
+        {"Noise: Histogramx", "Ctrl+G"},
+        {"Check Configuration...", "F11"},
+        {"2x Overload", nullptr},
+        {"-", nullptr},
+        {"Reset Max/Min", "Ctrl+R"},
+        {"485 Termination Resistor", nullptr},
+        {"Input Actions...", "Ctrl+I"},
+        {"-", nullptr},
+        {"Disable Stator CAL buttons", nullptr},
+        {"Relax CPU", nullptr},
+        {"20 kHz filter", nullptr},
+        {"LOP 3 bits", "Ctrl+J"},
+        {"-", nullptr},
+        {"One-minute Filtered Data Spread Test", nullptr},
+        {"One-minute Filtered Data Spread Test x10", nullptr}});
+  fill(mnu_rf, MENU_BASE_RF, mn_rf,
+       {{"&Tune Signal...", "Ctrl+T"},
+        {"-", nullptr},
+        {"Square Wave From Rotor", nullptr},
+        {"Fix Rotor Data...", "Ctrl+F"},
+        {"-", nullptr},
+        {"Use Current Duty Cycle for Power...", nullptr},
+        {"Save info to Ruxa.txt", "Ctrl+A"}});
+  fill(mnu_cal_lab, MENU_BASE_CAL_LAB, mn_cal_lab,
+       {{"Zero Temperature Compensation...", nullptr},
+        {"Span Temperature Compensation...", nullptr},
+        {"-", nullptr},
+        {"Get Positive Shunt Value...", nullptr},
+        {"Get Negative Shunt Value...", nullptr},
+        {"-", nullptr},
+        {"Set Serial Number, et al....", nullptr},
+        {"Set Rotor Shaft Number...", nullptr}});
+  for (int i = 0; i < 15; ++i) mn_filter[i] = add_menu_item(mnu_filter, MENU_BASE_FILTER, i, "");
+  ensure_units_item(0);
+  set_menu_caption(mn_units[0], "XXX");
+}
+
+void frm_main::ensure_units_item(std::size_t index) {
+  while (mn_units.size() <= index) {
+    const int i = static_cast<int>(mn_units.size());
+    mn_units.push_back(add_menu_item(mnu_units, MENU_BASE_UNITS, i, ""));
+  }
+  mn_units[index]->setVisible(true);
+}
+
+// ---- small helpers over the toolkit ----
+
+void frm_main::set_back_color(QWidget* w, std::int32_t colour) {
+  QPalette pal = w->palette();
+  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  pal.setColor(QPalette::Window, c);
+  pal.setColor(QPalette::Button, c);
+  pal.setColor(QPalette::Base, c);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+std::int32_t frm_main::back_color(const QWidget* w) {
+  const QColor c = w->palette().color(QPalette::Window);
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void frm_main::set_fore_color(QWidget* w, std::int32_t colour) {
+  QPalette pal = w->palette();
+  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  pal.setColor(QPalette::WindowText, c);
+  pal.setColor(QPalette::ButtonText, c);
+  w->setPalette(pal);
+}
+
+std::string frm_main::menu_caption(const QAction* item) {
+  if (item->isSeparator()) return "-";
+  return platform::from_qstring(item->text());
+}
+
+void frm_main::set_menu_caption(QAction* item, const std::string& caption) {
+  if (caption == "-") {
+    item->setSeparator(true);
+    item->setText("-");
+    return;
+  }
+  item->setSeparator(false);
+  item->setText(to_qstring(caption));
+}
+
+bool frm_main::menu_ticked(const QAction* item) { return item->property("qor_ticked").toBool(); }
+
+void frm_main::set_menu_ticked(QAction* item, bool ticked) {
+  item->setProperty("qor_ticked", ticked);
+  item->setCheckable(ticked || item->isCheckable());
+  item->setChecked(ticked);
+}
+
+// ---- toolkit events ----
+
+void frm_main::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int bar = menu_bar->sizeHint().height();
+  menu_bar->setGeometry(0, 0, width(), bar);
+  pnl_client->setGeometry(0, bar, width(), std::max(0, height() - bar));
+  form_resize();
+}
+
+void frm_main::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && !isMinimized()) form_resize();
+}
+
+void frm_main::closeEvent(QCloseEvent* event) {
+  // closing only asks the loop to leave; the shut-down sequence unloads the window
+  if (!please_exit_axo_flag) event->ignore();
+  post_command(CMD_EXIT);
+}
+
+void frm_main::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  lb_xy->clear();
+}
+
+namespace {
+
+std::int16_t mouse_button_code(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton:
+      return MOUSE_LEFT;
+    case Qt::RightButton:
+      return MOUSE_RIGHT;
+    case Qt::MiddleButton:
+      return MOUSE_MIDDLE;
+    default:
+      return 0;
+  }
+}
+
+// A widget position in the picture box's own scale.
+QPointF chart_point(const PictureBox& box, const QPointF& pos) {
+  const double w = std::max(1, box.width());
+  const double h = std::max(1, box.height());
+  return {box.scale_left() + pos.x() / w * box.scale_width(),
+          box.scale_top() + pos.y() / h * box.scale_height()};
+}
+
+std::int16_t shift_state(Qt::KeyboardModifiers m) {
+  std::int16_t s = 0;
+  if (m & Qt::ShiftModifier) s |= SHIFT_SHIFT;
+  if (m & Qt::ControlModifier) s |= SHIFT_CTRL;
+  if (m & Qt::AltModifier) s |= SHIFT_ALT;
+  return s;
+}
+
+}  // namespace
+
+bool frm_main::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* me = static_cast<QMouseEvent*>(event);
+  const std::int16_t shift = shift_state(me->modifiers());
+  if (event->type() == QEvent::MouseMove) {
+    if (watched == pic_graph) {
+      const QPointF u = chart_point(*pic_graph, me->position());
+      pic_graph_mouse_move(mouse_button_code(me->button()), shift, u.x(), u.y());
+    }
+    return false;
+  }
+  const std::int16_t button = mouse_button_code(me->button());
+  const double x = platform::px_to_twips(static_cast<int>(me->position().x()));
+  const double y = platform::px_to_twips(static_cast<int>(me->position().y()));
+  if (watched == lb_hz) {
+    lb_hz_mouse_down(button, shift, x, y);
+  } else if (watched == pic_graph) {
+    const QPointF u = chart_point(*pic_graph, me->position());
+    pic_graph_mouse_down(button, shift, u.x(), u.y());
+  } else if (watched == lb_techy_other) {
+    second_sample_trace = !second_sample_trace;
+  } else if (watched == lb_mxmn) {
+    if (shift == 0) {
+      post_command(button == MOUSE_LEFT ? CMD_MXMN_RESET : CMD_MXMN_RESET_RESTART);
+    }
+  }
+  return false;
+}
+
+}  // namespace qor

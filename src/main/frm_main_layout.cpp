@@ -1,0 +1,329 @@
+// The main window's layout pass and its access-level colours.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "link/inst_settings.h"
+#include "main/access.h"
+#include "main/frm_main.h"
+#include "main/settings_names.h"
+#include "platform/screen.h"
+#include "platform/text_qt.h"
+#include "shared/drawing.h"
+#include "shared/layout.h"
+#include "shared/numfmt.h"
+#include "shared/runtime.h"
+#include "shared/stats.h"
+
+namespace qor {
+
+namespace ms = main_settings;
+
+namespace {
+
+std::int32_t geo_top(const QWidget* w) { return control_geometry(w).top; }
+std::int32_t geo_left(const QWidget* w) { return control_geometry(w).left; }
+std::int32_t geo_width(const QWidget* w) { return control_geometry(w).width; }
+std::int32_t geo_height(const QWidget* w) { return control_geometry(w).height; }
+std::int32_t geo_right(const QWidget* w) { return control_geometry(w).right(); }
+std::int32_t geo_bottom(const QWidget* w) { return control_geometry(w).bottom(); }
+
+void set_top(QWidget* w, std::int32_t v) {
+  Geometry g = control_geometry(w);
+  g.top = v;
+  set_control_geometry(w, g);
+}
+void set_left(QWidget* w, std::int32_t v) {
+  Geometry g = control_geometry(w);
+  g.left = v;
+  set_control_geometry(w, g);
+}
+void set_width(QWidget* w, std::int32_t v) {
+  Geometry g = control_geometry(w);
+  g.width = v;
+  set_control_geometry(w, g);
+}
+void set_height(QWidget* w, std::int32_t v) {
+  Geometry g = control_geometry(w);
+  g.height = v;
+  set_control_geometry(w, g);
+}
+
+std::int32_t whole(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+bool visible_set(const QWidget* w) { return !w->isHidden(); }
+
+void set_font_size_bold(QWidget* w, float size, bool bold) {
+  QFont f = w->font();
+  f.setPointSizeF(size);
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+}  // namespace
+
+void frm_main::main_fit_control_to_text(const std::string& text, QWidget* control) {
+  copy_font_to_form(this, control);
+  double h = 0, w = 0, mh = 0, mw = 0;
+  text_extent(this, control, text + "MM", h, w);
+  text_extent(this, control, text, h, mw);
+  text_extent(this, control, "M", mh, mw);
+  set_width(control, whole(w));
+  set_height(control, whole(h + mh / 2));
+}
+
+std::int32_t frm_main::main_text_height_in_font(const std::string& text, QWidget* control) {
+  copy_font_to_form(this, control);
+  double h = 0, w = 0;
+  text_extent(this, control, text, h, w);
+  return whole(h);
+}
+
+std::int32_t frm_main::window_colour() const {
+  std::int32_t colour = normal_back_color;
+  mode_back_color(colour);
+  return colour;
+}
+
+void frm_main::form_resize() {
+  if (isMinimized() || pnl_client == nullptr) return;
+  const double W = platform::px_to_twips(pnl_client->width());
+  const double H = platform::px_to_twips(pnl_client->height());
+
+  layout_start(btn_cmd[0], -1, -1, -1);
+  const std::int32_t M = layout_margin();
+  main_fit_control_to_text("TARE -100000.0\r\nM", btn_cmd[0]);
+  const std::int32_t bw = geo_width(btn_cmd[0]);
+  const std::int32_t bh = geo_height(btn_cmd[0]);
+  for (int i = 0; i < 6; ++i) {
+    set_control_geometry(btn_cmd[i], Geometry{geo_top(btn_cmd[0]) + (i % 3) * bh,
+                                              geo_left(btn_cmd[0]) + (i / 3) * bw, bh, bw});
+  }
+
+  copy_font_to_form(this, lb_data);
+  label_autosize(this, lb_data, "100000.0000");
+  set_top(lb_data, M);
+  set_left(lb_data, std::max(whole(W / 2 - 2 * M - geo_width(lb_data)), geo_left(btn_cmd[0]) + 2 * bw + M));
+
+  place_right_of(lb_unit, lb_data, ttb_tops_aligned, 1);
+  set_width(lb_unit, geo_width(lb_data));
+
+  const std::int32_t lamp = geo_height(lb_data) / 3;
+  for (auto* l : lb_limit_status) {
+    set_height(l, lamp);
+    set_width(l, lamp);
+    set_back_color(l, back_color(pnl_client));
+    l->clear();
+  }
+  place_right_of(lb_limit_status[0], lb_unit, ttb_tops_aligned, 1);
+  place_below(lb_limit_status[1], lb_limit_status[0], lr_lefts_aligned, 0);
+  place_below(lb_limit_status[2], lb_limit_status[1], lr_lefts_aligned, 0);
+
+  const bool eng = mode_is_engineering();
+  set_font_size_bold(lb_mxmn, eng ? 8.0f : 11.0f, !eng);
+  place_below(lb_mxmn, lb_data, lr_lefts_aligned, 1);
+  set_width(lb_mxmn, geo_width(lb_unit) + geo_width(lb_data) + geo_width(lb_limit_status[0]) + 2 * M);
+  set_height(lb_mxmn, whole(main_text_height_in_font("M", lb_mxmn) * (eng ? 3.5 : 1.3)));
+
+  place_below(pic_percent, lb_mxmn, lr_lefts_aligned, 1);
+  set_width(pic_percent, geo_width(lb_mxmn));
+  pic_percent->set_scale_left(0);
+  pic_percent->set_scale_width(1);
+
+  place_below(lb_info, pic_percent, lr_lefts_aligned, 1);
+  set_height(lb_info, whole(main_text_height_in_font("M", lb_info) * (eng ? 3.5 : 1.3)));
+  set_width(lb_info, geo_width(lb_mxmn));
+
+  main_apply_mode_colours();
+
+  main_fit_control_to_text("Rotor Temp:123.4 " + sym_degf(), lb_rotor_temp);
+  set_top(lb_rotor_temp, M);
+  set_left(lb_rotor_temp,
+           std::max(whole(W - M - geo_width(lb_rotor_temp)), geo_right(lb_limit_status[0]) + M));
+
+  set_top(btn_change_range, geo_top(lb_rotor_temp) + geo_height(lb_rotor_temp));
+  set_width(btn_change_range, geo_width(lb_rotor_temp));
+  set_left(btn_change_range, geo_left(lb_rotor_temp));
+
+  set_left(lb_techy_other, whole(W - M - geo_width(lb_techy_other)));
+  if (geo_right(lb_info) + M > geo_left(lb_techy_other)) set_left(lb_techy_other, geo_right(lb_info) + M);
+  set_top(lb_techy_other,
+          visible_set(btn_change_range) ? geo_bottom(btn_change_range) + M : geo_top(btn_change_range));
+
+  set_control_geometry(
+      lb_techy_rotor_config,
+      Geometry{geo_top(btn_cmd[0]) + 3 * bh, M,
+               whole(main_text_height_in_font("Mj", lb_techy_rotor_config) * (eng ? 6.5 : 5.5)), 2 * bw});
+
+  for (auto* box : txt_graph_limits) set_left(box, M);
+  txt_graph_limits[0]->setText(platform::to_qstring(general_text_single(graph_upper)));
+  txt_graph_limits[1]->setText(platform::to_qstring(general_text_single(graph_lower)));
+
+  set_height(lb_techy_other, whole(main_text_height_in_font("Mj", lb_techy_other) * (eng ? 7.5 : 6.5)));
+
+  set_height(lb_xy, main_text_height_in_font("Mj", lb_xy));
+  set_height(lb_sec_per_screen, main_text_height_in_font("M", lb_sec_per_screen));
+  set_height(txt_sec_per_screen, main_text_height_in_font("M", txt_sec_per_screen));
+
+  std::int32_t chart_top = 0;
+  if (mode_is_tech()) {
+    chart_top = std::max(geo_bottom(lb_techy_rotor_config) + M,
+                         geo_bottom(lb_techy_other) + geo_height(txt_sec_per_screen) + M);
+  } else {
+    chart_top = geo_top(btn_cmd[2]) + 2 * bh + M;
+  }
+  set_top(pic_graph, chart_top);
+  set_top(txt_graph_limits[0], chart_top);
+  set_top(lb_xy, chart_top - geo_height(lb_xy));
+
+  set_left(pic_graph, geo_right(txt_graph_limits[0]) + M);
+  if (W - 3 * M - geo_width(txt_graph_limits[0]) > 0) {
+    set_width(pic_graph, whole(W - 3 * M - geo_width(txt_graph_limits[0])));
+  }
+  if (H - chart_top - M > M) set_height(pic_graph, whole(H - chart_top - M));
+
+  double seconds = 0;
+  const std::string sps = tmi_touch_text_setting(ms::kSectionSettings, ms::kKeySecPerScreen, "10");
+  if (!to_double(sps, seconds) || seconds < 0.1) seconds = 10;
+  pic_graph->set_scale_left(0);
+  pic_graph->set_scale_width(seconds * 1000);
+  pic_graph->set_scale_top(1);
+  if (2 * M < geo_height(pic_graph)) pic_graph->set_scale_height(-1);
+
+  set_top(txt_graph_limits[1], geo_bottom(pic_graph) - geo_height(txt_graph_limits[0]));
+
+  if (pic_graph->picture().width() > 0) {
+    cursor_width = static_cast<float>(3.0 * pic_graph->scale_width() / pic_graph->picture().width());
+  }
+
+  set_width(lb_sec_per_screen, geo_width(lb_data) / 2);
+  place_above(lb_sec_per_screen, pic_graph, lr_rights_aligned, 2);
+  place_left_of(txt_sec_per_screen, lb_sec_per_screen, ttb_tops_aligned, 1);
+  place_above(cb_pause_graphing, txt_sec_per_screen, lr_lefts_aligned, 1);
+
+  set_height(lb_xy, main_text_height_in_font("M", lb_xy));
+  place_left_of(lb_xy, txt_sec_per_screen, ttb_tops_aligned, 1);
+
+  set_width(lb_hz, whole(0.8 * geo_width(lb_data)));
+  lb_hz->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  place_above(lb_hz, pic_graph, lr_centred, 1);
+  set_height(cb_dots, main_text_height_in_font("Mj", cb_dots));
+  place_right_of(cb_dots, lb_hz, ttb_tops_aligned, 1);
+
+  set_top(btn_pwm[0], geo_bottom(txt_graph_limits[0]) + M);
+  set_left(btn_pwm[0], M);
+  set_height(cb_preserve_duty, geo_height(btn_pwm[0]));
+  const std::int32_t ph = geo_height(btn_pwm[0]);
+  const std::int32_t pw = geo_width(btn_pwm[0]);
+  for (int i = 0; i < 5; ++i) {
+    set_top(btn_pwm[i], geo_top(btn_pwm[0]) + i * ph + (i > 1 ? geo_height(cb_preserve_duty) : 0));
+    set_left(btn_pwm[i], geo_left(btn_pwm[0]));
+  }
+  set_control_geometry(cb_preserve_duty, Geometry{geo_top(btn_pwm[1]) + ph, geo_left(btn_pwm[0]),
+                                                  geo_height(cb_preserve_duty), pw});
+
+  for (int i = 0; i < 2; ++i) {
+    set_control_geometry(btn_ofb[i],
+                         Geometry{geo_bottom(btn_pwm[4]) + M + i * ph, geo_left(cb_preserve_duty), ph, pw});
+  }
+
+  set_tooltip(btn_os, "Switch RF filter");
+  set_control_geometry(btn_os, Geometry{0, 0, ph, pw});
+  place_below(btn_os, btn_ofb[1], lr_lefts_aligned, 1);
+  set_tooltip(btn_ruxa, "Toggle saving to Ruxa.txt");
+  set_control_geometry(btn_ruxa, Geometry{0, 0, whole(0.8 * ph), pw});
+  place_below(btn_ruxa, btn_os, lr_lefts_aligned, 0);
+  copy_size(btn_shift_zero, btn_ruxa);
+  place_below(btn_shift_zero, btn_ruxa, lr_lefts_aligned, 1);
+  copy_size(btn_pwc, btn_shift_zero);
+  place_below(btn_pwc, btn_shift_zero, lr_lefts_aligned, 0);
+
+  for (auto* box : txt_graph_limits) set_left(box, M);
+  pic_graph->clear();
+  double span = pic_graph->scale_width() / 1000;
+  main_set_seconds_per_screen(span);
+
+  const bool tech = mode_is_tech();
+  const bool tech_or_lab = tech || mode_is_cal_lab();
+  for (auto* b : btn_pwm) b->setVisible(tech);
+  cb_preserve_duty->setVisible(tech);
+  for (auto* b : btn_ofb) b->setVisible(tech);
+  btn_os->setVisible(tech);
+  mnu_technician->menuAction()->setVisible(tech);
+  mnu_rf->menuAction()->setVisible(tech);
+  mn_technician[7]->setVisible(tech);
+  mn_technician[8]->setVisible(tech);
+  for (int i : {1, 2, 4, 5, 6, 7, 8, 9}) mn_misc[i]->setVisible(tech);
+  lb_techy_other->setVisible(tech);
+  lb_techy_rotor_config->setVisible(tech);
+  mnu_cal_lab->menuAction()->setVisible(tech_or_lab);
+  mn_misc[3]->setVisible(tech_or_lab);
+  btn_ruxa->setVisible(eng);
+  btn_shift_zero->setVisible(mode_is_full());
+  btn_pwc->setVisible(mode_is_full());
+  mn_misc[10]->setVisible(mode_is_full());
+
+  if (isVisible() && isEnabled() && btn_cmd[1]->isVisible()) btn_cmd[1]->setFocus();
+}
+
+void frm_main::main_apply_mode_colours() {
+  const std::int32_t wc = window_colour();
+  set_back_color(this, wc);
+  set_back_color(pnl_client, wc);
+
+  if (mode_is_engineering()) {
+    set_tooltip(lb_mxmn, "Ctrl+RClick to do filter test;Alt+Ctrl+RClick to do 10 filter tests");
+    set_back_color(lb_mxmn, mode_color_engineering());
+  } else {
+    set_tooltip(lb_mxmn, "Max-Min=Spread.  Click on this label to reset max/min.");
+    set_back_color(lb_mxmn, wc);
+  }
+
+  set_back_color(lb_rotor_temp, wc);
+  set_font_size_bold(lb_rotor_temp, 11, true);
+
+  for (QWidget* w : {static_cast<QWidget*>(lb_xy), static_cast<QWidget*>(lb_info),
+                     static_cast<QWidget*>(cb_pause_graphing)}) {
+    set_back_color(w, wc);
+  }
+  set_back_color(lb_techy_other, mode_color_tech());
+  set_back_color(lb_techy_rotor_config, mode_color_tech());
+
+  if (display_interval_ms == 250) {
+    set_back_color(lb_hz, wc);
+  } else if (display_interval_ms < 250) {
+    set_back_color(lb_hz, 0x00FF00);
+  } else if (display_interval_ms <= 5000) {
+    set_back_color(lb_hz, 0x00FFFF);
+  } else {
+    set_back_color(lb_hz, 0x0000FF);
+  }
+
+  for (QWidget* w : {static_cast<QWidget*>(lb_sec_per_screen), static_cast<QWidget*>(lb_unit),
+                     static_cast<QWidget*>(cb_dots), static_cast<QWidget*>(btn_change_range)}) {
+    set_back_color(w, wc);
+  }
+  set_back_color(cb_preserve_duty, mode_color_tech());
+  set_back_color(btn_os, mode_color_tech());
+  set_back_color(btn_shift_zero, mode_color_full());
+  set_back_color(btn_pwc, mode_color_full());
+  set_back_color(btn_ruxa, periodic_tech_save_on ? 0x00FF00 : mode_color_engineering());
+
+  note_colour = 0xC4FFFF;  // RGB(255, 255, 196)
+
+  for (auto* b : btn_cmd) set_back_color(b, wc);
+  set_back_color(lb_rotor_temp, wc);
+  for (auto* b : btn_pwm) set_back_color(b, mode_color_tech());
+  for (auto* b : btn_ofb) set_back_color(b, mode_color_tech());
+
+  set_tooltip(pic_graph, mode_is_tech() ? trace_legend : std::string());
+  set_tooltip(lb_hz, "Ctrl+Alt+Shift+Right to change text update rate");
+  stts_set_show_uncertainty(mode_is_engineering());
+  main_apply_mode_menus();
+}
+
+}  // namespace qor

@@ -1,0 +1,227 @@
+// Scaling of raw counts into torque, the display format, and the captions and
+// indications that follow the instrument.
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <cmath>
+
+#include "link/constants.h"
+#include "link/inst_settings.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "main/access.h"
+#include "main/frm_main.h"
+#include "main/settings_names.h"
+#include "platform/text_qt.h"
+#include "shared/numfmt.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+
+namespace qor {
+
+namespace ms = main_settings;
+
+namespace {
+
+constexpr double kMin = RS232_MIN_TIMEOUT;
+
+void set_caption(QWidget* w, const std::string& text) {
+  QString s = platform::to_qstring(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setText(s);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(s);
+  }
+}
+
+// The number with `decimals` decimals, "." and "," grouping of thousands, as
+// the user's switched number format writes it.
+std::string grouped_fixed(double x, int decimals) {
+  std::string t = fixed_text(x, decimals);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.erase(0, 1);
+  std::size_t point = t.find('.');
+  if (point == std::string::npos) point = t.size();
+  for (std::size_t i = point; i > 3; i -= 3) t.insert(i - 3, ",");
+  return negative ? "-" + t : t;
+}
+
+}  // namespace
+
+double frm_main::main_scale_by_fs(double x) const { return x >= 0 ? x * fs_factor_pos : x * fs_factor_neg; }
+
+double frm_main::main_unscale_by_fs(double x) const {
+  if (x < 0 && fs_factor_neg != 0) return x / fs_factor_neg;
+  if (x > 0 && fs_factor_pos != 0) return x / fs_factor_pos;
+  return 0;
+}
+
+double frm_main::main_raw_counts_to_fraction(std::int32_t raw) { return raw / 32768.0; }
+
+double frm_main::main_raw_counts_to_eng(std::int32_t raw) const { return main_scale_by_fs(raw / 32768.0); }
+
+std::string frm_main::main_format_signed_value(double value, std::int16_t extra) const {
+  std::string text = format_pattern(value, display_format) + str_repeat("0", extra);
+  return value >= 0 ? "+" + text : text;
+}
+
+void frm_main::main_read_scaling_and_shunt() {
+  PieceArray parts(11);
+  if (split(get_reply("SC", kMin), ",", parts) == 2) {
+    fs_factor_pos = cdbl(parts[0]);
+    fs_factor_neg = cdbl(parts[1]);
+  }
+  const float ds = get_f32("DS", kMin);
+  const float cea = get_f32("CEA", kMin);
+  const double full_scale = static_cast<double>(ds) * cea;
+  display_format = sigdig_format(full_scale / 2, data_word_mode != 0 ? 6 : 5, false);
+  model_text = get_reply("MD", kMin);
+
+  double shunt_scaling = 0.9;
+  if (!tmi_firmware_below(107)) {
+    shunt_scaling = get_f32("SS", kMin);
+    if (std::fabs(shunt_scaling) < 0.01) {
+      const float ced = get_f32("CED", kMin);
+      const float cee = get_f32("CEE", kMin);
+      set_caption(btn_cmd[0], "+CAL " + format_pattern(static_cast<double>(ds) * ced, display_format));
+      set_caption(btn_cmd[2], "-CAL " + format_pattern(static_cast<double>(ds) * cee, display_format));
+      return;
+    }
+    if (tmi_firmware_above(117)) {
+      const std::int16_t n = get_si16("AI*", kMin);
+      shunt_scaling *= get_f32("AO" + letter_of(n), kMin);
+    }
+  }
+  shunt_text = format_pattern(shunt_scaling * full_scale, display_format);
+}
+
+void frm_main::main_refresh_tare_and_shunt_captions() {
+  const std::int32_t raw_tare = get_si32("TR", kMin);
+  std::string caption = "TARE " + format_number(main_raw_counts_to_eng(raw_tare), 7, 3, false, " ");
+  if (mode_is_tech()) caption += "\r\n" + int_text(raw_tare);
+  set_caption(btn_cmd[3], caption);
+
+  const float ds = get_f32("DS", kMin);
+  if (tmi_firmware_below(107)) return;
+  const float ss = get_f32("SS", kMin);
+  if (std::fabs(ss) < 0.01f) {
+    const float ced = get_f32("CED", kMin);
+    const float cee = get_f32("CEE", kMin);
+    set_caption(btn_cmd[0], "+CAL " + format_pattern(ds * ced, display_format));
+    set_caption(btn_cmd[2], "-CAL " + format_pattern(ds * cee, display_format));
+  }
+}
+
+void frm_main::main_refresh_filter_overload_unit() {
+  const std::string fl = get_reply("FL", 50);
+  std::int16_t index = 0;
+  if (is_numeric(fl) && cint16_checked(cdbl(fl), index)) filter_index = index;
+  if (filter_index >= 0 && filter_index <= 14) {
+    for (auto* item : mn_filter) set_menu_ticked(item, false);
+    set_menu_ticked(mn_filter[filter_index], true);
+    mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[filter_index])));
+  }
+  set_menu_ticked(mn_misc[10], get_si32("OL", kMin) != 0);
+  lb_unit->setText(platform::to_qstring(get_reply("UN", kMin)));
+  main_refresh_load_scaling_check();
+  main_apply_password_protect_menus();
+}
+
+std::int32_t frm_main::main_write_read_cff(std::int32_t value) {
+  if (value >= 0) expect_ok("CFF" + int_text(value), kMin, 3);
+  return get_si32("CFF", kMin);
+}
+
+void frm_main::main_refresh_load_scaling_check() {
+  set_menu_ticked(mn_edit[8], (main_write_read_cff(-1) & 1) == 0);
+}
+
+void frm_main::main_set_data_word_format(std::int32_t& mode) {
+  if (mode != -1) {
+    if (!mode_is_full()) {
+      if (mode == 1) mode = 2;
+      if (mode == 3) mode = 0;
+    }
+    data_word_mode = mode;
+  }
+  const std::string suffix = (misc_flags & 4) != 0 ? "s" : "";
+  static const char* const item_captions[4] = {"16/32 bit data", "24 bit data", "32/16 bit data",
+                                               "Floating point data"};
+  static const char* const menu_captions[4] = {"Misc-16bit", "Misc-24bit", "Misc-32bit", "Misc-Float"};
+  if (data_word_mode >= 0 && data_word_mode <= 3) {
+    set_menu_caption(mn_misc[0], item_captions[data_word_mode]);
+    mnu_misc->setTitle(platform::to_qstring(menu_captions[data_word_mode] + suffix));
+  }
+  tmi_save_int_setting(ms::kSectionSettings, ms::kKeyDataWordMode, data_word_mode);
+}
+
+std::string frm_main::main_check_volts_out_range(double volts, const std::string& label) {
+  if (volts >= -15 && volts <= 15) return "";
+  return "   Volts Out at " + label + " (" + general_text(volts) +
+         " V) is out of the range -15 V and +15 V\r\n";
+}
+
+std::string frm_main::main_check_frequency_out_range(double hertz, const std::string& label) {
+  if (hertz >= 2000 && hertz <= 60000) return "";
+  std::string text = "   Frequency Out at " + label + " (" + general_text(hertz) +
+                     " Hz) is outside the range 2 kHz and 60 kHz\r\n";
+  if (hertz < 2000) {
+    text += "      (data clipped at " + format_number(60000000.0 / 32767, 6, 1, false, " ") + " Hz)\r\n";
+  } else {
+    text += "      (Resolution at " + label + " of 1 part in " +
+            format_number(60000000.0 / hertz, 6, 1, false, " ") + ")\r\n";
+  }
+  return text;
+}
+
+std::string frm_main::main_format_rotor_temperature(float& value, bool is_difference) const {
+  if (deg_c_ticked()) {
+    value = is_difference ? static_cast<float>(value * 0.5555555555555556)
+                          : static_cast<float>(tempf2tempc(value));
+  }
+  return grouped_fixed(value, 1);
+}
+
+void frm_main::lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {
+  if (button == MOUSE_RIGHT && shift == (SHIFT_SHIFT | SHIFT_CTRL | SHIFT_ALT)) {
+    double& d = display_interval_ms;
+    if (mode_is_tech()) {
+      if (d < 250) {
+        d = 250;
+        full_update = true;
+      } else if (d == 250) {
+        d = 251;
+        full_update = false;
+      } else if (d < 100000000) {
+        d = 100000000;
+        full_update = true;
+      } else {
+        d = 1;
+        full_update = true;
+      }
+    } else if (d <= 250) {
+      d = 251;
+      full_update = false;
+    } else if (d <= 25000) {
+      d = 100000000;
+      full_update = false;
+    } else {
+      d = 250;
+      full_update = true;
+    }
+    if (d < 250) {
+      set_back_color(lb_hz, 0x00FF00);
+    } else if (d < 2500) {
+      set_back_color(lb_hz, full_update ? window_colour() : 0xFF0000);
+    } else if (d < 100000000) {
+      set_back_color(lb_hz, 0x00FFFF);
+    } else {
+      set_back_color(lb_hz, 0x0000FF);
+    }
+  }
+  tmi_save_text_setting(ms::kSectionSettings, ms::kKeyMsPerDisplay, general_text(display_interval_ms));
+}
+
+}  // namespace qor
