@@ -201,9 +201,9 @@ std::string tmi_config_file_header() {
   const std::string version = std::to_string(platform::program_version_major()) + "." +
                               std::to_string(platform::program_version_minor()) + "." +
                               std::to_string(platform::program_version_revision());
-  return config_header_text(r.tm_name, platform::program_name(), version,
-                            tmi_get_version(TMI_VERSION_REPLY, -1), r.uvpv_per_raw, r.uid,
-                            datetime_text(QDateTime::currentDateTime(), "T"));
+  return config_header_text(tmi_get_text(TMI_TM_NAME, -1), platform::program_name(), version,
+                            tmi_get_version(TMI_VERSION_REPLY, -1), tmi_get_number(TMI_UVPV_PER_RAW, -1),
+                            tmi_get_text(TMI_UID, -1), datetime_text(QDateTime::currentDateTime(), "T"));
 }
 
 bool tmi_save_config_file(const std::string& path) {
