@@ -9,10 +9,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/text_qt.h"
-#if __has_include("shared/gmb.h")
 #include "shared/gmb.h"
-#define QOR_HAVE_GMB 1
-#endif
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/text.h"
@@ -293,20 +290,7 @@ std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::st
   double countdown = 0;
   std::int32_t min_font = 8;
   std::int32_t max_font = 36;
-#ifdef QOR_HAVE_GMB
   const std::int32_t pressed = gmb_box(text, buttons, style, title, font, countdown, min_font, max_font);
-#else
-  platform::Prompt p;
-  p.kind = platform::PromptKind::message_box;
-  p.text = text;
-  p.buttons = {"Abort", "Retry", "Skip"};
-  p.font = font;
-  p.min_font = min_font;
-  p.max_font = max_font;
-  (void)style;
-  (void)countdown;
-  const std::int32_t pressed = platform::ask(p).button;
-#endif
   if (pressed == 0) platform::end_program_now(0);
   return pressed;
 }

@@ -31,6 +31,20 @@ std::string selcom_comm_app_name();
 // The last failure shown in the window.
 std::string selcom_info_text();
 
+// Used by the chooser window itself.
+inline constexpr int selcom_result_retry = 1;  // the window's result codes
+inline constexpr int selcom_result_abort = 2;
+// The picked address ("*", a letter, or empty for "None"); saved as "ID" and
+// made the link's prefix.
+std::string selcom_apply_id();
+// True when the port can be opened (or when the command line says not to scan).
+bool selcom_probe_comport(std::int16_t number);
+// Empty text or the reason the port did not open at the baud rate.
+std::string selcom_open_port(platform::SerialPort& port, std::int32_t baud, bool& override_commport,
+                             const std::string& family_name);
+// "COM Port" of the family being tried, 1 to 32, written back.
+std::int16_t selcom_get_commport();
+
 // The network flag of the hidden "TCP/IP address" button.
 void tmi_set_use_tcpip(bool on);
 bool tmi_get_use_tcpip();

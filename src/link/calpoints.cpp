@@ -1,0 +1,156 @@
+#include "link/calpoints.h"
+
+#include <cmath>
+
+#include "link/families.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "shared/hexcodec.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+
+namespace qor {
+namespace {
+
+constexpr double k_t = RS232_MIN_TIMEOUT;
+// RUVO pulse and tick counts: pulses / ticks x this is a frequency in Hz.
+constexpr double k_ruvo_clock_hz = 6e7;
+
+double ratio(double num, double den) { return den == 0 ? 0 : num / den; }
+
+double axo_raw(const std::string& x) {
+  const double cea = get_f64("CEA", k_t);
+  const double ce = get_f64("CE" + x, k_t);
+  const double cf = get_f64("CF" + x, k_t);
+  return ratio(cea, std::fabs(ce)) * cf * 0.001;
+}
+
+double lut_raw(std::int32_t point, const std::string& x) {
+  if (point == TMI_POINT_ZERO) return get_f64("CF1A", k_t);
+  const double ce = get_f64("CE1" + x, k_t);
+  const double cf = get_f64("CF1" + x, k_t);
+  return ratio(cf, std::fabs(ce));
+}
+
+double ruvo_raw(std::int32_t point) {
+  const double cca = get_hex_float("CCA", k_t);
+  const double cia = get_si32("CIA", k_t);
+  const double cib = get_si32("CIB", k_t);
+  if (point != TMI_POINT_POS && point != TMI_POINT_NEG) {
+    get_hex_float("CCA", k_t);
+    if (cib == 0) return 1000;
+    return (cia / cib - TM_RUVO_AT_ZERO_FREQ / k_ruvo_clock_hz) * k_ruvo_clock_hz;
+  }
+  const bool pos = point == TMI_POINT_POS;
+  const double cc = get_hex_float(pos ? "CCC" : "CCD", k_t);
+  const double pulses = get_si32(pos ? "CIC" : "CIE", k_t);
+  const double ticks = get_si32(pos ? "CID" : "CIF", k_t);
+  if (cc == 0 || cca == 0 || cib == 0 || ticks == 0) return 1000;
+  return cca / std::fabs(cc) * (pulses / ticks - cia / cib) * k_ruvo_clock_hz;
+}
+
+double ospir_raw(std::int32_t point, const std::string& x) {
+  if (point == TMI_POINT_POS2 || point == TMI_POINT_NEG2) return 0;
+  const double v = get_si32("C" + x, k_t);
+  if (point == TMI_POINT_ZERO) return v;
+  return ratio(point == TMI_POINT_POS ? 1.073741824e13 : -1.073741824e13, v);
+}
+
+double felk_raw(std::int32_t point) {
+  if (point == TMI_POINT_ZERO) return get_hex_int16("OF", k_t, false);
+  const double fs = get_hex_float("FS1", k_t);
+  const std::string sc = get_reply2("SC", k_t);
+  if (point == TMI_POINT_POS) return ratio(fs, hexstr_to_single(mid(sc, 1, 8)));
+  return ratio(fs, -static_cast<double>(hexstr_to_single(mid(sc, 9, 8))));
+}
+
+double k95_raw(std::int32_t point) {
+  if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr("@A", k_t), 16, 4));
+  const double fs = get_f32("FS1", k_t);
+  const std::string sc = get_reply2("SC" + std::to_string(tmi_get_channel()), k_t);
+  const std::size_t comma = sc.find(',');
+  const double before = val(sc.substr(0, comma));
+  const double after = comma == std::string::npos ? 0 : val(sc.substr(comma + 1));
+  if (point == TMI_POINT_POS) return ratio(fs, before);
+  return ratio(fs, -after);
+}
+
+double k95p_raw(std::int32_t point) {
+  const std::string cc = "CC" + std::to_string(tmi_get_channel());
+  if (point == TMI_POINT_ZERO) return get_f32(cc + "B", k_t);
+  const std::string divisor = letter_of(2 * point - 2402);
+  const std::string dividend = letter_of(2 * point - 2402 + 1);
+  const double den = val(get_reply2(cc + divisor, k_t));
+  const double num = val(get_reply2(cc + dividend, k_t));
+  return ratio(num, den);
+}
+
+}  // namespace
+
+std::int32_t tmi_point_index(std::int32_t point) {
+  if (point >= TMI_POINT_ZERO && point <= TMI_POINT_NEG2) return point - TMI_POINT_ZERO - 1;
+  return -2;
+}
+
+std::string tmi_point_name(std::int32_t index) {
+  switch (index) {
+    case -1:
+      return "Zero";
+    case 0:
+      return "Positive";
+    case 1:
+      return "Negative";
+    case 2:
+      return "Positive #2";
+    case 3:
+      return "Negative #2";
+    default:
+      return {};
+  }
+}
+
+std::string tmi_point_letter(std::int32_t point) { return letter_of(tmi_point_index(point) + 1); }
+
+std::string tmi_shunt_name(std::int32_t shunt) {
+  switch (shunt) {
+    case TMI_SHUNT_NONE:
+      return "No Shunt";
+    case TMI_SHUNT_POS:
+      return "Positive Shunt";
+    case TMI_SHUNT_NEG:
+      return "Negative Shunt";
+    default:
+      return {};
+  }
+}
+
+double tmi_point_raw(std::int32_t point, std::int16_t which) {
+  tmi_select(which);
+  const std::string x = tmi_point_letter(point);
+  switch (tmi_get_tm_type(which)) {
+    case TM_TYPE_AXO:
+      return axo_raw(x);
+    case TM_TYPE_LUT:
+      return lut_raw(point, x);
+    case TM_TYPE_RUVO:
+      return ruvo_raw(point);
+    case TM_TYPE_OSPIR:
+      return ospir_raw(point, x);
+    case TM_TYPE_FELK:
+      return felk_raw(point);
+    case TM_TYPE_K95:
+      return k95_raw(point);
+    case TM_TYPE_K95P:
+      return k95p_raw(point);
+    default:
+      return 0;
+  }
+}
+
+double tmi_point_uvpv(std::int32_t point, std::int16_t which) {
+  const double raw = tmi_point_raw(point, which);
+  return raw * tmi_record(which).uvpv_per_raw;
+}
+
+}  // namespace qor

@@ -1,0 +1,94 @@
+#include "link/constants.h"
+
+#include "link/families.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "platform/environment.h"
+#include "shared/runtime.h"
+
+namespace qor {
+namespace {
+
+std::int32_t g_rotor_a = 0;
+double g_rotor_b = 0;
+std::int32_t g_rotor_c = 0;
+
+double main_firmware() { return val(tmi_get_version(TMI_VERSION_MAIN, -1)); }
+
+}  // namespace
+
+bool tmi_firmware_above(double x) { return main_firmware() > x; }
+
+bool tmi_firmware_below(double x) { return main_firmware() < x; }
+
+void tmi_init_rotor_constants() {
+  // 131072000 = 131072 / 0.001 counts; the fractions are the rotor's gains.
+  if (tmi_firmware_above(107)) {
+    g_rotor_a = 117177784;  // 131072000 x 0.893995544434
+    g_rotor_b = 3524.691;
+  } else {
+    g_rotor_a = 32385410;
+    g_rotor_b = 974.1486;
+  }
+  g_rotor_c = 39893808;  // 131072000 x 0.304365600586
+}
+
+double tmi_rotor_const_a() {
+  if (g_rotor_a == 0) tmi_init_rotor_constants();
+  return g_rotor_a;
+}
+
+double tmi_rotor_const_b() {
+  if (g_rotor_b == 0) tmi_init_rotor_constants();
+  return g_rotor_b;
+}
+
+double tmi_rotor_const_c() {
+  if (g_rotor_c == 0) tmi_init_rotor_constants();
+  return g_rotor_c;
+}
+
+double tmi_temp_counts_to_c(double counts, std::int16_t which) {
+  if (!tmi_is_tm_type(TM_TYPE_OSPIR, which)) return 0;
+  return counts / 18221073.3769697 - 8.928571428571429;
+}
+
+bool tmi_has_shunt(std::int16_t which) {
+  const InstrumentRecord& r = tmi_record(which);
+  switch (r.tm_type) {
+    case TM_TYPE_AXO:
+    case TM_TYPE_LUT:
+      return true;
+    case TM_TYPE_RUVO:
+      return !r.filter_affects_data;
+    default:
+      return false;
+  }
+}
+
+std::string tmi_channel_name(std::int16_t n) {
+  switch (n) {
+    case 1:
+      return "Torque";
+    case 2:
+      return "Speed";
+    case 3:
+      return "Power";
+    case 4:
+      return "Energy";
+    default:
+      return {};
+  }
+}
+
+std::string tmi_status_line(bool show_missed) {
+  const std::string version = std::to_string(platform::program_version_major()) + "." +
+                              std::to_string(platform::program_version_minor()) + "." +
+                              std::to_string(platform::program_version_revision());
+  std::string s = tmi_get_text(TMI_REGY_KEYY, -1) + " v" + version +
+                  "  Firmware:" + tmi_get_text(TMI_FIRMWARE, -1) + "  " + tmi_get_text(TMI_UID, -1);
+  if (show_missed && rs232_get_wait_count() != 0) s += "  MISSED:" + std::to_string(rs232_get_wait_count());
+  return s;
+}
+
+}  // namespace qor

@@ -1,0 +1,478 @@
+#include "link/identify.h"
+
+#include <bit>
+#include <cmath>
+
+#include "link/calpoints.h"
+#include "link/families.h"
+#include "link/inst_settings.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/selcom.h"
+#include "link/tmi_record.h"
+#include "shared/hexcodec.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+
+namespace qor {
+namespace {
+
+constexpr double k_t = RS232_MIN_TIMEOUT;
+// The "RCT" and "TC" replies are in degrees F.
+constexpr double k_degf_to_c_scale = 0.5555555555555556;
+constexpr double k_degf_to_c_offset = -17.777777777777743;
+
+std::string text(const std::string& command) { return get_reply2(command, k_t); }
+
+std::string channel() { return std::to_string(tmi_get_channel()); }
+
+// RUVO: the "SP" reply is Tab-separated "KEY=value" items; asked again for every item.
+std::string sp_item(const std::string& key) {
+  const std::string reply = get_reply2("SP", k_t);
+  const std::string head = key + "=";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = reply.find('\t', start);
+    const std::string item = reply.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    if (item.compare(0, head.size(), head) == 0) return item.substr(head.size());
+    if (tab == std::string::npos) return {};
+    start = tab + 1;
+  }
+}
+
+// Pieces of a version reply cut at the given letters in turn ("|i|m|r").
+PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t& n) {
+  PieceArray parts(1);
+  n = split_by_delims(reply, delims, parts);
+  return parts;
+}
+
+void identify_axo(InstrumentRecord& w) {
+  w.tm_name = "AXO";
+  w.msg_p4 = "P4";
+  w.dtp = TMI_DTP_DEC_INT;
+  w.temp_msg = "RCT";
+  w.raw_name = "A/D";
+  w.file_extension = ".r23";
+  w.model = text("MD");
+  w.serial = text("SN");
+  w.shaft = text("SH");
+  w.identifier = text("ID");
+  w.customer_name = text("CN");
+  w.fs_lbfin = get_f64("CEA", k_t);
+  w.plv_lbfin = get_f64("CEB", k_t);
+  w.nlv_lbfin = get_f64("CEC", k_t);
+  // "FS" is the full-scale count in units of 32768 raw counts.
+  const double counts = static_cast<double>(get_si32("FS", k_t)) * 32768.0;
+  w.plbfin_per_px = w.nlbfin_per_px = counts == 0 ? 1.0 : w.fs_lbfin / counts;
+  w.temp_degc_per_px = k_degf_to_c_scale;
+  w.temp_degc_at_px0 = k_degf_to_c_offset;
+  w.zero_raw_nominal = 0;
+  w.samples_per_second = 2700;
+  w.factor_for_raw = 1.0;
+  const std::string vr = text("VR");
+  w.version_numbers[3] = vr;
+  w.version_numbers[2] = "0";
+  std::int32_t n = 0;
+  const PieceArray p = cut(vr, "|i|m|r", n);
+  if (n == 4 && is_numeric(p[1]) && is_numeric(p[2]) && is_numeric(p[3])) {
+    w.version_numbers[0] = p[1];
+    w.version_numbers[1] = p[2];
+    w.version_numbers[2] = p[3];
+  }
+  if (val(w.version_numbers[2]) >= 1000) {
+    w.uvpv_per_raw = 0.02989137906525998;
+    w.min_uvpv_noise = 0.1;
+    w.max_uvpv_noise = 0.4;
+    w.a2d_gain = 255.23728813559322;
+  } else {
+    w.uvpv_per_raw = 0.030079856059620404;
+    w.min_uvpv_noise = 0.3;
+    w.max_uvpv_noise = 0.7;
+    w.a2d_gain = 253.638;
+  }
+  w.filter_frequency = 20000;
+  w.history_count = 0;
+  w.firmware = text("VR");
+}
+
+void identify_ruvo(InstrumentRecord& w) {
+  w.tm_name = "RUVO";
+  w.raw_name = "Hz";
+  w.file_extension = ".r17";
+  w.temp_msg = "AD";
+  w.fs_lbfin = get_hex_float("CCA", k_t);
+  w.plv_lbfin = get_hex_float("CCC", k_t);
+  w.nlv_lbfin = get_hex_float("CCD", k_t);
+  w.model = text("MD");
+  w.serial = text("SN");
+  w.shaft = sp_item("WO");
+  w.customer_name = sp_item("CN");
+  std::string vr = text("VR");
+  double divisor = 0;
+  if (tmi_is_old_firmware(vr)) {
+    w.msg_p4 = "XC";
+    w.dtp = TMI_DTP_HEX16_ANY;
+    w.samples_per_second = 1600;
+    w.factor_for_raw = 1.0;
+    w.history_count = 10;
+    w.filter_affects_data = true;
+    divisor = 15000;
+  } else {
+    w.msg_p4 = "X3";
+    w.dtp = TMI_DTP_HEX32_ANY;
+    w.samples_per_second = 2100;
+    w.factor_for_raw = 0.01;
+    w.history_count = 3;
+    divisor = 983040000;
+  }
+  w.uvpv_per_raw = 1 / 3.3400133600534403;  // 0.2994 uV/V per Hz
+  w.min_uvpv_noise = 0.2;
+  w.max_uvpv_noise = 2.0;
+  w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / divisor;
+  w.testtime_s = ((vr > "3.000" && vr < "3.048") || vr < "2.048") ? 1.0 : 3.0;
+  w.zero_raw_nominal = 8300;
+  const double tca = get_hex_float("TCA", k_t);
+  const double tcb = get_hex_float("TCB", k_t);
+  const double tcc = get_hex_float("TCC", k_t);
+  const double tcd = get_hex_float("TCD", k_t);
+  w.temp_degc_per_px = tcd == tcb ? 0 : (tcc - tca) / (tcd - tcb);
+  w.temp_degc_at_px0 = tcc - w.temp_degc_per_px * tcd;
+  const std::string vr2 = text("VR");
+  w.version_numbers[3] = w.version_numbers[1] = vr2;
+  w.filter_frequency = 10000;
+  w.firmware = text("VR");
+}
+
+void lut_temperature_range(InstrumentRecord& w) {
+  const std::size_t v = w.model.find('V');
+  // The two characters before the first "V" code the rotor's temperature range.
+  if (v == std::string::npos || v < 2) {
+    w.tempf_min = 95;
+    w.tempf_max = 120;
+    return;
+  }
+  const std::string pair = w.model.substr(v - 2, 2);
+  if (pair == "01" || pair == "02") {
+    w.tempf_min = 74, w.tempf_max = 99;
+  } else if (pair == "03") {
+    w.tempf_min = 72, w.tempf_max = 95;
+  } else if (pair == "04") {
+    w.tempf_min = 67, w.tempf_max = 85;
+  } else if (pair == "06" || pair == "07") {
+    w.tempf_min = 67, w.tempf_max = 77;
+  } else if (pair == "00") {
+    w.tempf_min = 95, w.tempf_max = 120;
+  } else {
+    w.tempf_min = 67, w.tempf_max = 85;
+  }
+}
+
+void identify_lut(InstrumentRecord& w) {
+  w.tm_name = "LUT";
+  w.msg_p4 = "DX" + channel();
+  w.dtp = TMI_DTP_HEX32_ANY;
+  w.temp_msg = "TC";
+  w.raw_name = "A/D";
+  w.file_extension = ".r31";
+  w.model = text("UIA");
+  w.serial = text("UIB");
+  w.shaft = text("UID");
+  w.customer_name = text("UIC");
+  w.identifier = text("ID");
+  const double uca = get_si32("UCA", k_t);
+  w.fs_lbfin = get_f64("CE1A", k_t);
+  w.plv_lbfin = get_f64("CE1B", k_t) * w.fs_lbfin;
+  w.nlv_lbfin = get_f64("CE1C", k_t) * w.fs_lbfin;
+  w.plbfin_per_px = w.nlbfin_per_px = uca == 0 ? 1.0 : w.fs_lbfin / uca;
+  w.temp_degc_per_px = k_degf_to_c_scale;
+  w.temp_degc_at_px0 = k_degf_to_c_offset;
+  lut_temperature_range(w);
+  w.samples_per_second = 4000;
+  w.factor_for_raw = 1.0;
+  w.uvpv_per_raw = 0.024635402112829115;
+  w.min_uvpv_noise = 0.3;
+  w.max_uvpv_noise = 1.0;
+  w.a2d_gain = 154.84615384615384;
+  const std::string vr = text("VR");
+  w.version_numbers[3] = vr;
+  std::int32_t n = 0;
+  const PieceArray p = cut(vr, "|s|r", n);
+  if (n == 3 && is_numeric(p[1]) && is_numeric(p[2])) {
+    w.version_numbers[1] = p[1];
+    w.version_numbers[2] = p[2];
+  }
+  w.filter_frequency = 7812.5;
+  w.history_count = 0;
+  w.firmware = text("VR");
+}
+
+void identify_felk(InstrumentRecord& w) {
+  w.tm_name = "FELK";
+  w.msg_p4 = "XC1";
+  w.dtp = TMI_DTP_HEX16;
+  w.temp_msg = "TP";
+  w.raw_name = "Counts";
+  w.file_extension = ".r35";
+  w.filter_affects_data = true;
+  w.model = text("MD");
+  w.serial = text("SE");
+  w.fs_lbfin = get_hex_float("FS1", k_t);
+  // "SC" packs two singles, 8 digits each: lbf-in per count positive, negative.
+  const std::string sc = text("SC");
+  w.plbfin_per_px = hexstr_to_single(mid(sc, 1, 8));
+  w.nlbfin_per_px = hexstr_to_single(mid(sc, 9, 8));
+  w.plv_lbfin = get_hex_float("CC1A", k_t);
+  w.nlv_lbfin = get_hex_float("CC1B", k_t);
+  w.temp_degc_per_px = 0.0625;
+  w.temp_degc_at_px0 = 0;
+  w.samples_per_second = 200;
+  w.factor_for_raw = 1.0;
+  const double gn = get_hex_int16("GN", k_t, false);
+  const double k = std::bit_cast<double>(std::uint64_t{0x409E1AE6614008FAull});  // about 1926.725
+  w.uvpv_per_raw = gn == 0 ? 0 : k / gn;
+  if (w.model == "No-Model-Number") {
+    w.min_uvpv_noise = w.max_uvpv_noise = -1;
+  } else {
+    w.min_uvpv_noise = 7.0;
+    w.max_uvpv_noise = 25.0;
+  }
+  w.filter_frequency = 2000;
+  w.history_count = 9;
+  const std::string vr = text("VR");
+  w.version_numbers[3] = w.version_numbers[1] = vr;
+  w.firmware = text("VR");
+}
+
+void identify_ospir(InstrumentRecord& w) {
+  w.tm_name = "OSPIR";
+  w.msg_p4 = "c";
+  w.dtp = TMI_DTP_DEC_INT;
+  w.temp_msg = "TP";
+  w.raw_name = "A/D";
+  w.file_extension = ".r52";
+  w.fs_lbfin = get_si32("CK", k_t);
+  w.model = text("CR");
+  w.serial = text("CP");
+  w.shaft = text("CQ");
+  if (text("VR") > "201") w.customer_name = text("CS");
+  const double cd = get_si32("CD", k_t);
+  const double ce = get_si32("CE", k_t);
+  w.plbfin_per_px = cd == 0 ? 1.0 : w.fs_lbfin / (cd * 156.25);
+  w.nlbfin_per_px = ce == 0 ? 1.0 : w.fs_lbfin / (ce * 156.25);
+  w.plv_lbfin = get_si32("CK", k_t);
+  w.nlv_lbfin = -w.plv_lbfin;
+  w.temp_degc_per_px = 1 / 18221073.3769697;
+  w.temp_degc_at_px0 = -8.928571428571429;
+  w.samples_per_second = 300;
+  w.factor_for_raw = 1.0;
+  w.uvpv_per_raw = 0.0007698563160259098;
+  w.min_uvpv_noise = 0.5;
+  w.max_uvpv_noise = 1.0;
+  w.a2d_gain = 154.84615384615384;
+  w.filter_frequency = 7812.5;
+  w.history_count = 0;
+  const std::string vr = text("VR");
+  w.version_numbers[3] = w.version_numbers[1] = vr;
+  w.firmware = text("VR");
+}
+
+// The firmware text after the first "v" of the version reply (the whole reply without one).
+std::string k95_firmware(const std::string& vr) {
+  const std::size_t v = vr.find('v');
+  return v == std::string::npos ? vr : vr.substr(v + 1);
+}
+
+void no_temperature(InstrumentRecord& w) {
+  w.temp_msg.clear();
+  w.temp_degc_per_px = 1.0;
+  w.temp_degc_at_px0 = 0;
+}
+
+void identify_k95(InstrumentRecord& w) {
+  w.tm_name = "K95 Series";
+  w.file_extension = ".K95";
+  w.filter_affects_data = true;
+  w.factor_for_raw = 1.0;
+  w.raw_name = text("UN" + channel());
+  w.model = w.raw_name.compare(0, 2, "dF") == 0 ? "K95t" : "K95c";
+  const std::string vr = text("VR");
+  w.firmware = k95_firmware(vr);
+  w.version_numbers[3] = w.version_numbers[1] = vr;
+  w.fs_lbfin = get_f32("FS1", k_t);
+  if (w.firmware < "7.2") {
+    w.dtp = TMI_DTP_HEX16;
+    w.msg_p4 = "XC" + channel();
+    w.plbfin_per_px = w.nlbfin_per_px = 1.0;
+    w.uvpv_per_raw = 1.0;
+  } else {
+    w.dtp = TMI_DTP_HEX32_ANY;
+    w.msg_p4 = "P4" + channel();
+    w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
+    w.uvpv_per_raw = w.fs_lbfin / 32768;
+  }
+  w.plv_lbfin = w.nlv_lbfin = 1.0;
+  w.samples_per_second = 300;
+  no_temperature(w);
+  w.min_uvpv_noise = 0.01;
+  w.max_uvpv_noise = 0.5;
+  w.filter_frequency = 2000;
+  w.history_count = 0;
+}
+
+void identify_k95p(InstrumentRecord& w) {
+  w.tm_name = "K95+ Series";
+  w.file_extension = ".K95+";
+  w.raw_name = "A/D";
+  w.filter_affects_data = true;
+  w.dtp = TMI_DTP_HEX32_ANY;
+  w.msg_p4 = "P4" + channel();
+  w.model = text("UN" + channel()).compare(0, 2, "dF") == 0 ? "K95+t" : "K95+c";
+  const std::string vr = text("VR");
+  w.firmware = k95_firmware(vr);
+  w.version_numbers[3] = w.version_numbers[1] = vr;
+  w.fs_lbfin = get_f32("FS1", k_t);
+  // A blank instrument (full scale 0) keeps raw readings unscaled.
+  w.factor_for_raw = w.fs_lbfin == 0 ? 1.0 : 4e6 / w.fs_lbfin;
+  w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
+  w.uvpv_per_raw = 2000 / 4e6;
+  w.plv_lbfin = get_f32("CC" + channel() + "C", k_t) * w.fs_lbfin;
+  w.nlv_lbfin = get_f32("CC" + channel() + "E", k_t) * w.fs_lbfin;
+  w.samples_per_second = 300;
+  no_temperature(w);
+  w.min_uvpv_noise = 0.01;
+  w.max_uvpv_noise = 0.5;
+  w.filter_frequency = 7812.5;
+  w.history_count = 0;
+}
+
+void identify_placeholder(InstrumentRecord& w) {
+  w.tm_name = "???";
+  w.model = "NoModel";
+  w.serial = "NoSerial";
+  w.raw_name = "A/D";
+  w.file_extension = "????";
+  w.dtp = TMI_DTP_NONE;
+  w.plbfin_per_px = w.nlbfin_per_px = 1.0;
+  w.fs_lbfin = 100;
+  w.plv_lbfin = w.nlv_lbfin = 1.0;
+  w.samples_per_second = 100;
+  no_temperature(w);
+  w.min_uvpv_noise = 0.1;
+  w.max_uvpv_noise = 0.2;
+  w.history_count = 0;
+  w.firmware = "None";
+}
+
+bool strip_one(std::string& s, const std::string& chars) {
+  bool changed = false;
+  while (!s.empty() && chars.find(s.front()) != std::string::npos) s.erase(0, 1), changed = true;
+  while (!s.empty() && chars.find(s.back()) != std::string::npos) s.pop_back(), changed = true;
+  return changed;
+}
+
+std::string default_file_name(const InstrumentRecord& w) {
+  std::string name = trim(w.customer_name + "." + tmi_model_base(w.model, 0) + "-" + w.serial + "." +
+                          w.shaft + w.file_extension);
+  for (char& c : name) {
+    if (std::string(" ?\\/:*<>|\"").find(c) != std::string::npos) c = '_';
+  }
+  strip_one(name, "-.");
+  name = str_replace(name, "..", ".");
+  name = str_replace(name, "-.", ".");
+  return name;
+}
+
+}  // namespace
+
+std::string tmi_model_base(const std::string& model, std::int16_t n) {
+  std::string base = model.compare(0, 4, "VEMQ") == 0 ? model.substr(4) : model;
+  if (n > 0) base = left(base, n);
+  return base;
+}
+
+void tmi_open_port(std::int32_t& ret_tm_type, std::int16_t cmmprt, const std::string& target_id,
+                   bool override_commport) {
+  if (cmmprt < 0) {
+    selcom_show_modal();
+  } else if (cmmprt > 0) {
+    selcom_set_commport(cmmprt);
+  }
+  while (!selcom_opened_and_talking(ret_tm_type, target_id, override_commport)) {
+  }
+}
+
+void tmi_close() {
+  selcom_close();
+  tmi_set_record_tm_type(TM_TYPE_NONE, -1);
+  selcom_unload();
+}
+
+std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::int16_t cmmprt,
+                              const std::string& target_id, bool override_commport, bool reopen) {
+  tmi_select(which);
+  if (!tmi_is_valid_tm_type(tm_type) && tm_type != TM_TYPE_NONE) tm_type = tmi_record(-1).tm_type;
+
+  InstrumentRecord w;
+  w.tm_type = tm_type;
+  w.testtime_s = 3.0;
+  w.tempf_min = 65.0;
+  w.tempf_max = 90.0;
+  w.filter_affects_data = false;
+
+  if (reopen) {
+    tmi_open_port(w.tm_type, cmmprt, target_id, override_commport);
+    tm_type = w.tm_type;
+  }
+  rs232_load_relaxed_cpu();
+
+  switch (w.tm_type) {
+    case TM_TYPE_AXO:
+      identify_axo(w);
+      break;
+    case TM_TYPE_RUVO:
+      identify_ruvo(w);
+      break;
+    case TM_TYPE_LUT:
+      identify_lut(w);
+      break;
+    case TM_TYPE_FELK:
+      identify_felk(w);
+      break;
+    case TM_TYPE_OSPIR:
+      identify_ospir(w);
+      break;
+    case TM_TYPE_K95:
+      identify_k95(w);
+      break;
+    case TM_TYPE_K95P:
+      identify_k95p(w);
+      break;
+    default:
+      identify_placeholder(w);
+      break;
+  }
+
+  w.file_name = default_file_name(w);
+  w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));
+  const std::string port = rs232_port_name_safe();
+  w.uid = w.model + "-" + w.serial;
+  if (!w.shaft.empty()) w.uid += "." + w.shaft;
+  if (!w.identifier.empty()) w.uid += "-ID:" + w.identifier;
+  w.uid += "-" + port;
+  w.regy_keyy = w.tm_name + "-" + port;
+  tmi_store_record(w, -1);
+
+  w.uvpv_at_0lbfin = tmi_point_uvpv(TMI_POINT_ZERO, -1);
+  w.fs_uvpv = tmi_point_uvpv(TMI_POINT_POS, -1);
+  const double neg_uvpv = tmi_point_uvpv(TMI_POINT_NEG, -1);
+  w.puvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : w.fs_uvpv / w.fs_lbfin;
+  w.nuvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : neg_uvpv / (-w.fs_lbfin);
+  w.puvpv_per_px = w.plbfin_per_px * w.puvpv_per_lbfin;
+  w.nuvpv_per_px = w.nlbfin_per_px * w.nuvpv_per_lbfin;
+  w.inverted_cal_flag = w.puvpv_per_lbfin < 0;
+  tmi_store_record(w, -1);
+  return tmi_get_index();
+}
+
+}  // namespace qor
