@@ -194,7 +194,8 @@ double erfcinv(double y) {
   if (y >= 2) return -kInfinite;
   if (y == 1) return 0;
   const double a = y <= 1 ? y : 2 - y;
-  double x = 0;
+  // From 0, 20 steps fall short of the root below about 1e-10; start those near it.
+  double x = a < 1e-10 ? std::sqrt(-std::log(a)) : 0;
   double next = 0;
   for (int step = 0; step < 20; ++step) {
     const double l = -(kSqrtPi / 2) * (erfcx(x) - std::exp(x * x) * a);
