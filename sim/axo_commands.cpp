@@ -1,0 +1,571 @@
+// The AXO family: parameters, readings, rotor link, noise test and protection.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "sim/instrument.h"
+#include "sim/sim_text.h"
+
+namespace qor::sim {
+
+namespace {
+
+enum class Kind { text, letter, integer, count, real, single };
+
+struct Param {
+  const char* name;
+  Kind kind;
+  bool identity;  // set with "==" between name and value
+  bool protects;  // refused while password protection is on
+};
+
+const Param kParams[] = {
+    {"ID", Kind::letter, false, false},  {"CM", Kind::integer, false, false},
+    {"MD", Kind::text, true, true},      {"SN", Kind::text, true, true},
+    {"CN", Kind::text, true, true},      {"WO", Kind::text, true, true},
+    {"FS", Kind::integer, true, true},   {"SH", Kind::text, true, true},
+    {"SX", Kind::integer, true, true},   {"FL", Kind::integer, false, true},
+    {"UN", Kind::text, false, true},     {"DS", Kind::single, false, true},
+    {"SS", Kind::single, false, true},   {"OL", Kind::integer, false, true},
+    {"MF", Kind::integer, false, true},  {"AFA", Kind::integer, false, true},
+    {"AFB", Kind::integer, false, true}, {"AVA", Kind::integer, false, true},
+    {"AVB", Kind::integer, false, true}, {"AOA", Kind::text, false, true},
+    {"AOB", Kind::text, false, true},    {"AOC", Kind::text, false, true},
+    {"AI", Kind::integer, false, true},  {"ACA", Kind::integer, false, true},
+    {"ACB", Kind::integer, false, true}, {"ACC", Kind::integer, false, true},
+    {"ACD", Kind::integer, false, true}, {"ACE", Kind::integer, false, true},
+    {"ADA", Kind::integer, false, true}, {"ADB", Kind::integer, false, true},
+    {"ADC", Kind::integer, false, true}, {"ADD", Kind::integer, false, true},
+    {"ADE", Kind::integer, false, true}, {"IAA", Kind::integer, false, true},
+    {"IAB", Kind::integer, false, true}, {"IAC", Kind::integer, false, true},
+    {"IAD", Kind::integer, false, true}, {"IAE", Kind::integer, false, true},
+    {"IAF", Kind::integer, false, true}, {"IAG", Kind::integer, false, true},
+    {"CEA", Kind::real, false, true},    {"CEB", Kind::real, false, true},
+    {"CEC", Kind::real, false, true},    {"CED", Kind::single, false, true},
+    {"CEE", Kind::single, false, true},  {"CFA", Kind::count, false, true},
+    {"CFB", Kind::count, false, true},   {"CFC", Kind::count, false, true},
+    {"CFD", Kind::count, false, true},   {"CFE", Kind::count, false, true},
+    {"CFF", Kind::integer, false, true}, {"CFG", Kind::integer, false, true},
+    {"CFH", Kind::integer, false, true}, {"CFI", Kind::integer, false, true},
+    {"TCA", Kind::integer, false, true}, {"TCB", Kind::integer, false, true},
+    {"TCC", Kind::integer, false, true}, {"TCD", Kind::integer, false, true},
+    {"TCE", Kind::integer, false, true}, {"TCF", Kind::integer, false, true},
+    {"TCG", Kind::integer, false, true}, {"TCH", Kind::integer, false, true},
+    {"OFA", Kind::integer, false, true}, {"OFB", Kind::integer, false, true},
+    {"OS", Kind::integer, false, true},  {"PR", Kind::integer, false, true},
+    {"PWA", Kind::integer, true, true},  {"PWB", Kind::integer, true, true},
+};
+
+constexpr double kCapacityLbfin = 5000.0;  // the transducer's rated torque
+constexpr double kRfCentreHz = 13.56e6;    // where the rotor's receiver is tuned
+constexpr double kSamplesPerSecond = 2700.0;
+constexpr const char* kPasswordKey = "@PW";  // no command reads this back
+
+const Param* find_param(std::string_view name) {
+  for (const auto& p : kParams)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+// The longest parameter name that the command starts with and that leaves a value.
+const Param* param_prefix(std::string_view command) {
+  const Param* best = nullptr;
+  for (const auto& p : kParams) {
+    std::size_t n = std::strlen(p.name);
+    if (command.size() > n && command.substr(0, n) == p.name && (!best || n > std::strlen(best->name)))
+      best = &p;
+  }
+  return best;
+}
+
+// Normalises a value for storage; nullopt when it does not fit the kind.
+std::optional<std::string> stored_value(Kind kind, std::string_view value) {
+  long long i = 0;
+  double d = 0;
+  switch (kind) {
+    case Kind::text:
+      return std::string(value);
+    case Kind::letter:
+      if (value.size() == 1 && std::isalpha(static_cast<unsigned char>(value[0]))) return std::string(value);
+      return std::nullopt;
+    case Kind::integer:
+      if (parse_long(value, i) && i >= INT32_MIN && i <= INT32_MAX) return int_text(i);
+      return std::nullopt;
+    case Kind::count:
+      if (parse_real(value, d) && std::abs(d) < 2.1e9) return int_text(std::llround(d));
+      return std::nullopt;
+    case Kind::real:
+      if (parse_real(value, d) && std::isfinite(d)) return real_text(d);
+      return std::nullopt;
+    case Kind::single:
+      if (parse_real(value, d) && std::abs(d) < 3.0e38) return single_text(static_cast<float>(d));
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+long long clamp_ll(double v, long long lo, long long hi) {
+  if (!(v == v)) return 0;
+  if (v <= static_cast<double>(lo)) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return std::llround(v);
+}
+
+}  // namespace
+
+void Instrument::update_noise() {
+  bool new_rotor = rotor_version_ >= 1000;
+  // Limits of the rotor boards: new 0.1..0.4 uV/V, old 0.3..0.7 uV/V.
+  double lo = new_rotor ? 0.1 : 0.3, hi = new_rotor ? 0.4 : 0.7;
+  switch (config_.noise) {
+    case NoiseLevel::normal:
+      noise_uvpv_ = (lo + hi) / 2;
+      break;
+    case NoiseLevel::high:
+      noise_uvpv_ = 2 * hi;
+      break;
+    case NoiseLevel::low:
+      noise_uvpv_ = lo / 2;
+      break;
+  }
+}
+
+void Instrument::load_axo_defaults() {
+  long io = 0, main = 0, rotor = 0;
+  rotor_version_ = parse_axo_version(config_.vr, io, main, rotor) ? rotor : 1005;
+  uvpv_per_ad_ = rotor_version_ >= 1000 ? 0.02989137906525998 : 0.030079856059620404;
+  update_noise();
+
+  // A bridge of about 1.6 mV/V at capacity with a small zero offset and a shunt near half scale.
+  zero_ad_ = 12.5 / uvpv_per_ad_;
+  pos_ad_per_lbfin_ = 1600.0 / uvpv_per_ad_ / kCapacityLbfin;
+  neg_ad_per_lbfin_ = 1597.0 / uvpv_per_ad_ / kCapacityLbfin;
+  shunt_pos_ad_ = 0.5003 * kCapacityLbfin * pos_ad_per_lbfin_;
+  shunt_neg_ad_ = -0.4996 * kCapacityLbfin * neg_ad_per_lbfin_;
+
+  long long cfa = std::llround(zero_ad_ * 1000);
+  long long cfb = std::llround(kCapacityLbfin * pos_ad_per_lbfin_ * 1000);
+  long long cfc = -std::llround(kCapacityLbfin * neg_ad_per_lbfin_ * 1000);
+  long long cfd = std::llround(shunt_pos_ad_ * 1000);
+  long long cfe = std::llround(shunt_neg_ad_ * 1000);
+  double ced = kCapacityLbfin * (cfd * 0.001) / (cfb * 0.001);
+  double cee = -kCapacityLbfin * (cfe * 0.001) / (cfc * 0.001);
+  int temp_half_deci = static_cast<int>(std::lround(config_.temperature_f * 20));
+
+  nvm_ = {
+      {"ID", std::string(1, config_.address)},
+      {"CM", "0"},
+      {"MD", "VEMQ61115V(5-3)"},
+      {"SN", "21345"},
+      {"CN", "ACME Test Lab"},
+      {"WO", "80412"},
+      {"FS", "16000"},
+      {"SH", "4711"},
+      {"SX", "4711"},
+      {"FL", "4"},
+      {"UN", "lbf-in"},
+      {"DS", "1"},
+      {"SS", "0.5"},
+      {"OL", "0"},
+      {"MF", "0"},
+      {"AFA", "10000"},
+      {"AFB", "15000"},
+      {"AVA", "0"},
+      {"AVB", "10000000"},
+      {"AOA", "1"},
+      {"AOB", "0.2"},
+      {"AOC", "0.04"},
+      {"AI", "0"},
+      {"ACA", "0"},
+      {"ACB", "0"},
+      {"ACC", "0"},
+      {"ACD", "0"},
+      {"ACE", "0"},
+      {"ADA", "327412"},
+      {"ADB", "163790"},
+      {"ADC", "120"},
+      {"ADD", "-163655"},
+      {"ADE", "-327301"},
+      {"IAA", "0"},
+      {"IAB", "0"},
+      {"IAC", "0"},
+      {"IAD", "0"},
+      {"IAE", "0"},
+      {"IAF", "0"},
+      {"IAG", "0"},
+      {"CEA", real_text(kCapacityLbfin)},
+      {"CEB", real_text(kCapacityLbfin)},
+      {"CEC", real_text(-kCapacityLbfin)},
+      {"CED", single_text(static_cast<float>(ced))},
+      {"CEE", single_text(static_cast<float>(cee))},
+      {"CFA", int_text(cfa)},
+      {"CFB", int_text(cfb)},
+      {"CFC", int_text(cfc)},
+      {"CFD", int_text(cfd)},
+      {"CFE", int_text(cfe)},
+      {"CFF", "0"},
+      {"CFG", int_text(temp_half_deci)},
+      {"CFH", int_text(temp_half_deci)},
+      {"CFI", int_text(temp_half_deci)},
+      {"TCA", "700"},
+      {"TCB", "0"},
+      {"TCC", "900"},
+      {"TCD", "0"},
+      {"TCE", "0"},
+      {"TCF", "0"},
+      {"TCG", "0"},
+      {"TCH", "0"},
+      {"OFA", "13560000"},
+      {"OFB", "13400000"},
+      {"OS", "0"},
+      {"PR", "512"},
+      {"PWA", "1698894"},
+      {"PWB", "10"},
+      {"PS", "0"},
+      {kPasswordKey, config_.password},
+  };
+  working_ = nvm_;
+}
+
+double Instrument::param_number(const char* name) const {
+  double v = 0;
+  auto it = working_.find(name);
+  if (it == working_.end() || !parse_real(it->second, v)) return 0.0;
+  return v;
+}
+
+double Instrument::power_duty_ticks() const {
+  double pr = param_number("PR");
+  return duty_auto_ ? std::round(0.39 * pr) : static_cast<double>(duty_fixed_);
+}
+
+double Instrument::link_fidelity() const {
+  if (power_duty_ticks() <= 0) return 0.0;
+  double f = (static_cast<long long>(param_number("OS")) & 1) ? param_number("OFB") : param_number("OFA");
+  double off = std::abs(f - kRfCentreHz);
+  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz.
+  double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;
+  return 3000.0 * q;
+}
+
+void Instrument::advance_rotor(double now_ms) {
+  if (now_ms > rotor_last_ms_) rotor_messages_ += (now_ms - rotor_last_ms_) / 1000.0 * link_fidelity();
+  rotor_last_ms_ = now_ms;
+}
+
+double Instrument::filtered_noise_ad() const {
+  double sigma = noise_uvpv_ / uvpv_per_ad_;
+  long long index = static_cast<long long>(param_number("FL"));
+  double steps;
+  if (index <= 0) {
+    // Index 0 is the 3.3 kHz filter unless the 20 kHz bit opens it fully.
+    steps = (static_cast<long long>(param_number("MF")) & 8) ? 1.0 : 20000.0 / 3327.1795;
+  } else {
+    steps = std::pow(2.0, std::min<long long>(index, 20) + 3.85514) - 8.5;
+  }
+  return sigma / std::sqrt(steps);
+}
+
+Instrument::Sample Instrument::sample(double now_ms, double noise_sigma_ad, bool track) {
+  // Without a rotor link the stator keeps the last data it had.
+  if (link_fidelity() <= 0) return last_sample_;
+  Sample s;
+  if (fixed_rotor_ != 1000000000) {
+    s.ad = static_cast<double>(fixed_rotor_);
+  } else {
+    double torque = torque_lbfin(now_ms);
+    s.ad = zero_ad_ + torque * (torque >= 0 ? pos_ad_per_lbfin_ : neg_ad_per_lbfin_);
+    if (shunt_bits_ == 3) s.ad += shunt_pos_ad_;
+    if (shunt_bits_ == 1) s.ad += shunt_neg_ad_;
+    if (noise_sigma_ad > 0) s.ad += std::normal_distribution<double>(0.0, noise_sigma_ad)(noise_rng_);
+  }
+  // The instrument's own conversion, through the calibration values it holds.
+  bool shunt_spans = static_cast<long long>(param_number("CFF")) & 1;
+  double zero = param_number("CFA") * 0.001;
+  double d = s.ad - zero;
+  double ce = d >= 0 ? param_number(shunt_spans ? "CED" : "CEB") : param_number(shunt_spans ? "CEE" : "CEC");
+  double cf = d >= 0 ? param_number(shunt_spans ? "CFD" : "CFB") : param_number(shunt_spans ? "CFE" : "CFC");
+  double lbfin = cf != 0 ? d * ce / (cf * 0.001) : 0.0;
+  double cea = param_number("CEA");
+  double fs = param_number("FS");
+  s.p4 = (cea != 0 ? lbfin / cea * fs * 32768.0 : 0.0) - static_cast<double>(tare_p4_);
+  if (track) {
+    if (!have_maxmin_) {
+      max_p4_ = min_p4_ = s.p4;
+      max_ad_ = min_ad_ = s.ad;
+      have_maxmin_ = true;
+    }
+    max_p4_ = std::max(max_p4_, s.p4);
+    min_p4_ = std::min(min_p4_, s.p4);
+    max_ad_ = std::max(max_ad_, s.ad);
+    min_ad_ = std::min(min_ad_, s.ad);
+  }
+  last_sample_ = s;
+  return s;
+}
+
+void Instrument::start_noise_test(long n, double now_ms) {
+  long count = std::labs(n);
+  double sigma = noise_uvpv_ / uvpv_per_ad_;
+  double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;
+  for (long i = 0; i < count; ++i) {
+    Sample s = sample(now_ms + i * 1000.0 / kSamplesPerSecond, sigma, false);
+    // Engineering units are data-word counts / 1024.
+    double v = n < 0 ? s.p4 / 1024.0 : s.ad;
+    sum += v;
+    double delta = v - mean;
+    mean += delta / static_cast<double>(i + 1);
+    sum_sq_dev += delta * (v - mean);
+    lo = i == 0 ? v : std::min(lo, v);
+    hi = i == 0 ? v : std::max(hi, v);
+  }
+  double variance = count > 1 ? sum_sq_dev / static_cast<double>(count - 1) : 0.0;
+  nt_result_ = int_text(count) + "," + real_text(sum) + "," + real_text(variance) + "," + real_text(lo) +
+               "," + real_text(hi);
+  nt_state_ = 1;
+  nt_end_ms_ = now_ms + noise_test_seconds(n) * 1000.0;
+}
+
+std::string Instrument::rotor_words(const std::vector<int>& words) const {
+  // Each 16-bit word goes out low byte first, as four hexadecimal digits.
+  std::string out;
+  for (int w : words) {
+    auto u = static_cast<unsigned>(w) & 0xFFFFu;
+    out += hex_text(u & 0xFF, 2) + hex_text(u >> 8, 2);
+  }
+  return out;
+}
+
+std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bool dry) {
+  const std::string ok = "OK";
+  // Valid commands answer the empty text in a dry run, before any side effect.
+  auto run = [&](const std::function<std::string()>& f) -> std::optional<std::string> {
+    if (dry) return std::string();
+    return f();
+  };
+  auto bad = [](const char* why) -> std::optional<std::string> { return std::string("!") + why; };
+  // The rotor's messages so far arrived under the link as it was until this command.
+  if (!dry) advance_rotor(now_ms);
+  bool is_protected = get("PS") == "1";
+  auto data_sample = [&] { return sample(now_ms, filtered_noise_ad(), true); };
+  auto fmt_p4 = [](double v) { return int_text(clamp_ll(v, INT32_MIN, INT32_MAX)); };
+
+  // Queries.
+  if (c == "VR") return run([&] { return config_.vr; });
+  if (c == "P4") return run([&] { return fmt_p4(data_sample().p4); });
+  if (c == "XC") {
+    return run([&] {
+      auto v = clamp_ll(data_sample().p4 / 32768.0, INT16_MIN, INT16_MAX);
+      return hex_text(static_cast<unsigned long long>(v) & 0xFFFFu, 4);
+    });
+  }
+  if (c == "XE") {
+    return run([&] {
+      auto v = clamp_ll(data_sample().p4 / 128.0, INT32_MIN, INT32_MAX);
+      return hex_text(static_cast<unsigned long long>(v) & 0xFFFFFFFFu, 8);
+    });
+  }
+  if (c == "DC") {
+    return run([&] {
+      double fs = param_number("FS");
+      double lbfin = fs != 0 ? data_sample().p4 / (fs * 32768.0) * param_number("CEA") : 0.0;
+      return single_text(static_cast<float>(lbfin * param_number("DS")));
+    });
+  }
+  if (c == "P0") return run([&] { return fmt_p4(data_sample().p4 + static_cast<double>(tare_p4_)); });
+  if (c == "RR") return run([&] { return fmt_p4(data_sample().ad); });
+  if (c == "SC") {
+    return run([&] {
+      double fs = param_number("FS");
+      double f = fs != 0 ? param_number("DS") * param_number("CEA") / fs : 0.0;
+      return real_text(f) + "," + real_text(f);
+    });
+  }
+  if (c == "MX4" || c == "MX" || c == "MXR") {
+    return run([&] {
+      data_sample();
+      if (c == "MXR") return fmt_p4(max_ad_) + "," + fmt_p4(min_ad_);
+      double k = c == "MX" ? 1.0 / 32768.0 : 1.0;
+      return fmt_p4(max_p4_ * k) + "," + fmt_p4(min_p4_ * k);
+    });
+  }
+  if (c == "MX0") {
+    return run([&] {
+      have_maxmin_ = false;
+      return ok;
+    });
+  }
+  if (c == "TP" || c == "RCT") {
+    return run([&] {
+      double t = std::round(config_.temperature_f * 10) / 10;
+      return c == "TP" ? single_text(static_cast<float>(t)) : real_text(t);
+    });
+  }
+  if (c == "AS" || c == "RCC") return run([&] { return int_text(shunt_bits_); });
+  if (c == "TR") return run([&] { return int_text(tare_p4_); });
+  if (c == "AA") {
+    return run([&] {
+      advance_rotor(now_ms);
+      double f = link_fidelity();
+      if (f <= 0) return std::string("0");
+      long missed = std::uniform_int_distribution<long>(0, f >= 3000 ? 2 : 20)(noise_rng_);
+      return int_text(std::max(0L, std::lround(f) - missed));
+    });
+  }
+  if (c == "AE") return run([&] { return int_text(static_cast<long long>(now_ms / 7000.0)); });
+  if (c == "RB") {
+    return run([&] {
+      advance_rotor(now_ms);
+      auto counter = static_cast<int>(static_cast<long long>(rotor_messages_) & 0xFFFF);
+      auto timer = static_cast<int>(static_cast<long long>(now_ms / 10.0) & 0xFFFF);
+      return rotor_words({static_cast<int>(rotor_version_), 1, counter, 0, 0, timer, 0});
+    });
+  }
+  if (c == "RCR") {
+    return run([&] {
+      int tenths = static_cast<int>(std::lround(config_.temperature_f * 10));
+      return rotor_words({42, 0, tenths + 1, tenths - 1, shunt_bits_, 7, 0});
+    });
+  }
+  if (c == "AR") {
+    return run([&] {
+      double pr = param_number("PR");
+      double duty = pr > 0 ? power_duty_ticks() / pr : 0.0;
+      double coil_v = duty > 0 ? 40.0 + 60.0 * duty : 23.8;
+      double supply_v = 23.3;
+      double coil_a = duty > 0 ? 0.05 + 0.8 * duty : 0.0;
+      std::uniform_int_distribution<int> jitter(-3, 3);
+      auto counts = [&](double v) { return std::max(0L, std::lround(v) + jitter(noise_rng_)); };
+      return int_text(counts((coil_v - 23.8) / 217.2 / 3.3 * 32768)) + "," +
+             int_text(counts(supply_v / 11 / 3.3 * 32768)) + "," + int_text(counts(coil_a / 3.3 * 32768));
+    });
+  }
+  if (c == "PD") return run([&] { return int_text(std::llround(power_duty_ticks())); });
+  if (c == "PDA") return run([&] { return std::string(duty_auto_ ? "1" : "0"); });
+  if (c == "AI*") return run([&] { return get("AI"); });
+  if (c == "SHR") return run([&] { return get("SX"); });
+  if (c == "IO") return run([&] { return std::string("00"); });
+  if (c == "AX") return run([&] { return int_text(forced_ao_); });
+  if (c == "FX") return run([&] { return int_text(forced_fo_); });
+  if (c == "RV") return run([&] { return int_text(fixed_rotor_); });
+  if (c == "PS") return run([&] { return get("PS"); });
+  if (c == "NT") {
+    return run([&] {
+      if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
+      return int_text(nt_state_);
+    });
+  }
+  if (c == "ND" || c == "NTD") {
+    if (dry) return std::string();
+    if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
+    if (nt_state_ == 1) return bad("Busy");
+    return nt_result_.empty() ? std::string("0,0,0") : nt_result_;
+  }
+
+  // Actions.
+  if (c == "@@") {
+    return run([&] {
+      commit();
+      return ok;
+    });
+  }
+  if (c == "UPC" || c == "ZX") return run([&] { return ok; });
+  if (c.size() == 3 && c.substr(0, 2) == "AS") {
+    int bits = c[2] == 'A' ? 0 : c[2] == 'B' ? 3 : c[2] == 'C' ? 1 : -1;
+    if (bits < 0) return bad("Bad shunt");
+    return run([&] {
+      shunt_bits_ = bits;
+      return ok;
+    });
+  }
+  if (c.size() > 2 && c.substr(0, 2) == "TR") {
+    long long v = 0;
+    if (c.substr(2) != "*" && !parse_long(c.substr(2), v)) return bad("Bad value");
+    return run([&] {
+      if (c.substr(2) == "*") {
+        double untared = sample(now_ms, filtered_noise_ad(), false).p4 + static_cast<double>(tare_p4_);
+        tare_p4_ = static_cast<long>(clamp_ll(untared, INT32_MIN, INT32_MAX));
+      } else {
+        tare_p4_ = static_cast<long>(v);
+      }
+      return ok;
+    });
+  }
+  if (c.size() > 2 && c.substr(0, 2) == "NT") {
+    long long n = 0;
+    if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 2000000) return bad("Bad count");
+    return run([&] {
+      start_noise_test(static_cast<long>(n), now_ms);
+      return ok;
+    });
+  }
+  if (c.size() > 2 && (c.substr(0, 2) == "AX" || c.substr(0, 2) == "FX" || c.substr(0, 2) == "RV")) {
+    long long v = 0;
+    if (!parse_long(c.substr(2), v) || v < INT32_MIN || v > INT32_MAX) return bad("Bad value");
+    return run([&] {
+      long& target = c[0] == 'A' ? forced_ao_ : c[0] == 'F' ? forced_fo_ : fixed_rotor_;
+      target = static_cast<long>(v);
+      return ok;
+    });
+  }
+  if (c.size() > 2 && c.substr(0, 2) == "PD") {
+    std::string_view arg = c.substr(2);
+    long long v = 0;
+    if (arg != "-" && arg != "+" && !(parse_long(arg, v) && v >= 0 && v <= 32767)) return bad("Bad value");
+    return run([&] {
+      if (arg == "-") {
+        duty_auto_ = true;
+      } else if (arg != "+") {
+        duty_auto_ = false;
+        duty_fixed_ = static_cast<long>(v);
+      }
+      return ok;
+    });
+  }
+  if (c.size() > 3 && c.substr(0, 2) == "PS" && (c[2] == '0' || c[2] == '1')) {
+    return run([&] {
+      if (c.substr(3) != get(kPasswordKey)) return std::string("!Bad password");
+      set("PS", std::string(1, c[2]));
+      return ok;
+    });
+  }
+  if (c.size() > 3 && c.substr(0, 2) == "PC") {
+    char sep = c[2];
+    std::string_view rest = c.substr(3);
+    auto a = rest.find(sep);
+    auto b = a == std::string_view::npos ? a : rest.find(sep, a + 1);
+    if (b == std::string_view::npos) return bad("Bad form");
+    std::string_view old_pw = rest.substr(0, a), new_pw = rest.substr(a + 1, b - a - 1),
+                     again = rest.substr(b + 1);
+    return run([&] {
+      if (old_pw != get(kPasswordKey)) return std::string("!Bad password");
+      if (new_pw.empty() || new_pw != again || new_pw.find(sep) != std::string_view::npos)
+        return std::string("!Passwords differ");
+      set(kPasswordKey, std::string(new_pw));
+      return ok;
+    });
+  }
+
+  // Parameters: the name alone reads, the name and a value (after "==" for identity) writes.
+  if (const Param* p = find_param(c)) return run([&] { return get(p->name); });
+  if (const Param* p = param_prefix(c)) {
+    std::string_view value = c.substr(std::strlen(p->name));
+    if (p->identity) {
+      if (value.substr(0, 2) != "==") return bad("Bad form");
+      value.remove_prefix(2);
+    } else if (value.substr(0, 2) == "==") {
+      return bad("Bad form");
+    }
+    auto stored = stored_value(p->kind, value);
+    if (!stored) return bad("Bad value");
+    if (dry) return std::string();
+    if (p->protects && is_protected) return bad("Protected");
+    set(p->name, *stored);
+    return ok;
+  }
+  return bad("Unknown command");
+}
+
+}  // namespace qor::sim

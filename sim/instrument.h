@@ -1,0 +1,232 @@
+// The simulated torque meter: a stateful model of one instrument on a serial line.
+//
+// The model is pure: a command line goes in, the bytes the instrument sends back
+// come out. It knows no time of its own; the caller passes the time of each
+// command in milliseconds (the pseudo-terminal server passes the milliseconds
+// since it started). Use it directly in unit tests, or through PtyServer
+// (sim/pty_server.h) over a real pseudo-terminal.
+//
+//   qor::sim::Instrument meter;                  // AXO at address "A"
+//   meter.exchange("AVR", 0)   -> "i78m165r1005\r"
+//   meter.exchange("ACEA", 1)  -> "5000\r"
+//   meter.exchange("ACFA100", 2) -> "OK\r"        (working memory only)
+//   meter.exchange("A@@", 3)   -> "OK\r"          (now also non-volatile)
+//   meter.exchange("BVR", 4)   -> ""              (another instrument's address)
+//
+// Framing: a command is an optional bus-address prefix (a letter or "*"), the
+// command text, then LF; pass the line without its LF. A reply is the answer and
+// exactly one CR (CR LF when crlf is on). Unknown or malformed commands are
+// answered with a text starting with "!". A command that carries another
+// instrument's letter is not answered at all.
+//
+// Not thread-safe: PtyServer guards it with its own mutex.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::sim {
+
+// Family codes as the program numbers them.
+enum class Family : std::int32_t {
+  ruvo = 1101,
+  axo = 1102,
+  lut = 1103,
+  felk = 1104,
+  ospir = 1105,
+  k95 = 1106,
+  k95p = 1107,
+  gev = 1108,
+};
+
+// "AXO", "RUVO", "LUT", "FELK", "OSPIR", "K95", "K95+", "GEV".
+const char* family_name(Family family);
+// Accepts the names above, case-insensitively, and the codes 1101..1108.
+std::optional<Family> family_from_name(std::string_view name);
+// The baud rate each family's instruments run at (K95 and K95+: 9600).
+int family_baud(Family family);
+// Whether the family's instruments take a bus-address prefix.
+bool family_uses_address(Family family);
+
+// Torque on the shaft over time.
+enum class Signal {
+  constant,  // level all the time
+  step,      // 0 for the first half period, then level for the second half, repeating
+  sine,      // level x sin(2 pi t / period)
+};
+
+// Noise of the bridge signal, in uV/V standard deviation of one unfiltered sample.
+enum class NoiseLevel {
+  normal,  // inside the identification's noise limits for the rotor board in use
+  high,    // twice the upper limit
+  low,     // half the lower limit
+};
+
+enum class Memory { working, nonvolatile };
+
+// Faults on demand. Random choices come from the instrument's seed, so a run is repeatable.
+struct Faults {
+  bool silent = false;           // no reply to anything
+  int silent_after = -1;         // answer the first N commands only (counted from when set); -1 off
+  double drop_fraction = 0.0;    // fraction of replies dropped, 0..1
+  double garble_fraction = 0.0;  // fraction of replies with one character of the answer replaced, 0..1
+  // Commands answered "!": a command matches when its text (address prefix removed) starts with the entry.
+  std::vector<std::string> error_commands;
+  int close_after = -1;  // PtyServer only: answer N commands, then close the device (cable pulled); -1 off
+};
+
+struct TranscriptEntry {
+  std::int64_t time_ms = 0;  // time the command arrived
+  std::string command;       // the line as received, prefix included, LF removed
+};
+
+struct InstrumentConfig {
+  Family family = Family::axo;
+  int baud = 0;            // 0: the family's own rate (family_baud)
+  char address = 'A';      // bus address at first power-up (non-volatile "ID" once committed)
+  std::string vr;          // version reply; empty: the family's default ("i78m165r1005" for AXO)
+  bool crlf = false;       // end replies in CR LF instead of CR
+  std::uint64_t seed = 1;  // noise and fault choices
+  Signal signal = Signal::constant;
+  double level_lbfin = 0.0;  // torque level, step height or sine amplitude, lbf-in
+  double period_s = 2.0;     // step and sine period
+  NoiseLevel noise = NoiseLevel::normal;
+  double temperature_f = 77.0;    // rotor temperature, degrees F
+  std::string nvm_file;           // non-volatile memory kept in this file between runs ("NAME=value" lines)
+  std::string password = "0000";  // protection password at first power-up
+};
+
+class Instrument {
+ public:
+  explicit Instrument(InstrumentConfig config = {});
+
+  // One command line (without its LF) in, the bytes sent back out, line end included;
+  // empty when the instrument stays silent. Records the command in the transcript and
+  // applies the faults.
+  std::string exchange(std::string_view line, double now_ms);
+  // The answer alone, without faults, transcript or line end; nullopt when the
+  // command is addressed to another instrument.
+  std::optional<std::string> answer(std::string_view line, double now_ms);
+  // Records a command that arrived but is not answered (PtyServer: line at the wrong baud rate).
+  void record(std::string_view line, double now_ms);
+
+  const InstrumentConfig& config() const { return config_; }
+  Family family() const { return config_.family; }
+  int baud() const;
+  // Current bus address (the working "ID").
+  char address() const;
+
+  // Parameters by their command name ("CEA", "MD", "ID", ...), as the instrument would
+  // answer them; empty text for an unknown name.
+  std::string get(const std::string& name, Memory memory = Memory::working) const;
+  // Sets a parameter without any check; false for a name the instrument does not store.
+  bool set(const std::string& name, const std::string& value, Memory memory = Memory::working);
+  const std::map<std::string, std::string>& parameters(Memory memory) const;
+
+  // What "@@" does: working memory into non-volatile memory (and the file, when one is set).
+  void commit();
+  int commit_count() const { return commit_count_; }
+  // Power cycle: working memory from non-volatile memory; shunt off, tare and max/min
+  // cleared, noise test idle, forced outputs released, automatic power duty.
+  void power_up();
+
+  void set_faults(const Faults& faults);
+  const Faults& faults() const { return faults_; }
+  void set_crlf(bool on) { config_.crlf = on; }
+  void set_signal(Signal signal, double level_lbfin, double period_s);
+  void set_noise(NoiseLevel noise);
+  void set_temperature_f(double degrees_f) { config_.temperature_f = degrees_f; }
+
+  const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+  void clear_transcript() { transcript_.clear(); }
+  std::size_t commands_received() const { return received_; }
+  // Commands received since the faults were last set (what silent_after and close_after count).
+  std::size_t commands_since_faults() const { return received_ - received_at_faults_; }
+
+  // Model values, for tests that check what the program computes from the readings.
+  double torque_lbfin(double now_ms) const;               // the shaft's torque, without noise
+  double noise_uvpv() const;                              // standard deviation of one unfiltered sample
+  double uvpv_per_count() const { return uvpv_per_ad_; }  // bridge output of one A/D count
+  // Shunt state as the instrument reports it in "AS": 0 off, 3 positive, 1 negative.
+  int shunt_bits() const { return shunt_bits_; }
+  // The noise test's duration for n samples, in seconds (2700 samples per second).
+  static double noise_test_seconds(long n);
+
+ private:
+  struct Sample {
+    double ad = 0;  // A/D counts of the bridge, zero offset included
+    double p4 = 0;  // data word: full scale is FS x 32768 counts, tare subtracted
+  };
+
+  std::optional<std::string> dispatch(std::string_view command, double now_ms);
+  // Whether a command text (no prefix) is one this instrument understands in this form.
+  bool understands(std::string_view command) const;
+  std::optional<std::string> axo(std::string_view command, double now_ms, bool dry);
+  std::optional<std::string> other_family(std::string_view command, double now_ms, bool dry);
+  std::string apply_faults(std::string reply);
+
+  void load_defaults();
+  void load_axo_defaults();
+  void update_noise();
+  void load_family_defaults();
+  // The command without its bus-address prefix; nullopt when it is for another instrument.
+  std::optional<std::string_view> addressed(std::string_view line) const;
+  void load_nvm_file();
+  void save_nvm_file() const;
+
+  double param_number(const char* name) const;
+  Sample sample(double now_ms, double noise_sigma_ad, bool track);
+  double filtered_noise_ad() const;
+  double link_fidelity() const;
+  void advance_rotor(double now_ms);
+  std::string noise_test_result(double now_ms) const;
+  void start_noise_test(long n, double now_ms);
+  std::string rotor_words(const std::vector<int>& words) const;
+  double power_duty_ticks() const;
+
+  InstrumentConfig config_;
+  Faults faults_;
+  std::map<std::string, std::string> working_;
+  std::map<std::string, std::string> nvm_;
+  std::vector<TranscriptEntry> transcript_;
+  std::size_t received_ = 0;
+  std::size_t received_at_faults_ = 0;
+  int commit_count_ = 0;
+  std::mt19937_64 noise_rng_;
+  std::mt19937_64 fault_rng_;
+
+  // The transducer itself: fixed by construction, independent of the stored calibration.
+  double uvpv_per_ad_ = 0;
+  double zero_ad_ = 0;
+  double pos_ad_per_lbfin_ = 0;
+  double neg_ad_per_lbfin_ = 0;
+  double shunt_pos_ad_ = 0;
+  double shunt_neg_ad_ = 0;
+  double noise_uvpv_ = 0;
+  long rotor_version_ = 0;
+
+  // Volatile state.
+  int shunt_bits_ = 0;
+  long tare_p4_ = 0;
+  bool have_maxmin_ = false;
+  double max_p4_ = 0, min_p4_ = 0, max_ad_ = 0, min_ad_ = 0;
+  int nt_state_ = 0;  // 0 idle, 1 running, 2 finished
+  double nt_end_ms_ = 0;
+  std::string nt_result_;
+  bool duty_auto_ = true;
+  long duty_fixed_ = 0;
+  long forced_ao_ = -1;
+  long forced_fo_ = -1;
+  long fixed_rotor_ = 1000000000;
+  double rotor_messages_ = 0;
+  double rotor_last_ms_ = 0;
+  double last_ms_ = 0;
+  Sample last_sample_;
+};
+
+}  // namespace qor::sim

@@ -1,0 +1,26 @@
+// Number text for the simulator: always "." and never the C locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qor::sim {
+
+std::string int_text(long long value);
+// Shortest text that reads back as the same double ("5000", "0.5", "1e-07").
+std::string real_text(double value);
+// Shortest text that reads back as the same single.
+std::string single_text(float value);
+// Upper-case hexadecimal of the low `digits` hex digits of value, zero-padded.
+std::string hex_text(unsigned long long value, int digits);
+
+// Whole text is one decimal integer (optional sign); false otherwise.
+bool parse_long(std::string_view text, long long& out);
+// Whole text is one decimal number (optional sign, fraction, exponent); no inf or nan.
+bool parse_real(std::string_view text, double& out);
+
+// Splits a version text "<prefix>i<io>m<main>r<rotor>" as the program does; false when
+// it does not give three numbers.
+bool parse_axo_version(std::string_view vr, long& io, long& main, long& rotor);
+
+}  // namespace qor::sim
