@@ -211,23 +211,25 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   // Leaving while another exchange runs: its busy flag is not ours to clear.
   if (g_rs232_busy) return {};
   g_rs232_busy = true;
-  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) {
-    g_rs232_busy = false;
-    return closed_port_reply();
-  }
-  std::int32_t passes = 0;
   std::string saved_title;
   QPointer<QWidget> window;
+  // Clears the busy flag and puts the title back on every way out, an end at
+  // once included.
+  struct Leave {
+    std::string& title;
+    QPointer<QWidget>& window;
+    ~Leave() {
+      if (!title.empty() && window) window->setWindowTitle(platform::to_qstring(title));
+      g_rs232_busy = false;
+    }
+  } leave{saved_title, window};
+  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
+  std::int32_t passes = 0;
   bool have_window = false;
   std::string buffer;
-  auto restore_title = [&] {
-    if (!saved_title.empty() && window) window->setWindowTitle(platform::to_qstring(saved_title));
-  };
   while (!g_rs232_exit_flag) {
     if (!rs232_poll_input(buffer)) buffer = rs232_send_and_wait(command, timeout_ms);
     if (rs232_ends_with_eol(buffer)) {
-      restore_title();
-      g_rs232_busy = false;
       buffer.pop_back();
       return buffer;
     }
@@ -250,8 +252,6 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }
-  restore_title();
-  g_rs232_busy = false;
   return {};
 }
 

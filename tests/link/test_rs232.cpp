@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "link/rs232.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/serial_port.h"
+#include "shared/settings.h"
+#include "sim/pty_server.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+using namespace qor;
+using qor::test::PromptScript;
+
+sim::ServerOptions fast() {
+  sim::ServerOptions o;
+  o.pacing = false;
+  return o;
+}
+
+sim::Faults silent() {
+  sim::Faults f;
+  f.silent = true;
+  return f;
+}
+
+// The simulated instrument on COM4.
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({}); }
+  void TearDown() override {
+    port.close();
+    platform::set_env_var("QOR_COM4", "");
+    rs232_set_exit_flag(false);
+  }
+  void start(sim::InstrumentConfig config) {
+    sim = std::make_unique<sim::PtyServer>(config, fast());
+    ASSERT_TRUE(sim->start());
+    platform::set_env_var("QOR_COM4", sim->device_path());
+    port.set_port_number(4);
+    rs232_bind(port, "A");
+    ASSERT_EQ(rs232_open(port, "115200"), "");
+    rs232_set_exit_flag(false);
+  }
+  std::vector<std::string> commands() {
+    std::vector<std::string> out;
+    for (const auto& t : sim->transcript()) out.push_back(t.command);
+    return out;
+  }
+  std::unique_ptr<sim::PtyServer> sim;
+  platform::SerialPort port;
+};
+
+TEST_F(LinkTest, RepliesLoseExactlyOneLineEnd) {
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  EXPECT_EQ(get_reply2("CFA2000", RS232_MIN_TIMEOUT), "OK");
+  sim->with_instrument([](sim::Instrument& i) { i.set_crlf(true); });
+  // CR LF in one piece: the LF ends the reply and the CR stays.
+  EXPECT_EQ(get_reply("CFA2000", RS232_MIN_TIMEOUT), "OK\r");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR", "ACFA2000", "ACFA2000"}));
+  EXPECT_TRUE(rs232_ends_with_eol("x\n"));
+  EXPECT_TRUE(rs232_ends_with_eol("x\r"));
+  EXPECT_FALSE(rs232_ends_with_eol("x"));
+  EXPECT_FALSE(rs232_ends_with_eol(""));
+}
+
+TEST_F(LinkTest, ClosedPortRepliesAtOnceWithoutSending) {
+  rs232_close(port);
+  EXPECT_FALSE(rs232_is_open(port));
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "!COM4 Not Open!");
+  EXPECT_EQ(rs232_send_and_wait("VR", 50), "!COM4 Not Open!");
+  EXPECT_FALSE(rs232_is_busy());
+  EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(LinkTest, AcceptedAddressChangeMovesThePrefix) {
+  EXPECT_EQ(get_reply("IDB", RS232_MIN_TIMEOUT), "OK");
+  EXPECT_EQ(rs232_get_id_prefix(), "B");
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  // Only "ID" with exactly one character moves it.
+  rs232_send_and_wait("ID", 50);
+  rs232_send_and_wait("IDCD", 50);
+  EXPECT_EQ(rs232_get_id_prefix(), "B");
+  const auto c = commands();
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_EQ(c[0], "AIDB");
+  EXPECT_EQ(c[1], "BVR");
+}
+
+TEST_F(LinkTest, AddressPrefixTakesTheFirstCharacterOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"b", "b"}, {"*", "*"}, {"7", "A"}, {"AB", "A"}};
+  for (const auto& [id, prefix] : cases) {
+    rs232_set_id(id);
+    EXPECT_EQ(rs232_get_id_prefix(), prefix) << id;
+  }
+}
+
+TEST_F(LinkTest, SettingsTextAndMinimumWait) {
+  platform::SerialPort p;
+  rs232_set_settings(p, "115200");
+  EXPECT_EQ(rs232_get_settings(p), "115200,n,8,1");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 77);
+  rs232_set_settings(p, "38400,e,7,1");
+  EXPECT_EQ(rs232_get_settings(p), "38400,e,7,1");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 210);
+  rs232_set_settings(p, "57600");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 143);
+  rs232_set_settings(p, "19200");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 410);
+  rs232_set_settings(p, " 9600,");
+  EXPECT_EQ(rs232_get_settings(p), "9600,n,8,1");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 810);
+  rs232_set_settings(p, "230400");
+  EXPECT_EQ(rs232_get_settings(p), "9600,n,8,1");
+  EXPECT_EQ(rs232_get_min_timeout_ms(), 810);
+}
+
+TEST_F(LinkTest, RateAboveTheControlsRangeIsForcedOnThePort) {
+  rs232_close(port);
+  EXPECT_EQ(rs232_open(port, "230400"), "");
+  EXPECT_EQ(rs232_get_settings(port), "9600,n,8,1");
+  EXPECT_EQ(rs232_get_actual_baud(port), 230400);
+  EXPECT_EQ(rs232_get_baud(), 230400);
+  rs232_close(port);
+  std::string error;
+  EXPECT_EQ(rs232_get_actual_baud(port, &error), 0);
+  EXPECT_EQ(error, "Operation valid iff port is open\r\nError Code:8018");
+}
+
+TEST_F(LinkTest, OpenFailureNamesThePort) {
+  platform::SerialPort p;
+  platform::set_env_var("QOR_COM29", "/dev/no-such-device");
+  p.set_port_number(29);
+  EXPECT_EQ(rs232_open(p, "115200"), "Unable to open COM29");
+  platform::set_env_var("QOR_COM29", "");
+}
+
+TEST_F(LinkTest, ResetOfAClosedPortReopensAtTheLastRate) {
+  rs232_close(port);
+  rs232_reset_port();
+  EXPECT_TRUE(rs232_is_open(port));
+  EXPECT_EQ(rs232_get_actual_baud(port), 115200);
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+}
+
+TEST_F(LinkTest, LeavingFlagEndsEveryExchangeAtOnce) {
+  sim->set_faults(silent());
+  PromptScript script;  // nothing may be asked
+  rs232_set_exit_flag(true);
+  const std::int32_t waits = rs232_get_wait_count();
+  EXPECT_EQ(get_reply("VR", 5000), "");
+  EXPECT_EQ(rs232_get_wait_count(), waits);
+  EXPECT_FALSE(rs232_is_busy());
+}
+
+TEST_F(LinkTest, NoReplyAsksEveryThirdPassAndSkipGivesEmptyText) {
+  sim->set_faults(silent());
+  QWidget window;
+  window.setWindowTitle("AXO main");
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  std::vector<std::string> titles;
+  PromptScript script;
+  auto answer = [&](int button) {
+    platform::PromptAnswer a;
+    a.button = button;
+    return a;
+  };
+  script.expect(platform::PromptKind::message_box, "   Retries :3\r\n", answer(1))
+      .expect(platform::PromptKind::message_box, "   Retries :6\r\n", answer(1))
+      .expect(platform::PromptKind::message_box, "   Retries :9\r\n", answer(2));
+  const std::int32_t waits = rs232_get_wait_count();
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
+  EXPECT_EQ(rs232_get_wait_count(), waits + 8);  // the skipped pass is not counted
+  EXPECT_FALSE(rs232_is_busy());
+  ASSERT_EQ(script.asked().size(), 3u);
+  EXPECT_EQ(script.asked()[0].text,
+            "Communications Failure on COM4\r\n"
+            "   Sent    :\"AVR\"\r\n"
+            "   Got     :\"\"\r\n"
+            "   Retries :3\r\n"
+            "   Timeout :-149 ms\r\n"
+            "   ExitFlag:False");  // the box drops the trailing line break
+  EXPECT_EQ(script.asked()[0].buttons, (std::vector<std::string>{"Abort", "Retry", "Skip"}));
+  EXPECT_EQ(script.asked()[0].font, "Courier New");
+  EXPECT_EQ(window.windowTitle().toStdString(), "AXO main");
+  // Each pass resent the command on the reopened port.
+  EXPECT_EQ(commands().size(), 9u);
+}
+
+TEST_F(LinkTest, TitleShowsTheNoticeWhileTheDialogIsUp) {
+  sim->set_faults(silent());
+  QWidget window;
+  window.setWindowTitle("AXO main");
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  std::string title_during;
+  // The window's title while the dialog is up.
+  platform::set_prompt_responder([&](const platform::Prompt&) {
+    title_during = window.windowTitle().toStdString();
+    platform::PromptAnswer a;
+    a.button = 2;
+    return a;
+  });
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
+  platform::set_prompt_responder({});
+  EXPECT_EQ(title_during, "No replie to \"VR\"  Recieved \"\"");
+  EXPECT_EQ(window.windowTitle().toStdString(), "AXO main");
+}
+
+TEST_F(LinkTest, AbortEndsTheProgramAtOnce) {
+  sim->set_faults(silent());
+  PromptScript script;
+  platform::PromptAnswer abort;
+  abort.button = 0;
+  script.expect(platform::PromptKind::message_box, "Retries :3", abort);
+  EXPECT_THROW(get_reply("VR", RS232_MIN_TIMEOUT), qor::test::ProgramEnded);
+  EXPECT_FALSE(rs232_is_busy());
+}
+
+TEST_F(LinkTest, DialogNamesWhatWasExpected) {
+  PromptScript script;
+  platform::PromptAnswer skip;
+  skip.button = 2;
+  script.expect(platform::PromptKind::message_box, "   Expecting a long number.", skip)
+      .expect(platform::PromptKind::message_box, "   Expecting an integer number.", skip)
+      .expect(platform::PromptKind::message_box, "   Expecting a \"OK\".", skip);
+  EXPECT_EQ(rs232_comm_failure_dialog("FS", "x", 3, -149, "long number"), 2);
+  EXPECT_EQ(rs232_comm_failure_dialog("FS", "x", 3, -149, "integer number"), 2);
+  EXPECT_EQ(rs232_comm_failure_dialog("FS", "x", 4, 1000, "\"OK\""), 2);
+  EXPECT_NE(script.asked()[2].text.find("   Timeout :1000 ms\r\n"), std::string::npos);
+}
+
+TEST_F(LinkTest, LateReplyWaitingAtTheStartIsTakenAsTheReply) {
+  rs232_send("SN");
+  sim->wait_for_commands(1, 1000);
+  platform::sleep_ms(50);
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), sim->get("SN"));
+  EXPECT_EQ(commands().size(), 1u);  // VR was not sent
+}
+
+TEST_F(LinkTest, RelaxedCpuIsSavedAtOnce) {
+  rs232_load_relaxed_cpu();
+  EXPECT_FALSE(rs232_get_relaxed_cpu());
+  rs232_toggle_relaxed_cpu();
+  EXPECT_TRUE(rs232_get_relaxed_cpu());
+  EXPECT_EQ(get_setting("QOR-Shared", "Settings", "Relaxed CPU", ""), "True");
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  rs232_toggle_relaxed_cpu();
+  EXPECT_EQ(get_setting("QOR-Shared", "Settings", "Relaxed CPU", ""), "False");
+  EXPECT_EQ(rs232_port_name_safe(), "COM4");
+}
+
+}  // namespace
