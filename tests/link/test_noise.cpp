@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "link/families.h"
+#include "link/filters.h"
+#include "link/identify.h"
+#include "link/noise.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "platform/environment.h"
+#include "platform/serial_port.h"
+#include "platform/text_qt.h"
+#include "records_fake_instrument.h"
+#include "shared/hexcodec.h"
+#include "shared/runtime.h"
+#include "shared/stats.h"
+#include "shared/text.h"
+#include "shared/timing.h"
+#include "sim/pty_server.h"
+#include "support/prompt_script.h"
+
+using namespace qor;
+using qor::test::FakeInstrument;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// Every folder the noise folder may come from points into a fresh temporary
+// home (or nowhere), so runs never write outside it.
+class NoiseFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v :
+         {"HOME", "TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
+      saved_.emplace_back(v, platform::env_var(v));
+    saved_program_dir_ = platform::program_dir();
+    platform::set_env_var("HOME", home_.path());
+    for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
+      platform::set_env_var(v, "");
+    platform::set_program_dir(home_.file("no-such-program-dir"));
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
+    platform::set_program_dir(saved_program_dir_);
+    tmi_reset_table();
+  }
+  std::vector<std::string> lines_of(const std::string& path) {
+    PieceArray lines(10000);
+    const std::string text = qor::test::read_file_bytes(path);
+    if (text.empty()) return {};
+    const std::int32_t n = split(text, "\r\n", lines);
+    std::vector<std::string> out(lines.begin(), lines.begin() + n);
+    if (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+  }
+  std::vector<std::string> fields_of(const std::string& line) {
+    PieceArray parts(40);
+    const std::int32_t n = split_collapse(line, " ", parts, 0);
+    return std::vector<std::string>(parts.begin(), parts.begin() + std::max(n, 0));
+  }
+
+  qor::test::TempDir home_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+  std::string saved_program_dir_;
+};
+
+InstrumentRecord axo_record() {
+  InstrumentRecord r;
+  r.tm_type = TM_TYPE_AXO;
+  r.tm_name = "AXO";
+  r.shaft = "4711";
+  r.uid = "VEMQ61115V-1.4711-ID:A-COM9";
+  r.temp_msg = "RCT";
+  r.temp_degc_per_px = 0.5555555555555556;
+  r.temp_degc_at_px0 = -17.777777777777743;
+  r.samples_per_second = 2700;
+  r.factor_for_raw = 1;
+  r.uvpv_per_raw = 0.03;
+  r.plbfin_per_px = 0.001;
+  r.nlbfin_per_px = 0.002;
+  r.puvpv_per_lbfin = 2;
+  r.filter_frequency = 20000;
+  r.testtime_s = 3;
+  return r;
+}
+
+void store(const InstrumentRecord& r) {
+  tmi_reset_table();
+  tmi_store_record(r, 0);
+}
+
+// An instrument whose own noise test finishes at once and reports `count`
+// samples of the given mean; NT* requests are logged by the fake.
+void serve_firmware_test(FakeInstrument& fake, double mean, const std::string& vr = "i78m165r1005") {
+  fake.on([=, last = std::string("0")](const std::string& c) mutable -> std::string {
+    if (c == "VR") return vr;
+    if (c == "NT") return "2";
+    if (c.starts_with("NT") && c != "NTD") {
+      last = c.substr(2);
+      return "OK";
+    }
+    if (c == "ND" || c == "NTD") {
+      const double n = std::abs(std::stod(last));
+      return general_text(n) + "," + general_text(n * mean) + ",4," + general_text(mean) + "," +
+             general_text(mean);
+    }
+    if (c == "RCT") return "77";
+    return "!?";
+  });
+}
+
+}  // namespace
+
+TEST_F(NoiseFolder, AxoInstrumentTestAgainstTheSimulator) {
+  sim::PtyServer server;
+  server.set_pacing(false);
+  ASSERT_TRUE(server.start());
+  platform::set_env_var("QOR_COM8", server.device_path());
+  platform::SerialPort port;
+  port.set_port_number(8);
+  ASSERT_EQ(rs232_open(port, "115200,n,8,1"), "");
+  rs232_bind(port, "A");
+  std::int32_t family = TM_TYPE_AXO;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  ASSERT_EQ(tmi_get_tm_type(), TM_TYPE_AXO);
+  const double sim_noise = server.with_instrument([](sim::Instrument& i) { return i.noise_uvpv(); });
+  const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
+
+  std::int32_t n = 2700;
+  double seconds = 1.0;
+  const RunningStats test = tmi_firmware_noise_test(n, seconds);
+  EXPECT_EQ(stts_count(test), 2700);
+  EXPECT_NEAR(stts_stdev(test) * uvpv_per_raw, sim_noise, 0.15 * sim_noise);
+  EXPECT_LE(stts_min(test), stts_mean(test));
+  EXPECT_GE(stts_max(test), stts_mean(test));
+
+  const std::string file =
+      platform::path_join(tmi_noise_dir(), "qor-noise-uvpv-axo-" + lcase(tmi_get_text(TMI_SHAFT)) + ".txt");
+  ASSERT_EQ(file.rfind(home_.path(), 0), 0u) << file;
+
+  double run_seconds = 0.4, filter_hz = -5;
+  std::string log_error = "x";
+  const RunningStats raw = tmi_sample_noise_raw(run_seconds, filter_hz, log_error);
+  EXPECT_EQ(log_error, "");
+  EXPECT_GE(stts_count(raw), 0.4 * 2700);
+  EXPECT_EQ(filter_hz, -5);  // the instrument's own test leaves the filter alone
+  std::int32_t samples = 500;
+  const RunningStats eng = tmi_sample_noise_n(samples, filter_hz, log_error);
+  EXPECT_EQ(log_error, "");
+  EXPECT_EQ(stts_count(eng), 500);
+
+  const auto lines = lines_of(file);
+  ASSERT_EQ(lines.size(), 2u);  // one statistics line per run
+  const auto f = fields_of(lines[0]);
+  ASSERT_EQ(f.size(), 10u) << lines[0];
+  EXPECT_EQ(f[0].size(), 19u);  // yyyy-MM-ddThh:mm:ss
+  EXPECT_EQ(f[0][10], 'T');
+  EXPECT_EQ(cdbl(f[1]), stts_count(raw));
+  EXPECT_NEAR(cdbl(f[3]), sim_noise, 0.15 * sim_noise);  // standard deviation in uV/V
+  EXPECT_NEAR(cdbl(f[7]), 77, 1);                        // the simulator's rotor temperature
+  EXPECT_EQ(f[8],
+            "\xba"
+            "F");
+  EXPECT_EQ(f[9], tmi_get_text(TMI_UID));
+  rs232_close_if_open(port);
+}
+
+TEST_F(NoiseFolder, ResultWithoutExtremesAndTheOtherResultCommand) {
+  FakeInstrument fake;
+  fake.reply("VR", "x12m150r3");  // not beginning with "i": the result command is "NTD"
+  fake.reply("NT", "2");
+  fake.reply("NTD", "100,50,4");
+  store(axo_record());
+  std::int32_t n = 100;
+  double seconds = 1;
+  const RunningStats s = tmi_firmware_noise_test(n, seconds);
+  EXPECT_EQ(stts_count(s), 100);
+  EXPECT_DOUBLE_EQ(stts_mean(s), 0.5);
+  EXPECT_DOUBLE_EQ(stts_var(s), 4);
+  EXPECT_EQ(stts_min(s), 1);  // no extremes
+  EXPECT_EQ(stts_max(s), 0);
+  EXPECT_EQ(fake.log(), (Log{"VR", "NT", "NT100", "NT", "NTD"}));
+}
+
+TEST_F(NoiseFolder, UnfinishedTestEndsAtItsDeadlineWithWhatItHas) {
+  FakeInstrument fake;
+  fake.reply("VR", "i78m165r1005");
+  fake.reply("NT", "1");
+  fake.reply("ND", "50,25,1,0,1");
+  store(axo_record());
+  std::int32_t n = 100;
+  double seconds = 0.1;
+  const double t0 = ms_counter();
+  const RunningStats s = tmi_firmware_noise_test(n, seconds);
+  EXPECT_GE(ms_counter() - t0, 550);  // (seconds + 0.5) s of polling
+  EXPECT_EQ(stts_count(s), 50);
+  const auto log = fake.log();
+  EXPECT_EQ(log.back(), "ND");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "NT100"), 1);
+
+  // a skipped or unreadable result counts nothing and ends the test
+  fake.reply("NT", "2");
+  fake.reply("ND", "!E");
+  EXPECT_EQ(stts_count(tmi_firmware_noise_test(n, seconds)), 0);
+}
+
+TEST_F(NoiseFolder, DefaultsComeFromTheRecordAndAreWrittenBack) {
+  FakeInstrument fake;
+  serve_firmware_test(fake, 10);
+  InstrumentRecord r = axo_record();
+  r.testtime_s = 0.05;
+  r.samples_per_second = 1000;
+  store(r);
+  double seconds = 0, hz = 0;
+  std::int32_t samples = 0;
+  std::string err;
+  const RunningStats timed = tmi_sample_noise(true, seconds, samples, hz, err);
+  EXPECT_EQ(seconds, 0.05);
+  EXPECT_EQ(samples, 0);
+  EXPECT_GE(stts_count(timed), 50);
+  EXPECT_EQ(fake.log()[2], "NT50");  // first pass: sps x seconds
+
+  r.testtime_s = 0;
+  r.number_to_average = 40;
+  store(r);
+  seconds = 0;
+  samples = 0;
+  fake.clear_log();
+  const RunningStats counted = tmi_sample_noise(true, seconds, samples, hz, err);
+  EXPECT_EQ(seconds, 0);
+  EXPECT_EQ(samples, 40);
+  EXPECT_EQ(stts_count(counted), 40);
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(NoiseFolder, EngineeringRunsScaleByTheSideOfTheTotalMean) {
+  FakeInstrument fake;
+  store(axo_record());
+  std::string err;
+  double hz = 0;
+  for (double mean : {-1.0, 1.0}) {
+    serve_firmware_test(fake, mean);
+    fake.clear_log();
+    std::int32_t samples = 40;
+    const RunningStats s = tmi_sample_noise_n(samples, hz, err);
+    EXPECT_EQ(fake.log()[2], "NT-40");  // engineering units
+    const double per = mean < 0 ? 0.002 : 0.001;
+    EXPECT_NEAR(stts_mean(s), mean * 1024 * per, 1e-12) << mean;
+    EXPECT_NEAR(stts_var(s), 4 * std::pow(1024 * per, 2), 1e-9) << mean;
+  }
+}
+
+TEST_F(NoiseFolder, WordByWordRunOpensAndRestoresTheFilter) {
+  FakeInstrument fake;
+  int code = 5;  // FELK filter code: index 10 - code
+  int word = 0;
+  std::string ds = "3F000000";  // 0.5
+  fake.on([&](const std::string& c) -> std::string {
+    if (c == "FL1") return hexstr_fixed(code, 2);
+    if (c.starts_with("FL1") && c.size() == 5) {
+      code = static_cast<int>(hexstr_to_long(c.substr(3)));
+      return "OK";
+    }
+    if (c == "XC1") return hexstr_fixed((word++ % 2) ? 3 : 1, 4);
+    if (c == "DC1") return "1.5";
+    if (c == "DS1") return ds;
+    if (c == "TP") return "0190";
+    return "!?";
+  });
+  InstrumentRecord r = axo_record();
+  r.tm_type = TM_TYPE_FELK;
+  r.tm_name = "FELK";
+  r.temp_msg = "TP";
+  r.temp_degc_per_px = 0.0625;
+  r.temp_degc_at_px0 = 0;
+  r.samples_per_second = 200;
+  r.filter_frequency = 2000;
+  store(r);
+  while (tmi_filter_stack_depth() > 0) tmi_pop_filter();
+  fake.clear_log();
+
+  double seconds = 0, hz = 0;
+  std::int32_t samples = 10;
+  std::string err;
+  const RunningStats s = tmi_sample_noise(true, seconds, samples, hz, err);
+  EXPECT_EQ(stts_count(s), 10);
+  EXPECT_DOUBLE_EQ(stts_mean(s), 2);
+  EXPECT_DOUBLE_EQ(hz, 2000);  // index 0
+  EXPECT_EQ(code, 5);          // restored
+  EXPECT_EQ(tmi_filter_stack_depth(), 0);
+  const auto log = fake.log();
+  ASSERT_GE(log.size(), 15u);
+  EXPECT_EQ((Log(log.begin(), log.begin() + 3)), (Log{"FL1", "FL10A", "FL1"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "XC1"), 10);
+  EXPECT_EQ((Log(log.begin() + 13, log.begin() + 15)), (Log{"FL105", "FL1"}));
+  EXPECT_EQ(err, "");
+
+  // lbf-in: the "DS" factor scales the run (k = 1 / DS); DS 0 leaves it as read
+  samples = 4;
+  EXPECT_DOUBLE_EQ(stts_mean(tmi_sample_noise(false, seconds, samples, hz, err)), 3);
+  ds = "00000000";
+  EXPECT_DOUBLE_EQ(stts_mean(tmi_sample_noise(false, seconds, samples, hz, err)), 1.5);
+}
+
+TEST_F(NoiseFolder, StatisticsFileStaysInTheNoiseFolder) {
+  FakeInstrument fake;
+  serve_firmware_test(fake, 1);
+  InstrumentRecord r = axo_record();
+  r.shaft = "../../Evil:1";
+  store(r);
+  RunningStats s = stts_make(10, 1, 1, 0, 2);
+  EXPECT_EQ(tmi_log_noise_stats(s, true, "qor-noise-uvpv-"), "");
+  const std::string dir = tmi_noise_dir();
+  EXPECT_EQ(QDir(platform::to_qstring(dir)).entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(lines_of(platform::path_join(dir, "qor-noise-uvpv-axo-.._.._evil_1.txt")).size(), 1u);
+
+  EXPECT_EQ(tmi_append_noise_log("first\r\nsecond", "qor-noise-"), "");
+  const auto lines = lines_of(platform::path_join(dir, "qor-noise-axo.txt"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("#********* "));
+  EXPECT_EQ(lines[2], "second");
+}
+
+TEST_F(NoiseFolder, NoWritableFolderReportsTheStatisticsAsNotSaved) {
+  FakeInstrument fake;
+  serve_firmware_test(fake, 1);
+  store(axo_record());
+  platform::set_env_var("HOME", home_.file("missing/home"));
+  EXPECT_EQ(tmi_noise_dir(), "");
+  double seconds = 0.01, hz = 0;
+  std::string err;
+  const RunningStats s = tmi_sample_noise_raw(seconds, hz, err);
+  EXPECT_GT(stts_count(s), 0);  // the statistics come back all the same
+  EXPECT_EQ(err, "Error logging data to qor-noise-uvpv-axo-4711.txt\r\n");
+  EXPECT_FALSE(QFileInfo::exists("/qor-noise-uvpv-axo-4711.txt"));
+}
