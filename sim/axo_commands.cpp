@@ -63,6 +63,22 @@ constexpr double kRfCentreHz = 13.56e6;    // where the rotor's receiver is tune
 constexpr double kSamplesPerSecond = 2700.0;
 constexpr const char* kPasswordKey = "@PW";  // no command reads this back
 
+struct Range {
+  const char* name;
+  long long lo, hi;
+};
+
+// Settings with a small range of their own; other integers take any 32-bit value.
+const Range kRanges[] = {{"CM", 0, 1}, {"FL", 0, 15},    {"OL", 0, 1},    {"AI", 0, 2},
+                         {"OS", 0, 1}, {"PR", 1, 32767}, {"FS", 1, 32767}};
+
+bool in_range(std::string_view name, const std::string& value) {
+  long long v = 0;
+  for (const auto& r : kRanges)
+    if (name == r.name) return parse_long(value, v) && v >= r.lo && v <= r.hi;
+  return true;
+}
+
 const Param* find_param(std::string_view name) {
   for (const auto& p : kParams)
     if (name == p.name) return &p;
@@ -559,7 +575,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
       return bad("Bad form");
     }
     auto stored = stored_value(p->kind, value);
-    if (!stored) return bad("Bad value");
+    if (!stored || !in_range(p->name, *stored)) return bad("Bad value");
     if (dry) return std::string();
     if (p->protects && is_protected) return bad("Protected");
     set(p->name, *stored);

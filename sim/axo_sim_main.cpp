@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -40,24 +39,12 @@ int main(int argc, char** argv) {
   }
   std::cout << server.device_path() << std::endl;
 
-  using Clock = std::chrono::steady_clock;
-  bool was_connected = false;
-  Clock::time_point closed_at{};
   for (;;) {
     timespec tick{0, 100 * 1000 * 1000};
     if (sigtimedwait(&ending, nullptr, &tick) > 0) break;
     if (!server.running()) break;  // cable pulled
-    bool connected = server.connected();
-    if (connected) {
-      was_connected = true;
-    } else if (was_connected) {
-      was_connected = false;
-      closed_at = Clock::now();
-    }
-    if (!connected && closed_at != Clock::time_point{} && options.linger_s >= 0 &&
-        Clock::now() - closed_at > std::chrono::duration<double>(options.linger_s))
-      break;
-    if (connected) closed_at = Clock::time_point{};
+    auto closed_ms = server.closed_for_ms();
+    if (options.linger_s >= 0 && closed_ms >= 0 && closed_ms >= options.linger_s * 1000) break;
   }
   server.stop();
   return 0;

@@ -19,6 +19,31 @@
 // answered with a text starting with "!". A command that carries another
 // instrument's letter is not answered at all.
 //
+// The AXO model, in the units the program reads:
+// - The transducer is fixed: 5000 lbf-in capacity, about 1.6 mV/V at capacity, a zero
+//   offset of 12.5 uV/V, a shunt of about half scale each way. One A/D count is
+//   0.0299 uV/V (rotor board 1000 and above in "VR", else 0.0301 uV/V).
+// - The instrument turns A/D counts into torque through what it holds: zero "CFA"/1000,
+//   spans "CEB"/("CFB"/1000) and "CEC"/("CFC"/1000) in lbf-in per A/D count ("CED"/"CFD",
+//   "CEE"/"CFE" when bit 0 of "CFF" is set), full scale "CEA", so writing calibration
+//   values moves the readings just as on a real instrument.
+// - Data words: "P4" counts with full scale = "FS" x 32768, tare ("TR", same counts)
+//   subtracted; "XC" = P4 / 32768 as 4 hex digits; "XE" = P4 / 128 as 8 hex digits
+//   (two's complement); "DC" = torque x "DS"; "SC" = "DS" x "CEA" / "FS" twice.
+//   "MX4" is max,min in P4 counts, "MX" in XC counts, "MXR" in A/D counts.
+// - Noise: Gaussian per reading; data words are filtered by "FL" (noise / sqrt(steps)).
+//   "NT" n samples takes n / 2700 s ("NT" answers 0 idle, 1 running, 2 done); "ND" (and
+//   "NTD") give "count,sum,variance,min,max" in A/D counts, or P4 / 1024 for negative n.
+// - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
+//   "OFA") is within 120 kHz of 13.56 MHz, falling to 0 at 400 kHz, and 0 with rotor power
+//   off ("PD0"). Without a link the data words freeze and the "RB" counter stops.
+// - "RB" and "RCR": seven 16-bit words, each low byte first. "RB": rotor version,
+//   status, message counter, 0, 0, 10 ms timer, 0. "RCR": 42, 0, the two thermocouples
+//   in tenths of degrees F, shunt bits, 7, 0. Shunt bits ("AS", "RCC", "RCR" word 4):
+//   0 off, 3 positive, 1 negative.
+// - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
+//   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
+//
 // Not thread-safe: PtyServer guards it with its own mutex.
 #pragma once
 

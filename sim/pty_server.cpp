@@ -129,6 +129,11 @@ void PtyServer::close_device() {
   }
 }
 
+std::int64_t PtyServer::closed_for_ms() const {
+  if (connected_ || closes_ == 0) return -1;
+  return static_cast<std::int64_t>(elapsed_ms()) - closed_at_ms_;
+}
+
 double PtyServer::elapsed_ms() const { return static_cast<double>(steady_ns() - start_ns_) / 1e6; }
 
 void PtyServer::set_pacing(bool on) { pacing_ = on; }
@@ -206,7 +211,10 @@ void PtyServer::serve() {
       if (errno == EINTR) continue;
       break;
     }
-    if (r == 0) continue;
+    if (r == 0) {
+      connected_ = true;  // no hang-up reported: the serial side is open
+      continue;
+    }
     bool hangup = false;
     if (pfd.revents & POLLIN) {
       for (;;) {
@@ -233,6 +241,10 @@ void PtyServer::serve() {
     if (hangup) {
       // The other side closed; a half-received command is lost with the line, and the
       // master reports a hang-up until the device is opened again.
+      if (connected_) {
+        closed_at_ms_ = static_cast<std::int64_t>(elapsed_ms());
+        ++closes_;
+      }
       connected_ = false;
       pending.clear();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

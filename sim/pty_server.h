@@ -56,6 +56,11 @@ class PtyServer {
   const std::string& device_path() const { return device_path_; }
   // Whether the other side has the device open (as far as the last poll saw).
   bool connected() const { return connected_; }
+  // How many times the other side has closed the device.
+  int closes() const { return closes_; }
+  // Milliseconds since the other side last closed the device; -1 while it is open or
+  // before it was ever closed.
+  std::int64_t closed_for_ms() const;
 
   // Cable pulled: the device is closed at once and the other side sees a hang-up.
   void pull_cable();
@@ -104,6 +109,8 @@ class PtyServer {
   std::atomic<bool> pull_requested_{false};
   std::atomic<bool> connected_{false};
   std::atomic<bool> pacing_{true};
+  std::atomic<int> closes_{0};
+  std::atomic<std::int64_t> closed_at_ms_{0};
   std::int64_t start_ns_ = 0;
 };
 

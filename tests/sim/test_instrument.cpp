@@ -52,8 +52,8 @@ TEST(SimFraming, RepliesEndInOneCrOrCrLf) {
 
 TEST(SimFraming, UnknownAndMalformedCommandsGetBang) {
   Instrument meter;
-  for (const char* cmd :
-       {"AXYZ", "ACEAx", "AFS12", "AMD==", "AID7", "AIDAB", "AASD", "ANT0", "APD-5", "AFL1.5"}) {
+  for (const char* cmd : {"AXYZ", "ACEAx", "AFS12", "AMD==", "AID7", "AIDAB", "AASD", "ANT0", "APD-5",
+                          "AFL1.5", "AFL16", "AOS2", "AFS==0"}) {
     auto reply = meter.exchange(cmd, 0);
     if (std::string(cmd) == "AMD==") {
       EXPECT_EQ(reply, "OK\r") << "an empty model text is a text";
