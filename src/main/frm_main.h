@@ -186,7 +186,9 @@ class frm_main : public QWidget {
   void main_add_extra_units(double& span, double& counts, double& full_scale);
   void main_refresh_units_menu();
   void main_refresh_unit_captions();
+  // The degree-C toggle, last item of the Units menu: every temperature shown or logged follows it.
   bool deg_c_ticked() const;
+  void set_deg_c_ticked(bool ticked);
 
   // ---- menus by access level and firmware checks (frm_main_menus.cpp) ----
   void main_apply_mode_menus();
@@ -252,7 +254,7 @@ class frm_main : public QWidget {
   double display_interval_ms = 250;
   bool full_update = true;
   double filter_base_frequency = 3327.62079824;
-  std::string range_prefix;
+  std::size_t deg_c_index = static_cast<std::size_t>(-1);  // Units menu element of the degree-C toggle
 
   // ---- strip chart ----
   float graph_upper = 10000;
@@ -285,6 +287,7 @@ class frm_main : public QWidget {
   // ---- firmware notices, kept for the whole run ----
   bool do_not_use_shown = false;
   bool shaft_continue_anyway = false;
+  std::string last_vr_reply;  // the firmware-version query asks again until two replies agree
 };
 
 }  // namespace qor

@@ -213,6 +213,13 @@ void frm_main::form_resize() {
   place_above(lb_hz, pic_graph, lr_centred, 1);
   set_height(cb_dots, main_text_height_in_font("Mj", cb_dots));
   place_right_of(cb_dots, lb_hz, ttb_tops_aligned, 1);
+  // the cursor read-out shares the row with "Dots": it keeps its right edge and gives way on the left
+  if (geo_left(lb_xy) < geo_right(cb_dots) + M && geo_top(lb_xy) < geo_bottom(cb_dots) &&
+      geo_top(cb_dots) < geo_bottom(lb_xy)) {
+    const std::int32_t right = geo_right(lb_xy);
+    set_left(lb_xy, std::min(right, geo_right(cb_dots) + M));
+    set_width(lb_xy, right - geo_left(lb_xy));
+  }
 
   set_top(btn_pwm[0], geo_bottom(txt_graph_limits[0]) + M);
   set_left(btn_pwm[0], M);

@@ -1,0 +1,116 @@
+#pragma once
+// The main window against the simulated instrument: the simulator on a
+// pseudo-terminal (no pacing), bound as the link's port, and an instrument
+// record as the identification leaves it. Also the window's private state
+// that the tests look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "link/families.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "main/access.h"
+#include "main/frm_main.h"
+#include "platform/environment.h"
+#include "platform/serial_port.h"
+#include "shared/drawing.h"
+#include "sim/pty_server.h"
+
+namespace qor {
+
+struct frm_main_test_access {
+  static std::int32_t& pending(frm_main& f) { return f.pending_command; }
+  static bool& guard(frm_main& f) { return f.control_event_guard; }
+  static double& display_interval(frm_main& f) { return f.display_interval_ms; }
+  static bool& full_update(frm_main& f) { return f.full_update; }
+  static std::int32_t& data_word_mode(frm_main& f) { return f.data_word_mode; }
+  static std::int32_t& misc_flags(frm_main& f) { return f.misc_flags; }
+  static std::string& display_format(frm_main& f) { return f.display_format; }
+  static std::string& shunt_text(frm_main& f) { return f.shunt_text; }
+  static std::string& model_text(frm_main& f) { return f.model_text; }
+  static double& fs_pos(frm_main& f) { return f.fs_factor_pos; }
+  static double& fs_neg(frm_main& f) { return f.fs_factor_neg; }
+  static std::int16_t& filter_index(frm_main& f) { return f.filter_index; }
+  static float& upper(frm_main& f) { return f.graph_upper; }
+  static float& lower(frm_main& f) { return f.graph_lower; }
+  static bool& dots(frm_main& f) { return f.dots_mode; }
+  static float& cursor_width(frm_main& f) { return f.cursor_width; }
+  static float& grid_interval(frm_main& f) { return f.grid_interval; }
+  static double& sweep_origin(frm_main& f) { return f.sweep_origin; }
+  static std::int32_t& chart_back(frm_main& f) { return f.chart_back_colour; }
+  static std::int32_t normal_colour(frm_main& f) { return f.normal_back_color; }
+};
+
+namespace test {
+
+inline constexpr int kSimPort = 7;
+
+// The simulated instrument bound as the link's port.
+class SimLink {
+ public:
+  explicit SimLink(sim::InstrumentConfig config = {}) : server_(config, server_options()) {
+    std::string error;
+    EXPECT_TRUE(server_.start(&error)) << error;
+    platform::set_env_var("QOR_COM" + std::to_string(kSimPort), server_.device_path());
+    port_.set_port_number(kSimPort);
+    EXPECT_EQ(rs232_open(port_, "115200,n,8,1"), "");
+    rs232_bind(port_, "");
+    rs232_set_exit_flag(false);
+  }
+  ~SimLink() {
+    rs232_close_if_open(port_);
+    server_.stop();
+  }
+  sim::PtyServer& sim() { return server_; }
+
+ private:
+  static sim::ServerOptions server_options() {
+    sim::ServerOptions o;
+    o.pacing = false;
+    return o;
+  }
+  sim::PtyServer server_;
+  platform::SerialPort port_;
+};
+
+// The record of an identified AXO instrument with these firmware versions.
+inline void store_axo_record(const std::string& io = "78", const std::string& main = "165",
+                             const std::string& rotor = "1005",
+                             const std::string& model = "VEMQ61115V(5-3)") {
+  InstrumentRecord r;
+  r.tm_type = TM_TYPE_AXO;
+  r.tm_name = "AXO";
+  r.model = model;
+  r.serial = "12345";
+  r.shaft = "4711";
+  r.regy_keyy = "AXO-COM" + std::to_string(kSimPort);
+  r.uid = model + "-12345.4711-COM" + std::to_string(kSimPort);
+  r.firmware = "i" + io + "m" + main + "r" + rotor;
+  r.puvpv_per_lbfin = 0.4;
+  r.version_numbers = {io, main, rotor, r.firmware};
+  tmi_select(0);
+  tmi_store_record(r, 0);
+}
+
+// A shown window at its design size on the offscreen platform.
+inline std::unique_ptr<frm_main> shown_window(std::int32_t level) {
+  g_access_mode = level;
+  auto w = std::make_unique<frm_main>();
+  w->show();
+  QApplication::processEvents();
+  w->form_resize();
+  return w;
+}
+
+// Colour of a picture pixel as 0xBBGGRR.
+inline std::int32_t pixel_colour(const QImage& image, int x, int y) {
+  const QRgb p = image.pixel(x, y);
+  return qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16);
+}
+
+}  // namespace test
+}  // namespace qor

@@ -1,0 +1,242 @@
+// The layout pass at each access level: placement, visibility and colours.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <vector>
+
+#include "frm_main_fixture.h"
+#include "shared/layout.h"
+
+namespace qor {
+namespace {
+
+using A = frm_main_test_access;
+
+std::vector<std::pair<const char*, QWidget*>> all_controls(frm_main& w) {
+  std::vector<std::pair<const char*, QWidget*>> c;
+  const char* cmd[6] = {"btn_cmd0", "btn_cmd1", "btn_cmd2", "btn_cmd3", "btn_cmd4", "btn_cmd5"};
+  for (int i = 0; i < 6; ++i) c.push_back({cmd[i], w.btn_cmd[i]});
+  c.push_back({"lb_data", w.lb_data});
+  c.push_back({"lb_unit", w.lb_unit});
+  const char* lamps[3] = {"lamp0", "lamp1", "lamp2"};
+  for (int i = 0; i < 3; ++i) c.push_back({lamps[i], w.lb_limit_status[i]});
+  c.push_back({"lb_mxmn", w.lb_mxmn});
+  c.push_back({"pic_percent", w.pic_percent});
+  c.push_back({"lb_info", w.lb_info});
+  c.push_back({"lb_rotor_temp", w.lb_rotor_temp});
+  c.push_back({"lb_techy_other", w.lb_techy_other});
+  c.push_back({"lb_techy_rotor_config", w.lb_techy_rotor_config});
+  c.push_back({"txt_graph_limits0", w.txt_graph_limits[0]});
+  c.push_back({"txt_graph_limits1", w.txt_graph_limits[1]});
+  c.push_back({"pic_graph", w.pic_graph});
+  c.push_back({"lb_xy", w.lb_xy});
+  c.push_back({"lb_sec_per_screen", w.lb_sec_per_screen});
+  c.push_back({"txt_sec_per_screen", w.txt_sec_per_screen});
+  c.push_back({"cb_pause_graphing", w.cb_pause_graphing});
+  c.push_back({"lb_hz", w.lb_hz});
+  c.push_back({"cb_dots", w.cb_dots});
+  const char* pwm[5] = {"pwm0", "pwm1", "pwm2", "pwm3", "pwm4"};
+  for (int i = 0; i < 5; ++i) c.push_back({pwm[i], w.btn_pwm[i]});
+  c.push_back({"cb_preserve_duty", w.cb_preserve_duty});
+  c.push_back({"ofb0", w.btn_ofb[0]});
+  c.push_back({"ofb1", w.btn_ofb[1]});
+  c.push_back({"btn_os", w.btn_os});
+  c.push_back({"btn_ruxa", w.btn_ruxa});
+  c.push_back({"btn_shift_zero", w.btn_shift_zero});
+  c.push_back({"btn_pwc", w.btn_pwc});
+  return c;
+}
+
+void expect_inside_and_apart(frm_main& w) {
+  const QRect client(QPoint(0, 0), w.pnl_client->size());
+  const auto controls = all_controls(w);
+  for (const auto& [name, c] : controls) {
+    if (c->isHidden()) continue;
+    EXPECT_TRUE(client.contains(c->geometry())) << name << " outside the window";
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      QWidget* a = controls[i].second;
+      QWidget* b = controls[j].second;
+      if (a->isHidden() || b->isHidden()) continue;
+      const Geometry ga = control_geometry(a);
+      const Geometry gb = control_geometry(b);
+      const bool overlap =
+          ga.left < gb.right() && gb.left < ga.right() && ga.top < gb.bottom() && gb.top < ga.bottom();
+      EXPECT_FALSE(overlap) << controls[i].first << " overlaps " << controls[j].first;
+    }
+  }
+}
+
+struct LevelCase {
+  std::int32_t level;
+  bool tech, cal_lab_menu, ruxa, full;
+  std::int32_t colour;  // -1: the normal background colour
+};
+
+TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
+  test::store_axo_record();
+  const LevelCase cases[] = {
+      {0, false, false, false, false, -1},       {16, false, false, false, false, 0x80A080},
+      {24, false, true, false, false, 0xA0A0A0}, {20, true, true, false, false, 0xD0D000},
+      {30, true, true, true, false, 0xC8A2C8},   {31, true, true, true, true, 0x60E000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    auto w = test::shown_window(c.level);
+    // the technician's column of rotor-power buttons needs a taller window than the design size
+    if (c.tech) {
+      w->resize(w->width(), 720);
+      QApplication::processEvents();
+    }
+    expect_inside_and_apart(*w);
+
+    EXPECT_EQ(!w->btn_pwm[0]->isHidden(), c.tech);
+    EXPECT_EQ(!w->cb_preserve_duty->isHidden(), c.tech);
+    EXPECT_EQ(!w->btn_ofb[1]->isHidden(), c.tech);
+    EXPECT_EQ(!w->btn_os->isHidden(), c.tech);
+    EXPECT_EQ(!w->lb_techy_other->isHidden(), c.tech);
+    EXPECT_EQ(!w->lb_techy_rotor_config->isHidden(), c.tech);
+    EXPECT_EQ(w->mnu_technician->menuAction()->isVisible(), c.tech);
+    EXPECT_EQ(w->mnu_rf->menuAction()->isVisible(), c.tech);
+    for (int i = 1; i <= 9; ++i) {
+      if (i != 3) {
+        EXPECT_EQ(w->mn_misc[i]->isVisible(), c.tech) << "Misc item " << i;
+      }
+    }
+    EXPECT_EQ(w->mnu_cal_lab->menuAction()->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(w->mn_misc[3]->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(!w->btn_ruxa->isHidden(), c.ruxa);
+    EXPECT_EQ(!w->btn_shift_zero->isHidden(), c.full);
+    EXPECT_EQ(!w->btn_pwc->isHidden(), c.full);
+    EXPECT_EQ(w->mn_misc[10]->isVisible(), c.full);
+
+    const std::int32_t expected = c.colour < 0 ? A::normal_colour(*w) : c.colour;
+    EXPECT_EQ(frm_main::back_color(w->pnl_client), expected);
+    EXPECT_EQ(frm_main::back_color(w->btn_cmd[0]), expected);
+    EXPECT_EQ(frm_main::back_color(w->lb_techy_other), mode_color_tech());
+    EXPECT_EQ(frm_main::back_color(w->btn_shift_zero), mode_color_full());
+    EXPECT_EQ(frm_main::back_color(w->btn_ruxa), mode_color_engineering());
+    EXPECT_EQ(frm_main::back_color(w->lb_mxmn), (c.level & 2) ? mode_color_engineering() : expected);
+  }
+  g_access_mode = 0;
+}
+
+TEST(FrmMainLayout, ButtonColumnsChartAndStackedControls) {
+  test::store_axo_record();
+  auto w = test::shown_window(31);
+  const Geometry b0 = control_geometry(w->btn_cmd[0]);
+  for (int i = 0; i < 6; ++i) {
+    const Geometry b = control_geometry(w->btn_cmd[i]);
+    EXPECT_EQ(b.top, b0.top + (i % 3) * b0.height) << i;
+    EXPECT_EQ(b.left, b0.left + (i / 3) * b0.width) << i;
+  }
+  EXPECT_EQ(b0.top, 60);
+  EXPECT_EQ(b0.left, 60);
+  const Geometry chart = control_geometry(w->pic_graph);
+  const Geometry limit0 = control_geometry(w->txt_graph_limits[0]);
+  const Geometry limit1 = control_geometry(w->txt_graph_limits[1]);
+  EXPECT_EQ(limit0.top, chart.top);
+  EXPECT_EQ(limit1.bottom(), chart.bottom());
+  EXPECT_EQ(chart.left, limit0.right() + 60);
+  EXPECT_DOUBLE_EQ(w->pic_graph->scale_width(), 10000);
+  EXPECT_DOUBLE_EQ(w->pic_graph->scale_top(), 1);
+  EXPECT_DOUBLE_EQ(w->pic_graph->scale_height(), -1);
+  // the rotor power buttons leave a gap for the "Fixed %" box between 1 and 2
+  const Geometry p1 = control_geometry(w->btn_pwm[1]);
+  const Geometry p2 = control_geometry(w->btn_pwm[2]);
+  const Geometry duty = control_geometry(w->cb_preserve_duty);
+  EXPECT_EQ(duty.top, p1.bottom());
+  EXPECT_EQ(p2.top, duty.bottom());
+  g_access_mode = 0;
+}
+
+TEST(FrmMainLayout, NarrowWindowKeepsReadingRightOfButtonsAndTemperatureOffTheLamps) {
+  test::store_axo_record();
+  auto w = test::shown_window(0);
+  w->resize(300, 500);
+  QApplication::processEvents();
+  const Geometry b3 = control_geometry(w->btn_cmd[3]);
+  EXPECT_GE(control_geometry(w->lb_data).left, b3.right() + 60);
+  EXPECT_GE(control_geometry(w->lb_rotor_temp).left, control_geometry(w->lb_limit_status[0]).right() + 60);
+}
+
+TEST(FrmMainLayout, EngineeringLevelEnlargesMaxMinAndInfo) {
+  test::store_axo_record();
+  auto w = test::shown_window(0);
+  const Geometry ordinary = control_geometry(w->lb_mxmn);
+  EXPECT_DOUBLE_EQ(w->lb_mxmn->font().pointSizeF(), 11);
+  EXPECT_TRUE(w->lb_mxmn->font().bold());
+  g_access_mode = 30;
+  w->form_resize();
+  EXPECT_DOUBLE_EQ(w->lb_mxmn->font().pointSizeF(), 8);
+  EXPECT_FALSE(w->lb_mxmn->font().bold());
+  EXPECT_GT(control_geometry(w->lb_mxmn).height, 1.5 * ordinary.height);
+  EXPECT_GT(control_geometry(w->lb_info).height, 1.5 * ordinary.height);
+  g_access_mode = 0;
+  w->form_resize();
+  EXPECT_EQ(control_geometry(w->lb_mxmn).height, ordinary.height);
+}
+
+TEST(FrmMainLayout, MinimisedWindowIsLeftAlone) {
+  test::store_axo_record();
+  auto w = test::shown_window(0);
+  const Geometry before = control_geometry(w->pic_graph);
+  w->setWindowState(Qt::WindowMinimized);
+  Geometry g = before;
+  g.width = 100;
+  set_control_geometry(w->pic_graph, g);
+  w->form_resize();
+  EXPECT_EQ(control_geometry(w->pic_graph).width, 100);
+  w->setWindowState(Qt::WindowNoState);
+  w->form_resize();
+  EXPECT_EQ(control_geometry(w->pic_graph).width, before.width);
+}
+
+TEST(FrmMainLayout, UpdateRateColourByDisplayInterval) {
+  test::store_axo_record();
+  auto w = test::shown_window(0);
+  const std::pair<double, std::int32_t> cases[] = {
+      {250, -1}, {249, 0x00FF00}, {251, 0x00FFFF}, {5000, 0x00FFFF}, {5001, 0x0000FF}};
+  for (const auto& [interval, colour] : cases) {
+    A::display_interval(*w) = interval;
+    w->main_apply_mode_colours();
+    EXPECT_EQ(frm_main::back_color(w->lb_hz), colour < 0 ? w->window_colour() : colour) << interval;
+  }
+}
+
+TEST(FrmMainLayout, MenusPostTheirBasePlusIndex) {
+  test::store_axo_record();
+  auto w = test::shown_window(31);
+  const std::pair<QAction*, std::int32_t> cases[] = {
+      {w->mn_file[5], 505},        {w->mn_edit[13], 613},    {w->mn_view[1], 701},
+      {w->mn_technician[16], 816}, {w->mn_misc[22], 922},    {w->mn_rf[6], 1006},
+      {w->mn_cal_lab[7], 1107},    {w->mn_filter[14], 1614}, {w->mn_units[0], 1800},
+  };
+  for (const auto& [item, code] : cases) {
+    item->trigger();
+    EXPECT_EQ(w->posted_command(), code);
+  }
+  w->btn_cmd[5]->click();
+  EXPECT_EQ(w->posted_command(), 6);
+  w->btn_os->click();
+  EXPECT_EQ(w->posted_command(), 2210);
+  w->txt_sec_per_screen->setText("5");
+  EXPECT_EQ(w->posted_command(), 1700);
+  // the program's own setting of the dots box posts nothing while the guard is on
+  w->clear_command();
+  w->cb_dots->click();
+  EXPECT_EQ(w->posted_command(), 0);
+  A::guard(*w) = false;
+  w->cb_dots->click();
+  EXPECT_EQ(w->posted_command(), 2400);
+  g_access_mode = 0;
+}
+
+}  // namespace
+}  // namespace qor
