@@ -69,8 +69,9 @@ struct Range {
 };
 
 // Settings with a small range of their own; other integers take any 32-bit value.
-const Range kRanges[] = {{"CM", 0, 1}, {"FL", 0, 15},    {"OL", 0, 1},    {"AI", 0, 2},
-                         {"OS", 0, 1}, {"PR", 1, 32767}, {"FS", 1, 32767}};
+const Range kRanges[] = {{"CM", 0, 1},     {"FL", 0, 15},    {"OL", 0, 1},   {"AI", 0, 2},   {"OS", 0, 1},
+                         {"PR", 1, 32767}, {"FS", 1, 32767}, {"IAA", 0, 10}, {"IAB", 0, 10}, {"IAC", 0, 10},
+                         {"IAD", 0, 10},   {"IAE", 0, 10},   {"IAF", 0, 10}, {"IAG", 0, 10}};
 
 bool in_range(std::string_view name, const std::string& value) {
   long long v = 0;
@@ -204,13 +205,13 @@ void Instrument::load_axo_defaults() {
       {"ADC", "120"},
       {"ADD", "-163655"},
       {"ADE", "-327301"},
-      {"IAA", "0"},
-      {"IAB", "0"},
-      {"IAC", "0"},
+      {"IAA", "1"},
+      {"IAB", "2"},
+      {"IAC", "8"},
       {"IAD", "0"},
-      {"IAE", "0"},
-      {"IAF", "0"},
-      {"IAG", "0"},
+      {"IAE", "4"},
+      {"IAF", "5"},
+      {"IAG", "3"},
       {"CEA", real_text(kCapacityLbfin)},
       {"CEB", real_text(kCapacityLbfin)},
       {"CEC", real_text(-kCapacityLbfin)},
@@ -354,6 +355,59 @@ std::string Instrument::rotor_words(const std::vector<int>& words) const {
   return out;
 }
 
+std::string Instrument::conversion_block(int state) const {
+  // State 0 is normal, 1 and 3 the negative and positive shunt (shunt bits), 2 as normal.
+  bool shunt = state == 1 || state == 3 || (static_cast<long long>(param_number("CFF")) & 1);
+  double zero = param_number("CFA") * 0.001;
+  double fs = param_number("FS"), cea = param_number("CEA");
+  auto gain = [&](const char* ce, const char* cf) {
+    double cf_v = param_number(cf);
+    return cf_v != 0 && cea != 0 ? param_number(ce) / (cf_v * 0.001) / cea * fs * 32768.0 : 0.0;
+  };
+  double gp = shunt ? gain("CED", "CFD") : gain("CEB", "CFB");
+  double gn = shunt ? gain("CEE", "CFE") : gain("CEC", "CFC");
+  // P4 counts = gain x raw rotor counts - offset, the gain as whole part and 1/256 part.
+  auto whole = [](double g) { return static_cast<long long>(std::floor(g)); };
+  auto frac = [](double g) { return std::min(255LL, std::llround((g - std::floor(g)) * 256)); };
+  std::vector<long long> v = {std::llround(zero),
+                              std::llround(gp * zero),
+                              whole(gp),
+                              frac(gp),
+                              std::llround(gn * zero),
+                              whole(gn),
+                              frac(gn),
+                              8388607,
+                              -8388608};
+  std::string out;
+  for (long long x : v) {
+    auto u = static_cast<unsigned long long>(x) & 0xFFFFFFFFu;
+    for (int byte = 0; byte < 4; ++byte) out += hex_text((u >> (8 * byte)) & 0xFF, 2);
+  }
+  return out;
+}
+
+std::string Instrument::output_segment(int segment) const {
+  // The analog output's points +10, +5, 0, -5, -10 V in D/A counts (adjustment plus tweak),
+  // against data-word counts (P4 / 32768) through the voltage range "AVA".."AVB".
+  const char* tech[] = {"ADA", "ADB", "ADC", "ADD", "ADE"};
+  const char* user[] = {"ACA", "ACB", "ACC", "ACD", "ACE"};
+  const double volts[] = {10, 5, 0, -5, -10};
+  double fs = param_number("FS");
+  double v0 = param_number("AVA") * 1e-6, v1 = param_number("AVB") * 1e-6;
+  auto counts = [&](double v) { return v1 != v0 ? (v - v0) / (v1 - v0) * fs : 0.0; };
+  auto dac = [&](int i) { return (param_number(tech[i]) + param_number(user[i])) / 10.0; };
+  int lo = 4 - segment, hi = 3 - segment;
+  double clo = counts(volts[lo]), chi = counts(volts[hi]), dlo = dac(lo), dhi = dac(hi);
+  double g = chi != clo ? (dhi - dlo) / (chi - clo) : 0.0;
+  double offset = dlo - g * clo;
+  double g8 = g * 8192;
+  long long whole = static_cast<long long>(std::floor(g8));
+  long long part = std::min(255LL, std::llround((g8 - std::floor(g8)) * 256));
+  return int_text(whole) + "," + int_text(part) + "," + int_text(std::llround(offset * 8192)) + "," +
+         int_text(std::llround(chi)) + "," + int_text(std::llround(chi)) + "," + int_text(std::llround(dhi)) +
+         "," + int_text(std::llround(clo)) + "," + int_text(std::llround(dlo));
+}
+
 std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bool dry) {
   const std::string ok = "OK";
   // Valid commands answer the empty text in a dry run, before any side effect.
@@ -467,6 +521,16 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   if (c == "FX") return run([&] { return int_text(forced_fo_); });
   if (c == "RV") return run([&] { return int_text(fixed_rotor_); });
   if (c == "PS") return run([&] { return get("PS"); });
+  if (c == "CD" || (c.size() == 3 && c.substr(0, 2) == "CD" && c[2] >= 'A' && c[2] <= 'D')) {
+    return run([&] {
+      if (c.size() == 3) return conversion_block(c[2] - 'A');
+      std::string all;
+      for (int g = 0; g < 4; ++g) all += conversion_block(g);
+      return all;
+    });
+  }
+  if (c.size() == 3 && c.substr(0, 2) == "VA" && c[2] >= 'A' && c[2] <= 'D')
+    return run([&] { return output_segment(c[2] - 'A'); });
   if (c == "NT") {
     return run([&] {
       if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;

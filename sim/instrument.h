@@ -41,6 +41,10 @@
 //   status, message counter, 0, 0, 10 ms timer, 0. "RCR": 42, 0, the two thermocouples
 //   in tenths of degrees F, shunt bits, 7, 0. Shunt bits ("AS", "RCC", "RCR" word 4):
 //   0 off, 3 positive, 1 negative.
+// - "CDA".."CDD" (and "CD", all four): nine 32-bit words, low byte first: cutoff (the zero in
+//   A/D counts), positive offset, gain whole and 1/256 part, negative offset and gain, max,
+//   min; P4 = gain x A/D - offset. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit,
+//   high counts,high D/A,low counts,low D/A" of the analog output between its adjusted points.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
@@ -212,6 +216,10 @@ class Instrument {
   std::string noise_test_result(double now_ms) const;
   void start_noise_test(long n, double now_ms);
   std::string rotor_words(const std::vector<int>& words) const;
+  // "CDA".."CDD": the rotor conversion for a shunt state, nine 32-bit words low byte first.
+  std::string conversion_block(int state) const;
+  // "VAA".."VAD": one segment of the analog output's conversion from counts to D/A value.
+  std::string output_segment(int segment) const;
   double power_duty_ticks() const;
 
   InstrumentConfig config_;

@@ -318,6 +318,33 @@ TEST(SimShunt, SwitchAndReadBack) {
   EXPECT_NEAR(number(m2.exchange("ADC", 1)) / 5000, number(m2.exchange("ASS", 1)), 0.002);
 }
 
+TEST(SimReadings, ConversionConstantsAgreeWithTheDataWords) {
+  InstrumentConfig config;
+  config.level_lbfin = 3000;
+  config.noise = NoiseLevel::low;
+  Instrument meter(config);
+  auto cda = body(meter.exchange("ACDA", 0));
+  ASSERT_EQ(cda.size(), 72u);
+  std::vector<long long> d;
+  for (std::size_t i = 0; i < 72; i += 8) {
+    std::string swapped =
+        cda.substr(i + 6, 2) + cda.substr(i + 4, 2) + cda.substr(i + 2, 2) + cda.substr(i, 2);
+    d.push_back(static_cast<std::int32_t>(std::stoul(swapped, nullptr, 16)));
+  }
+  EXPECT_EQ(d[0], std::llround(number(meter.exchange("ACFA", 1)) / 1000));
+  double gain = d[2] + d[3] / 256.0;
+  double raw = number(meter.exchange("ARR", 2));
+  EXPECT_NEAR((gain * raw - d[1]) / number(meter.exchange("AP0", 3)), 1.0, 1e-3);
+  EXPECT_EQ(body(meter.exchange("ACD", 4)).size(), 4 * 72u);
+
+  // The analog output's top segment ends at full scale counts and the +10 V D/A value.
+  auto va = split_numbers(body(meter.exchange("AVAD", 5)));
+  ASSERT_EQ(va.size(), 8u);
+  EXPECT_EQ(va[4], 16000);
+  EXPECT_EQ(va[5], std::llround((327412 + 0) / 10.0));
+  EXPECT_NEAR((va[0] + va[1] / 256) / 8192 * va[4] + va[2] / 8192, va[5], 1.0);
+}
+
 TEST(SimRotorLink, FidelityDependsOnTheRfRegisterInUse) {
   Instrument meter;
   EXPECT_GE(number(meter.exchange("AAA", 0)), 2990);
