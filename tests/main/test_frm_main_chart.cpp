@@ -1,0 +1,180 @@
+// The strip chart on its drawing surface: sweep, erase-ahead cursor, wrap,
+// grid, limit boxes and the mouse gestures.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+#include "frm_main_fixture.h"
+#include "link/inst_settings.h"
+#include "platform/clock.h"
+#include "platform/text_qt.h"
+#include "shared/timing.h"
+
+namespace qor {
+namespace {
+
+using A = frm_main_test_access;
+
+constexpr std::int32_t kBlack = 0;
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kRed = 0x0000FF;
+
+class ChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::store_axo_record();
+    platform::set_raw_ms_source([this] { return now_; });
+    ms_counter_reset();
+    w_ = test::shown_window(0);
+    A::upper(*w_) = 100;
+    A::lower(*w_) = -100;
+    double one = 1.0;
+    w_->main_set_seconds_per_screen(one);  // 1000 ms across the chart
+  }
+  void TearDown() override {
+    w_.reset();
+    platform::set_raw_ms_source({});
+    ms_counter_reset();
+  }
+  void plot_at(std::uint32_t t, double value) {
+    now_ = t;
+    w_->main_plot_graph_sample(value);
+  }
+  const QImage& image() { return w_->pic_graph->picture(); }
+  int px(double x) { return static_cast<int>(std::floor(w_->pic_graph->to_px_x(x))); }
+  int py(double y) { return static_cast<int>(std::floor(w_->pic_graph->to_px_y(y))); }
+  // Any pixel of the colour in the column between the two y values.
+  bool column_has(int x, double y_from, double y_to, std::int32_t colour) {
+    int a = py(y_from), b = py(y_to);
+    if (a > b) std::swap(a, b);
+    for (int y = std::max(0, a); y <= std::min(image().height() - 1, b); ++y) {
+      if (test::pixel_colour(image(), x, y) == colour) return true;
+    }
+    return false;
+  }
+
+  std::uint32_t now_ = 1000;
+  std::unique_ptr<frm_main> w_;
+};
+
+TEST_F(ChartTest, SweepDrawsTraceCursorAndErasesAhead) {
+  // the sweep started at 1000 ms
+  for (std::uint32_t t = 0; t <= 400; t += 50) plot_at(1000 + t, 0);
+  EXPECT_TRUE(column_has(px(225), 0.45, 0.55, kBlack)) << "trace at mid-height";
+  const double w = A::cursor_width(*w_);
+  EXPECT_TRUE(column_has(px(400 + 2 * w), 0.1, 0.9, kRed)) << "cursor just ahead of the last sample";
+  EXPECT_FALSE(column_has(px(700), 0.1, 0.9, kBlack));
+
+  // the rest of the first sweep at the top, then a wrap and a second sweep at the bottom
+  for (std::uint32_t t = 450; t <= 1050; t += 50) plot_at(1000 + t, 80);
+  const int right_trace_x = px(800);
+  EXPECT_TRUE(column_has(right_trace_x, 0.85, 0.95, kBlack));
+  for (std::uint32_t t = 1100; t <= 1500; t += 50) plot_at(1000 + t, -80);
+  // the second sweep starts at the left edge, with no line from the right edge to it
+  EXPECT_TRUE(column_has(px(300), 0.05, 0.15, kBlack));
+  EXPECT_FALSE(column_has(px(20), 0.2, 0.8, kBlack));
+  // behind the cursor the old trace is erased, ahead of it the old trace is still there
+  EXPECT_FALSE(column_has(px(225), 0.45, 0.55, kBlack));
+  EXPECT_TRUE(column_has(right_trace_x, 0.85, 0.95, kBlack));
+}
+
+TEST_F(ChartTest, SampleNotBeyondErasedPositionIsPlottedWithoutCursor) {
+  plot_at(1100, 0);
+  plot_at(1200, 0);
+  const double w = A::cursor_width(*w_);
+  // a second sample at the same time draws no new cursor but is still plotted
+  plot_at(1200, 50);
+  EXPECT_TRUE(column_has(px(200), 0.5, 0.75, kBlack));
+  EXPECT_TRUE(column_has(px(200 + 2 * w), 0.1, 0.9, kRed));
+}
+
+TEST_F(ChartTest, FarOutsideLimitsIsClippedNotOverflowed) {
+  plot_at(1100, 0);
+  plot_at(1200, 1e30);  // y = 32767
+  EXPECT_TRUE(column_has(px(100), 0.5, 0.95, kBlack));
+}
+
+TEST_F(ChartTest, GridTicksFollowTheTimeSpan) {
+  const std::pair<double, float> cases[] = {{2, 100},     {2.5, 1000},    {20, 1000},
+                                            {120, 10000}, {7200, 600000}, {7201, 3600000}};
+  for (const auto& [seconds, interval] : cases) {
+    double s = seconds;
+    w_->main_set_seconds_per_screen(s);
+    EXPECT_FLOAT_EQ(A::grid_interval(*w_), interval) << seconds;
+    EXPECT_DOUBLE_EQ(w_->pic_graph->scale_width(), seconds * 1000);
+  }
+  EXPECT_EQ(tmi_get_text_setting("Settings", "Sec Per Screen", ""), "7201");
+  double tiny = 0.05;
+  w_->main_set_seconds_per_screen(tiny);
+  EXPECT_DOUBLE_EQ(w_->pic_graph->scale_width(), 7201000);
+
+  double one = 1;
+  w_->main_set_seconds_per_screen(one);
+  // ticks every 100 ms along the top edge
+  EXPECT_TRUE(column_has(px(500), 0.999, 0.99, kBlack));
+  EXPECT_FALSE(column_has(px(550), 0.999, 0.99, kBlack));
+}
+
+TEST_F(ChartTest, LimitBoxesRefuseTextAndEqualLimits) {
+  A::guard(*w_) = false;
+  w_->txt_graph_limits[1]->setText("-100");
+  w_->txt_graph_limits[0]->setText("100");
+  w_->txt_graph_limits[1]->setText("abc");
+  EXPECT_EQ(frm_main::back_color(w_->txt_graph_limits[1]), kRed);
+  EXPECT_FLOAT_EQ(A::lower(*w_), -100);
+  w_->txt_graph_limits[1]->setText("100");  // equal to the upper limit: refused, but the box is white
+  EXPECT_EQ(frm_main::back_color(w_->txt_graph_limits[1]), kWhite);
+  EXPECT_FLOAT_EQ(A::lower(*w_), -100);
+  w_->txt_graph_limits[1]->setText("-20");
+  EXPECT_FLOAT_EQ(A::lower(*w_), -20);
+  EXPECT_EQ(tmi_get_text_setting("Settings", "Graphing Limits", ""), "-20,100");
+}
+
+TEST_F(ChartTest, CtrlAndShiftClicksZoomTheRange) {
+  struct Case {
+    std::int16_t button, shift;
+    const char* hi;
+    const char* lo;
+  };
+  const Case cases[] = {
+      {MOUSE_LEFT, SHIFT_CTRL, "200", "-200"},
+      {MOUSE_RIGHT, SHIFT_CTRL, "50", "-50"},
+      {MOUSE_LEFT, SHIFT_ALT, "100", "-100"},  // Alt below technician level does nothing
+  };
+  for (const auto& c : cases) {
+    w_->txt_graph_limits[0]->setText("100");
+    w_->txt_graph_limits[1]->setText("-100");
+    w_->pic_graph_mouse_down(c.button, c.shift, 0, 0);
+    EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[0]->text()), c.hi);
+    EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[1]->text()), c.lo);
+  }
+  w_->txt_graph_limits[0]->setText("130");
+  w_->txt_graph_limits[1]->setText("-100");
+  w_->pic_graph_mouse_down(MOUSE_LEFT, SHIFT_SHIFT, 0, 0);  // 245 and -215 to the 1-2-5 series
+  EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[0]->text()), "200");
+  EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[1]->text()), "-200");
+  EXPECT_FLOAT_EQ(A::upper(*w_), 200);
+  EXPECT_FLOAT_EQ(A::lower(*w_), -200);
+  EXPECT_FALSE(A::dots(*w_));
+}
+
+TEST_F(ChartTest, AltClickTogglesDotsAtTechnicianLevel) {
+  g_access_mode = 20;
+  w_->pic_graph_mouse_down(MOUSE_LEFT, SHIFT_ALT, 0, 0);
+  EXPECT_TRUE(A::dots(*w_));
+  EXPECT_EQ(tmi_get_text_setting("Settings", "Graph-with-dots", ""), "True");
+  g_access_mode = 0;
+}
+
+TEST_F(ChartTest, CursorReadOut) {
+  A::display_format(*w_) = "0.00";
+  w_->txt_graph_limits[0]->setText("100");
+  w_->txt_graph_limits[1]->setText("-100");
+  w_->pic_graph_mouse_move(0, 0, 2500, 0.75);
+  EXPECT_EQ(platform::from_qstring(w_->lb_xy->text()), "(2.5,50.00)");
+}
+
+}  // namespace
+}  // namespace qor
