@@ -1,6 +1,5 @@
 #include "link/frm_selcom.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
@@ -22,8 +21,7 @@ QFont heading_font() {
 }
 
 bool command_line_has(const std::string& option) {
-  const QString line = QCoreApplication::arguments().join(' ');
-  return line.contains(platform::to_qstring(option));
+  return selcom_command_line().find(option) != std::string::npos;
 }
 
 }  // namespace

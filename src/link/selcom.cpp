@@ -1,5 +1,6 @@
 #include "link/selcom.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <memory>
 
@@ -25,6 +26,7 @@ platform::SerialPort& port_control() {
 
 std::unique_ptr<frm_selcom> g_form;
 bool g_tmi_use_tcpip = false;
+std::string g_command_line;
 
 platform::PromptAnswer show_real_window(const platform::Prompt&) {
   frm_selcom& f = *g_form;
@@ -80,6 +82,8 @@ void on_retry() {
 }
 
 }  // namespace
+
+frm_selcom* selcom_form() { return g_form.get(); }
 
 platform::SerialPort& selcom_port() {
   form();
@@ -207,6 +211,13 @@ void selcom_close() { rs232_close_if_open(port_control()); }
 void selcom_unload() {
   selcom_close();
   g_form.reset();
+}
+
+void selcom_set_command_line(const std::string& text) { g_command_line = text; }
+
+std::string selcom_command_line() {
+  if (!g_command_line.empty()) return g_command_line;
+  return platform::from_qstring(QCoreApplication::arguments().join(' '));
 }
 
 void tmi_set_use_tcpip(bool on) { g_tmi_use_tcpip = on; }

@@ -20,6 +20,9 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
                                bool& override_commport);
 void selcom_close();
 
+class frm_selcom;
+// The chooser window when loaded, else null.
+frm_selcom* selcom_form();
 // The program's serial-port control (the chooser loads on first use).
 platform::SerialPort& selcom_port();
 // Shows the chooser modally (Retry hides it; Abort ends the program at once).
@@ -44,6 +47,11 @@ std::string selcom_open_port(platform::SerialPort& port, std::int32_t baud, bool
                              const std::string& family_name);
 // "COM Port" of the family being tried, 1 to 32, written back.
 std::int16_t selcom_get_commport();
+
+// The command line the port scan looks for "-nocommportscan" in; empty text
+// (the default) uses the program's own.
+void selcom_set_command_line(const std::string& text);
+std::string selcom_command_line();
 
 // The network flag of the hidden "TCP/IP address" button.
 void tmi_set_use_tcpip(bool on);
