@@ -1,0 +1,173 @@
+#include "main/frm_data_dir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "main/datalog.h"
+#include "platform/prompts.h"
+#include "platform/text_qt.h"
+#include "shared/files.h"
+#include "shared/folders.h"
+#include "shared/layout.h"
+#include "shared/runtime.h"
+#include "shared/timing.h"
+
+namespace qor {
+
+using platform::from_qstring;
+using platform::to_qstring;
+
+frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Save Options");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  lb_desc = new QLabel(this);
+  lb_desc->setWordWrap(true);
+  lb_desc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  set_control_geometry(lb_desc, Geometry{0, 0, 1200, 6000});
+  btn_fn = new QPushButton("Change Save Directory", this);
+  lb_save_rate = new QLabel("Save Rate (Sec/Sample)", this);
+  lb_save_rate->setAlignment(Qt::AlignCenter);
+  txt_save_rate = new QLineEdit(this);
+  cb_specify = new QCheckBox("Specify File Name", this);
+  cb_event_save = new QCheckBox(this);
+  cb_logic_io = new QCheckBox(this);
+  btn_cancel = new QPushButton("Cancel", this);
+  btn_exit = new QPushButton("O&K", this);
+  btn_exit->setDefault(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{btn_fn, lb_save_rate, txt_save_rate, cb_specify}) {
+    set_control_geometry(w, Geometry{0, 0, 375, 2000});
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{cb_event_save, cb_logic_io, btn_cancel, btn_exit}) {
+    set_control_geometry(w, Geometry{0, 0, 375, 2000});
+  }
+
+  connect(btn_fn, &QPushButton::clicked, this, [this] { btn_fn_click(); });
+  connect(btn_exit, &QPushButton::clicked, this, [this] { btn_exit_click(); });
+  connect(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancel_click(); });
+  connect(cb_event_save, &QCheckBox::clicked, this, [this] { cb_event_save_click(); });
+  connect(cb_logic_io, &QCheckBox::clicked, this, [this] { cb_logic_io_click(); });
+
+  // the load handler
+  txt_save_rate->setText(to_qstring(general_text_single(dtdr_save_rate())));
+  set_checkbox(cb_event_save, dtdr_event_save() ? 1 : 0);
+  cb_event_save->setText("Event Save (1 slice when \"Save\" is pressed)");
+  set_checkbox(cb_specify, dtdr_specify_file_name() ? 1 : 0);
+  set_checkbox(cb_logic_io, dtdr_logic_io_save() ? 1 : 0);
+  cb_logic_io->setText("Save data when IM2 is on (new file on rising edge)");
+  current_choice_ = dtdr_data_dir() + "\\" + dtdr_basename();
+  txt_save_rate->setEnabled(!get_checkbox(cb_event_save));
+  set_tooltip(txt_save_rate, "Seconds per sample (0 means as fast as possible)");
+  cb_event_save->setEnabled(true);
+  cb_logic_io->setEnabled(true);
+  btn_fn->setEnabled(true);
+  cb_specify->setEnabled(!get_checkbox(cb_event_save));
+  lb_save_rate->setVisible(dtdr_opt_save_rate());
+  txt_save_rate->setVisible(dtdr_opt_save_rate());
+  cb_specify->setVisible(dtdr_opt_specify());
+  cb_event_save->setVisible(dtdr_opt_event_save());
+  cb_logic_io->setVisible(dtdr_opt_logic_io());
+  dtdr_update_description();
+  resize(sizeHint());
+}
+
+void frm_data_dir::dtdr_update_description() {
+  QString text =
+      to_qstring("Data will be saved in a *.csv format in a file named like: \r\n   " + current_choice_ +
+                 ".0000.csv\r\nThese files can be easily imported into most spreadsheet programs for "
+                 "further analysis.");
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lb_desc->setText(text);
+}
+
+std::string frm_data_dir::dtdr_check_save_options() const {
+  const std::string rate = from_qstring(txt_save_rate->text());
+  double v = 0;
+  if (!to_double(rate, v)) return "Save Rate must be numeric";
+  if (v < 0) return "Save Rate must be positive";
+  const std::string folder = path_dir(current_choice_);
+  if (!dir_is_writable(folder)) {
+    return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";
+  }
+  return "";
+}
+
+void frm_data_dir::apply_enabling(bool logic_io_stays_enabled) {
+  const bool event_save = get_checkbox(cb_event_save);
+  const bool logic_io = get_checkbox(cb_logic_io);
+  txt_save_rate->setEnabled(!event_save);
+  cb_specify->setEnabled(!(event_save || logic_io));
+  if (!logic_io_stays_enabled) cb_logic_io->setEnabled(!event_save);
+  if (event_save) set_checkbox(cb_specify, 0);
+}
+
+void frm_data_dir::cb_event_save_click() { apply_enabling(false); }
+
+void frm_data_dir::cb_logic_io_click() { apply_enabling(true); }
+
+void frm_data_dir::btn_fn_click() {
+  const std::string given = dtdr_data_dir() + "\\" + dtdr_basename();
+  platform::Prompt p;
+  p.kind = platform::PromptKind::file_save;
+  p.title = "Save data in file " + current_choice_ + ".000.cvs";
+  p.default_text = given;
+  p.folder = dtdr_data_dir();
+  const platform::PromptAnswer answer = platform::ask(p);
+  const std::string chosen = answer.accepted && !answer.text.empty() ? answer.text : given;
+  if (dtdr_check_save_options().empty()) current_choice_ = chosen;
+  dtdr_update_description();
+}
+
+void frm_data_dir::btn_exit_click() {
+  const std::string message = dtdr_check_save_options();
+  if (!message.empty()) {
+    platform::system_message_box(message, platform::mb_critical);
+    return;
+  }
+  std::string basename = path_file(current_choice_);
+  dtdr_save_settings(path_dir(current_choice_), from_qstring(txt_save_rate->text()),
+                     get_checkbox(cb_event_save), get_checkbox(cb_specify), get_checkbox(cb_logic_io),
+                     basename);
+  do_events_sleep(-1);
+  accept();
+}
+
+void frm_data_dir::btn_cancel_click() { reject(); }
+
+void frm_data_dir::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layout_start(lb_desc, -1, -1, -1);
+  const std::int32_t m = layout_margin();
+  const std::int32_t column = (control_geometry(lb_desc).width - m) / 2;
+  for (QWidget* w : std::initializer_list<QWidget*>{btn_fn, lb_save_rate, txt_save_rate, cb_specify,
+                                                    cb_event_save, cb_logic_io}) {
+    Geometry g = control_geometry(w);
+    g.width = column;
+    set_control_geometry(w, g);
+  }
+  for (QCheckBox* c : {cb_event_save, cb_logic_io}) {
+    Geometry g = control_geometry(c);
+    g.height = 2 * control_geometry(cb_specify).height;
+    set_control_geometry(c, g);
+  }
+  for (QPushButton* b : {btn_cancel, btn_exit}) {
+    Geometry g = control_geometry(b);
+    g.width = (column - m) / 2;
+    set_control_geometry(b, g);
+  }
+  place_below(btn_fn, lb_desc, lr_lefts_aligned, 1);
+  place_below(lb_save_rate, btn_fn, lr_lefts_aligned, 1);
+  place_below(txt_save_rate, lb_save_rate, lr_lefts_aligned, 1);
+  place_below(btn_cancel, txt_save_rate, lr_lefts_aligned, 1);
+  place_right_of(cb_specify, btn_fn, ttb_tops_aligned, 1);
+  place_below(cb_event_save, cb_specify, lr_lefts_aligned, 1);
+  place_below(cb_logic_io, cb_event_save, lr_lefts_aligned, 1);
+  place_right_of(btn_exit, btn_cancel, ttb_tops_aligned, 1);
+  fit_form(this, lb_desc, cb_logic_io);
+}
+
+}  // namespace qor

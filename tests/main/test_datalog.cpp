@@ -1,0 +1,223 @@
+// Data logging: the CSV files' bytes, their numbering, the save rate and
+// event mode, and the options window's checks.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <regex>
+
+#include "main/datalog.h"
+#include "main/frm_data_dir.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "platform/text_qt.h"
+#include "shared/settings.h"
+#include "shared/timing.h"
+#include "support/prompt_script.h"
+
+namespace qor {
+namespace {
+
+const char* const kRegkey = "AXO-COM7";
+
+// Runs first: the module has not been started in this process yet.
+TEST(DataLogGuard, UseBeforeInitEndsTheProgram) {
+  test::PromptScript script;
+  script.system_answer("Please call data_dir.dtdr_init(REGKEY)", platform::id_ok);
+  EXPECT_THROW(dtdr_data_dir(), test::ProgramEnded);
+}
+
+class DataLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::set_raw_ms_source([this] { return now_; });
+    ms_counter_reset();
+    platform::set_program_name("axo_win");
+    save_setting(kRegkey, "Directories", "Data Directory", dir_.path());
+    dtdr_init(kRegkey);
+  }
+  void TearDown() override {
+    dtdr_close();
+    platform::set_raw_ms_source({});
+    ms_counter_reset();
+  }
+  std::string file(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s.%04d.csv", kRegkey, n);
+    return dir_.file(name);
+  }
+  void touch(int n) {
+    QFile f(platform::to_qstring(file(n)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  bool offer(std::uint32_t t, const std::string& text) {
+    now_ = t;
+    double time = 0;
+    return dtdr_write_line(text, time);
+  }
+
+  test::TempDir dir_;
+  std::uint32_t now_ = 5000;
+};
+
+TEST_F(DataLogTest, ShortRunWritesHeaderAndLinesInCrLf) {
+  EXPECT_EQ(dtdr_button_caption(), "Save Data");
+  EXPECT_EQ(dtdr_status_text(), "Save Data to " + file(0));
+  ASSERT_TRUE(dtdr_toggle("Model:VEMQ61115V(5-3)   Serial:12345   Shaft:4711",
+                          " Time(s),Torque(lbf-in),Temperature(\xba"
+                          "F),Max-Torque,Min-Torque"));
+  EXPECT_EQ(dtdr_file_name(), file(0));
+  EXPECT_TRUE(offer(5012, dtdr_line_text("1.5", "77.0", ",2.5,-0.5")));
+  EXPECT_TRUE(offer(5250, dtdr_line_text("-0.25", "", "")));
+  EXPECT_TRUE(offer(6001, dtdr_line_text("3", "", ",3,-0.5")));
+  EXPECT_EQ(dtdr_button_caption(), "Saved: 3");
+  EXPECT_EQ(dtdr_status_text(), "Saving to " + file(0) + "  Saved: 3");
+  // every line is on the disk while the file is still open
+  const std::string open_bytes = test::read_file_bytes(file(0));
+  EXPECT_NE(open_bytes.find("1.001,3,,3,-0.5\r\n"), std::string::npos);
+
+  EXPECT_FALSE(dtdr_toggle("", ""));  // stops
+  EXPECT_FALSE(dtdr_saving());
+  EXPECT_FALSE(offer(6100, "9"));
+
+  std::string bytes = test::read_file_bytes(file(0));
+  const std::regex stamp("# Start Time:\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\r\n");
+  EXPECT_TRUE(std::regex_search(bytes, stamp));
+  bytes = std::regex_replace(bytes, stamp, "# Start Time:<date>\r\n");
+  EXPECT_EQ(bytes,
+            "# Data saved via axo_win\r\n"
+            "# Start Time:<date>\r\n"
+            "# Model:VEMQ61115V(5-3)   Serial:12345   Shaft:4711\r\n"
+            "#  Time(s),Torque(lbf-in),Temperature(\xba"
+            "F),Max-Torque,Min-Torque\r\n"
+            "0.012,1.5,77.0,2.5,-0.5\r\n"
+            "0.250,-0.25\r\n"
+            "1.001,3,,3,-0.5\r\n");
+}
+
+TEST_F(DataLogTest, LineTextKeepsColumnsInPlace) {
+  EXPECT_EQ(dtdr_line_text("1", "", ""), "1");
+  EXPECT_EQ(dtdr_line_text("1", "70.5", ""), "1,70.5");
+  EXPECT_EQ(dtdr_line_text("1", ",70.5", ",2,0"), "1,70.5,2,0");
+  EXPECT_EQ(dtdr_line_text("1", "", ",2,0"), "1,,2,0");  // the maximum never lands under Temperature
+}
+
+TEST_F(DataLogTest, FileNumbersMovePastTakenOnesUntilTheOptionsReset) {
+  touch(0);
+  touch(1);
+  touch(2);
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  EXPECT_EQ(dtdr_file_name(), file(3));
+  dtdr_toggle("", "");
+  QFile::remove(platform::to_qstring(file(1)));
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  EXPECT_EQ(dtdr_file_name(), file(4));
+  dtdr_toggle("", "");
+  std::string base = "";
+  dtdr_save_settings(dir_.path(), "0", false, false, false, base);
+  EXPECT_EQ(base, kRegkey);  // an empty base name becomes the settings name
+  EXPECT_EQ(dtdr_next_file(false), file(1));
+  // without a header text the file holds the two fixed lines only
+  const std::string bytes = test::read_file_bytes(file(3));
+  EXPECT_EQ(bytes.rfind("# Data saved via axo_win\r\n# Start Time:", 0), 0u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+}
+
+TEST_F(DataLogTest, SaveRateWritesOnePeriodPerLineAndCatchesUpAfterAStall) {
+  std::string base = kRegkey;
+  dtdr_save_settings(dir_.path(), "0.5", false, false, false, base);
+  EXPECT_FLOAT_EQ(dtdr_save_rate(), 0.5f);
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  int written = 0;
+  for (std::uint32_t t = 5000; t <= 7000; t += 100) written += offer(t, "1") ? 1 : 0;
+  EXPECT_EQ(written, 5);  // at 0, 0.5, 1.0, 1.5 and 2.0 s
+  // a stall of two seconds: one line per offer until the clock is caught up
+  EXPECT_TRUE(offer(9100, "2"));
+  EXPECT_TRUE(offer(9110, "2"));
+  EXPECT_TRUE(offer(9120, "2"));
+  EXPECT_TRUE(offer(9130, "2"));
+  EXPECT_FALSE(offer(9140, "2"));
+  EXPECT_EQ(dtdr_lines_written(), 9);
+}
+
+TEST_F(DataLogTest, EventModeWritesOneLinePerPressAndKeepsTheFileOpen) {
+  std::string base = kRegkey;
+  dtdr_save_settings(dir_.path(), "0", true, false, false, base);
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  EXPECT_TRUE(offer(5010, "1"));  // the starting press counts as an event
+  EXPECT_FALSE(offer(5020, "1"));
+  EXPECT_FALSE(offer(5030, "1"));
+  EXPECT_FALSE(dtdr_toggle("", ""));
+  EXPECT_TRUE(dtdr_saving());
+  EXPECT_TRUE(offer(5040, "2"));
+  EXPECT_FALSE(offer(5050, "2"));
+  EXPECT_EQ(dtdr_lines_written(), 2);
+}
+
+TEST_F(DataLogTest, LeavingTheProgramClosesTheFile) {
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  EXPECT_TRUE(offer(5010, "1"));
+  platform::run_end_hooks();
+  EXPECT_FALSE(dtdr_saving());
+  EXPECT_NE(test::read_file_bytes(file(0)).find("0.010,1\r\n"), std::string::npos);
+}
+
+TEST_F(DataLogTest, ReconnectClosesARunningFile) {
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  dtdr_init(kRegkey);
+  EXPECT_FALSE(dtdr_saving());
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  EXPECT_EQ(dtdr_file_name(), file(1));
+}
+
+TEST_F(DataLogTest, CancelAtTheOpenPromptStartsNothing) {
+  save_setting(kRegkey, "DataDir Settings", "Save Data Basename", "no/such/folder/x");
+  test::PromptScript script;
+  script.system_answer("Retry opening?", platform::id_cancel);
+  EXPECT_FALSE(dtdr_toggle("", ""));
+  EXPECT_FALSE(dtdr_saving());
+  EXPECT_FALSE(offer(5100, "1"));
+}
+
+TEST_F(DataLogTest, OptionsWindowChecksTheSaveRate) {
+  frm_data_dir window;
+  const std::pair<const char*, const char*> cases[] = {
+      {"-1", "Save Rate must be positive"}, {"abc", "Save Rate must be numeric"}, {"0", ""}, {"2.5", ""}};
+  for (const auto& [rate, message] : cases) {
+    window.txt_save_rate->setText(rate);
+    EXPECT_EQ(window.dtdr_check_save_options(), message) << rate;
+  }
+  window.txt_save_rate->setText("-1");
+  test::PromptScript script;
+  script.system_answer("Save Rate must be positive", platform::id_ok);
+  window.btn_exit_click();
+  EXPECT_EQ(get_setting(kRegkey, "DataDir Settings", "Save Rate", "?"), "0");  // nothing stored
+}
+
+TEST_F(DataLogTest, OptionsWindowStoresTheChosenFolderAndResetsTheCounter) {
+  touch(0);
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  dtdr_toggle("", "");
+  frm_data_dir window;
+  EXPECT_EQ(window.current_choice(), dir_.path() + "\\" + kRegkey);
+  test::TempDir other;
+  platform::PromptAnswer chosen;
+  chosen.accepted = true;
+  chosen.text = other.path() + "/run";
+  {
+    test::PromptScript script;
+    script.expect(platform::PromptKind::file_save, "Save data in file", chosen);
+    window.btn_fn_click();
+  }
+  EXPECT_EQ(window.current_choice(), other.path() + "/run");
+  window.txt_save_rate->setText("0.25");
+  window.btn_exit_click();
+  EXPECT_EQ(dtdr_data_dir(), other.path());
+  EXPECT_EQ(dtdr_basename(), "run");
+  EXPECT_FLOAT_EQ(dtdr_save_rate(), 0.25f);
+  EXPECT_EQ(dtdr_next_file(false), other.path() + "/run.0000.csv");
+}
+
+}  // namespace
+}  // namespace qor
