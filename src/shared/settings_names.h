@@ -12,5 +12,8 @@ inline constexpr char KEY_NEWER_VERSION_DIRECTORY[] = "Newer-Version-Directory";
 // The remembered access level.
 inline constexpr char SEC_SETTINGS[] = "Settings";
 inline constexpr char KEY_TECH_MODE[] = "Tech Mode";
+// The splash screen's display time.
+inline constexpr char SEC_SPLASH[] = "Splash";
+inline constexpr char KEY_SPLASH_DISPLAY_MS[] = "Display-Time-ms";
 
 }  // namespace qor::settings_names
