@@ -168,6 +168,8 @@ class frm_main : public QWidget {
   static std::string main_check_frequency_out_range(double hertz, const std::string& label);
   std::string main_format_rotor_temperature(float& value, bool is_difference) const;
   void lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+  // Lamp 0 red above the high limit, lamp 1 green within the limits, lamp 2 red below the low limit.
+  void main_show_limit_lamps(float sample);
 
   // ---- strip chart (frm_main_chart.cpp) ----
   void main_add_graph_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
@@ -253,6 +255,8 @@ class frm_main : public QWidget {
   std::int32_t misc_flags = 0;
   double display_interval_ms = 250;
   bool full_update = true;
+  float torque_low_limit = -10000;
+  float torque_high_limit = 10000;
   double filter_base_frequency = 3327.62079824;
   std::size_t deg_c_index = static_cast<std::size_t>(-1);  // Units menu element of the degree-C toggle
 

@@ -184,6 +184,14 @@ std::string frm_main::main_format_rotor_temperature(float& value, bool is_differ
   return grouped_fixed(value, 1);
 }
 
+void frm_main::main_show_limit_lamps(float sample) {
+  const std::int32_t off = back_color(pnl_client);
+  set_back_color(lb_limit_status[0], sample > torque_high_limit ? 0x0000FF : off);
+  set_back_color(lb_limit_status[1],
+                 sample >= torque_low_limit && sample <= torque_high_limit ? 0x00FF00 : off);
+  set_back_color(lb_limit_status[2], sample < torque_low_limit ? 0x0000FF : off);
+}
+
 void frm_main::lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {
   if (button == MOUSE_RIGHT && shift == (SHIFT_SHIFT | SHIFT_CTRL | SHIFT_ALT)) {
     double& d = display_interval_ms;

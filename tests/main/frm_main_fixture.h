@@ -43,6 +43,9 @@ struct frm_main_test_access {
   static double& sweep_origin(frm_main& f) { return f.sweep_origin; }
   static std::int32_t& chart_back(frm_main& f) { return f.chart_back_colour; }
   static std::int32_t normal_colour(frm_main& f) { return f.normal_back_color; }
+  static float& torque_low(frm_main& f) { return f.torque_low_limit; }
+  static float& torque_high(frm_main& f) { return f.torque_high_limit; }
+  static float& coil_power(frm_main& f) { return f.coil_power; }
 };
 
 namespace test {
