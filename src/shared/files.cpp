@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "platform/prompts.h"
@@ -88,6 +89,11 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
   // goes on with a number that names no file.
   if (!how) {
     if (error) *error = error_from_errno(EINVAL);
+    return 0;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {  // the C library would open a folder for reading
+    if (error) *error = error_from_errno(EISDIR);
     return 0;
   }
   errno = 0;

@@ -70,9 +70,7 @@ bool command_line_has(const std::string& option) {
 // there is none or the folder cannot be read.
 std::string first_version_marker(const std::string& folder) {
   if (!is_dir(folder)) return {};
-  QDir dir(platform::to_qstring(folder));
-  const QStringList found = dir.entryList({QStringLiteral("version*")}, QDir::Files, QDir::Name);
-  // The name filter ignores case; the marker's name is matched exactly.
+  const QStringList found = QDir(platform::to_qstring(folder)).entryList(QDir::Files, QDir::Name);
   for (const QString& name : found) {
     const std::string n = platform::from_qstring(name);
     if (n.rfind("version", 0) == 0) return n;

@@ -103,6 +103,7 @@ TEST(Files, QuietFailureShowsNothingAndUnknownModeOpensNothing) {
   PromptScript none;
   EXPECT_EQ(file_open(dir.file("missing"), FILE_MODE_INPUT, true), 0);
   EXPECT_EQ(file_open(dir.file("x"), 12345, true), 0);
+  EXPECT_EQ(file_open(dir.path(), FILE_MODE_INPUT, true), 0);  // a folder is no file
   EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
 }
 
