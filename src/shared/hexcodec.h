@@ -20,7 +20,8 @@
 namespace qor {
 
 // Reads the record field by field into values[0], values[1], ... (each as
-// decimal text; singles in their 7-significant-digit general text); the vector
+// decimal text; singles in their 7-significant-digit general text, erased
+// memory FFFFFFFF as "NaN", infinities as "Infinity" and "-Infinity"); the vector
 // grows as needed and elements past the last one written keep their contents.
 // Returns the number of values. A field whose digits are missing or not
 // hexadecimal sets *ok to false and gives "0" ("a": empty text; "S": the

@@ -128,6 +128,7 @@ TEST(HexUnpack, ReadsEachLetter) {
       {"B4B4", "A5", {"10", "5"}},
       {"B3B13", "FFFF", {"7", "8191"}},
       {"sbb", "FFFE0102", {"-2", "1", "2"}},
+      {"ff", "FFFFFFFFFF800000", {"NaN", "-Infinity"}},
   };
   for (const Case& c : cases) {
     bool ok = false;
