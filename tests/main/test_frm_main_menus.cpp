@@ -1,0 +1,208 @@
+// Menus by access level, password protection, the firmware notices and the
+// shaft-number question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "frm_main_fixture.h"
+#include "link/constants.h"
+#include "link/tmi_record.h"
+#include "platform/settings_store.h"
+#include "platform/text_qt.h"
+#include "support/prompt_script.h"
+
+namespace qor {
+namespace {
+
+using A = frm_main_test_access;
+using platform::from_qstring;
+
+sim::InstrumentConfig with_vr(const std::string& vr) {
+  sim::InstrumentConfig c;
+  c.vr = vr;
+  return c;
+}
+
+class MenusTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    w_.reset();
+    g_access_mode = 0;
+  }
+  void open(std::int32_t level) {
+    w_ = test::shown_window(level);
+    g_access_mode = level;
+  }
+  std::unique_ptr<frm_main> w_;
+};
+
+class MenusOnSim : public MenusTest {
+ protected:
+  void SetUp() override { test::store_axo_record(); }
+  test::SimLink link_;
+};
+
+TEST_F(MenusOnSim, FilterCaptionsByLevel) {
+  open(0);
+  w_->main_apply_mode_menus();
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3000 Hz");
+  EXPECT_FALSE(w_->mn_filter[12]->isVisible());
+  EXPECT_TRUE(w_->mn_filter[11]->isVisible());
+  const std::string ordinary1 = frm_main::menu_caption(w_->mn_filter[1]);
+  EXPECT_EQ(ordinary1.substr(ordinary1.size() - 3), " Hz");
+
+  g_access_mode = 20;
+  w_->main_apply_mode_menus();
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3327.6208 Hz");
+  EXPECT_TRUE(w_->mn_filter[12]->isVisible());
+  A::misc_flags(*w_) = 8;
+  w_->main_apply_mode_menus();
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "20000.0000 Hz");
+  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_misc[18]));
+
+  g_access_mode = 30;
+  A::misc_flags(*w_) = 0;
+  w_->main_apply_mode_menus();
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3327.6208 Hz:0");
+}
+
+TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
+  open(0);
+  w_->main_apply_mode_menus();
+  EXPECT_TRUE(w_->mn_edit[2]->isVisible());
+  for (int i : {0, 3, 4, 5, 6, 7, 8}) EXPECT_FALSE(w_->mn_edit[i]->isVisible()) << i;
+  EXPECT_FALSE(w_->mn_view[1]->isVisible());
+  EXPECT_TRUE(w_->mn_misc[16]->isVisible());  // main firmware 165 is above 156
+  EXPECT_FALSE(w_->mn_misc[19]->isVisible());
+  EXPECT_FALSE(w_->mn_misc[21]->isVisible());
+
+  test::store_axo_record("78", "150", "1005");
+  g_access_mode = 16;
+  w_->main_apply_mode_menus();
+  for (int i : {0, 3, 4, 5, 6, 7, 8}) EXPECT_TRUE(w_->mn_edit[i]->isVisible()) << i;
+  for (int i : {15, 16, 17}) EXPECT_FALSE(w_->mn_misc[i]->isVisible()) << i;
+
+  g_access_mode = 31;
+  w_->main_apply_mode_menus();
+  EXPECT_TRUE(w_->mn_view[1]->isVisible());
+  EXPECT_TRUE(w_->mn_misc[19]->isVisible());
+  EXPECT_TRUE(w_->mn_misc[21]->isVisible());
+  EXPECT_TRUE(w_->mn_edit[8]->isEnabled());
+}
+
+TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
+  open(31);
+  link_.sim().set("PS", "1");
+  w_->main_apply_password_protect_menus();
+  for (auto* item : w_->mn_edit) {
+    if (frm_main::menu_caption(item) != "-") {
+      EXPECT_FALSE(item->isEnabled()) << frm_main::menu_caption(item);
+    }
+  }
+  for (auto* item : w_->mn_filter) EXPECT_FALSE(item->isEnabled());
+  for (auto* item : w_->mn_cal_lab) {
+    if (frm_main::menu_caption(item) != "-") {
+      EXPECT_FALSE(item->isEnabled());
+    }
+  }
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_file[10]), "Password Unprotect...");
+  EXPECT_TRUE(w_->mn_file[10]->isEnabled());
+  EXPECT_TRUE(w_->mn_file[11]->isEnabled());
+  EXPECT_FALSE(w_->mn_file[0]->isEnabled());
+
+  link_.sim().set("PS", "0");
+  w_->main_apply_password_protect_menus();
+  EXPECT_TRUE(w_->mn_edit[2]->isEnabled());
+  EXPECT_EQ(frm_main::menu_caption(w_->mn_file[10]), "Password Protect...");
+}
+
+TEST_F(MenusOnSim, CurrentFirmwareShowsNoNoticeAndSetsTheCaption) {
+  open(20);
+  test::PromptScript script;  // any box would fail the test
+  w_->main_check_firmware_versions(true);
+  EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
+  EXPECT_EQ(from_qstring(w_->mnu_filter->title()), "Filter:" + frm_main::menu_caption(w_->mn_filter[4]));
+}
+
+TEST_F(MenusTest, OldFirmwareNoticeOncePerVersionsAndPortUnlessForced) {
+  test::SimLink link(with_vr("i77m150r1003"));
+  test::store_axo_record("77", "150", "1003");
+  open(24);
+  const std::string key = "Version:m150i77r1003COM" + std::to_string(test::kSimPort);
+  {
+    test::PromptScript script;
+    script.press("needs to be upgraded to at least version 165", 0);
+    w_->main_check_firmware_versions(false);
+  }
+  EXPECT_EQ(platform::settings_get("AXO", "Info", key, ""), "OK");
+  {
+    test::PromptScript script;  // acknowledged: no box
+    w_->main_check_firmware_versions(false);
+  }
+  {
+    test::PromptScript script;
+    script.press("Rotor board firmware (currently 1003)", 1);  // Exit
+    EXPECT_THROW(w_->main_check_firmware_versions(true), test::ProgramEnded);
+  }
+  g_access_mode = 0;
+  test::PromptScript script;  // the ordinary user is not told
+  w_->main_check_firmware_versions(true);
+}
+
+TEST_F(MenusTest, DoNotUseNoticesAreShownOncePerRun) {
+  test::SimLink link(with_vr("i70m121r1005"));
+  test::store_axo_record("70", "121", "1005");
+  open(20);
+  {
+    test::PromptScript script;
+    script.press("upgraded", 0);
+    script.press("UPGRADE main FIRMWARE VERSION FROM 121", 0);
+    script.press("UPGRADE io FIRMWARE VERSION FROM 70", 0);
+    w_->main_check_firmware_versions(false);
+  }
+  test::PromptScript script;
+  w_->main_check_firmware_versions(false);
+}
+
+TEST_F(MenusTest, MalformedVersionReplyIsQuotedAndSkipsTheNotices) {
+  test::SimLink link(with_vr("i77x150r1003"));
+  test::store_axo_record("77", "150", "1003");
+  open(20);
+  EXPECT_EQ(w_->main_query_firmware_versions(""), "\"i77x150r1003\"");
+  test::PromptScript script;
+  w_->main_check_firmware_versions(true);
+  EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
+}
+
+TEST_F(MenusOnSim, ShaftNumbersAskOnceUnlessTheyMatch) {
+  open(0);
+  EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:4711  RTR:4711");
+  link_.sim().set("SX", "3");
+  link_.sim().set("SH", "22000");
+  {
+    test::PromptScript script;
+    script.press("spacing between the Stator and Rotor antennas", 1);  // Continue Anyway
+    EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:22000  RTR:3");
+  }
+  test::PromptScript script;  // remembered for the run
+  w_->main_check_shaft_numbers();
+}
+
+TEST_F(MenusOnSim, ShaftQuestionExitEndsAndTechnicianIsNotAsked) {
+  open(20);
+  link_.sim().set("SX", "3");
+  link_.sim().set("SH", "22000");
+  {
+    test::PromptScript script;
+    EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:22000  RTR:3");
+  }
+  g_access_mode = 0;
+  link_.sim().set("SX", "7");
+  test::PromptScript script;
+  script.press("This rotor doesn't seem to match this stator.", 0);
+  EXPECT_THROW(w_->main_check_shaft_numbers(), test::ProgramEnded);
+}
+
+}  // namespace
+}  // namespace qor
