@@ -78,9 +78,12 @@ PromptAnswer real_input_box(const Prompt& p) {
 PromptAnswer real_file_dialog(const Prompt& p) {
   const QString dir = to_qstring(p.folder.empty() ? p.default_text
                                                   : p.folder + (p.default_text.empty() ? "" : "/" + p.default_text));
-  const QString path = p.kind == PromptKind::file_open
-                           ? QFileDialog::getOpenFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter))
-                           : QFileDialog::getSaveFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter));
+  QFileDialog::Options options;
+  if (p.style & file_dialog_no_overwrite_prompt) options |= QFileDialog::DontConfirmOverwrite;
+  const QString path =
+      p.kind == PromptKind::file_open
+          ? QFileDialog::getOpenFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter), nullptr, options)
+          : QFileDialog::getSaveFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter), nullptr, options);
   PromptAnswer a;
   a.accepted = !path.isEmpty();
   a.text = from_qstring(path);

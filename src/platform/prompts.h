@@ -33,7 +33,7 @@ struct Prompt {
   std::string title;
   std::string text;                  // message, prompt or field description
   std::vector<std::string> buttons;  // captions, in order
-  std::int32_t style = 0;            // message-box style bits
+  std::int32_t style = 0;            // message-box style bits; file dialogs: file_dialog_* bits
   std::string default_text;          // input default, initial file name
   std::string folder;                // initial folder of file dialogs
   std::string filter;                // file dialog filter
@@ -74,6 +74,9 @@ enum : std::int32_t {
   mb_default_button2 = 256, mb_default_button3 = 512,
 };
 enum : int { id_ok = 1, id_cancel = 2, id_abort = 3, id_retry = 4, id_ignore = 5, id_yes = 6, id_no = 7 };
+// Style bits of the file dialogs.
+enum : std::int32_t { file_dialog_no_overwrite_prompt = 1 };
+
 int system_message_box(const std::string& text, std::int32_t style = 0, const std::string& title = "");
 // Empty text when cancelled.
 std::string input_box(const std::string& prompt, const std::string& title = "",

@@ -276,6 +276,7 @@ std::string file_dialog(std::int32_t /*owner*/, std::int32_t /*instance*/, std::
     case FILE_MODE_APPEND:
       p.kind = platform::PromptKind::file_save;
       p.title = "Append File";
+      p.style = platform::file_dialog_no_overwrite_prompt;  // appending keeps what is there
       break;
     default:
       platform::system_message_box("Unknown file open mode:" + std::to_string(mode), platform::mb_ok_only);
