@@ -54,7 +54,8 @@ class PtyServer {
   bool running() const { return running_; }
   // The serial side's device path, such as /dev/pts/3; empty before start().
   const std::string& device_path() const { return device_path_; }
-  // Whether the other side has the device open (as far as the last poll saw).
+  // False from the moment the other side closes the device until it is opened again
+  // (the line cannot tell "open" from "never opened yet": both read as true).
   bool connected() const { return connected_; }
   // How many times the other side has closed the device.
   int closes() const { return closes_; }

@@ -40,7 +40,7 @@ std::string sim_usage() {
          "  --strict-baud       ignore commands while the port is set to another baud rate\n"
          "  --transcript FILE   append every command received to FILE: milliseconds, TAB, command\n"
          "  --linger S          after the other side closes, wait S seconds for a reopen before\n"
-         "                      ending (default 2; negative: never end on close)\n"
+         "                      ending (default 10; negative: never end on close)\n"
          "\n"
          "Faults (--fault may be given several times):\n"
          "  --fault silent          no reply at all\n"

@@ -13,7 +13,7 @@ struct SimOptions {
   InstrumentConfig instrument;
   ServerOptions server;
   Faults faults;
-  double linger_s = 2.0;  // after the other side closes, serve this long for a reopen; negative: forever
+  double linger_s = 10.0;  // after the other side closes, serve this long for a reopen; negative: forever
   bool help = false;
 };
 

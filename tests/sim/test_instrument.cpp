@@ -131,6 +131,22 @@ TEST(SimMemory, WritesAreWorkingMemoryUntilCommitted) {
   EXPECT_TRUE(found);
 }
 
+TEST(SimMemory, PowerUpClearsVolatileState) {
+  Instrument meter;
+  EXPECT_EQ(meter.exchange("AASB", 0), "OK\r");
+  EXPECT_EQ(meter.exchange("ATR123", 1), "OK\r");
+  EXPECT_EQ(meter.exchange("APD100", 2), "OK\r");
+  EXPECT_EQ(meter.exchange("ANT100", 3), "OK\r");
+  EXPECT_EQ(meter.exchange("AAX5000", 4), "OK\r");
+  meter.power_up();
+  EXPECT_EQ(meter.exchange("AAS", 5), "0\r");
+  EXPECT_EQ(meter.exchange("ATR", 6), "0\r");
+  EXPECT_EQ(meter.exchange("APDA", 7), "1\r");
+  EXPECT_EQ(meter.exchange("ANT", 8), "0\r");
+  EXPECT_EQ(meter.exchange("AAX", 9), "-1\r");
+  EXPECT_EQ(meter.commit_count(), 0);
+}
+
 TEST(SimMemory, EveryConfigurationEntryIsAnswered) {
   Instrument meter;
   const char* entries[] = {"ID",  "CM",  "MD",  "SN",  "CN",  "WO",  "FS",  "SH",  "FL",  "UN",  "DS",
