@@ -3,10 +3,15 @@
 #include <vector>
 
 #include "link/config_writer.h"
+#include "link/constants.h"
 #include "link/families.h"
 #include "link/identify.h"
+#include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "shared/files.h"
+#include "shared/gmb.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 
@@ -17,6 +22,87 @@ namespace {
 constexpr std::int16_t k_ok_tries = 3;
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::int16_t ask_box(const std::string& text, const std::string& buttons, std::int32_t style = 0) {
+  return gmb_box(text, buttons, style, "", "Courier New", 0, 8, 36);
+}
+
+// The file's lines without their line ends; false when it could not be opened.
+bool read_lines(const std::string& path, std::vector<std::string>& lines) {
+  const std::int16_t fn = file_open(path, FILE_MODE_INPUT, false);
+  if (fn == 0) return false;
+  std::string line;
+  while (file_line_input(fn, line)) lines.push_back(line);
+  file_close(fn);
+  return true;
+}
+
+void send_line(const std::string& command, std::int16_t& count) {
+  expect_ok(command, RS232_MIN_TIMEOUT, k_ok_tries);
+  ++count;
+}
+
+void set_model_and_serial(const ConfigFileIdentity& id) {
+  expect_ok("MD==" + trim(id.model), RS232_MIN_TIMEOUT, k_ok_tries);
+  expect_ok("SN==" + trim(id.serial), RS232_MIN_TIMEOUT, k_ok_tries);
+}
+
+// The box before the first line of a file that names no model or serial;
+// true when the load goes on.
+bool accept_missing_identity(const std::string& family, bool interactive) {
+  const std::int16_t r =
+      ask_box("Model or Serial number not set!\r\nProblem loading " + family + " configuration!",
+              interactive ? "Cancel Load|Load Anyway" : "OK");
+  return r == 1;
+}
+
+// Reads a file for the AXO, LUT and OSPIR loaders: identity from the "#"
+// lines, every other line kept (cut before a "#" when it holds one).
+bool read_stored_lines(const std::string& path, IdentityRules rules, ConfigFileIdentity& id,
+                       std::vector<std::string>& stored) {
+  std::vector<std::string> lines;
+  if (!read_lines(path, lines)) return false;
+  for (const auto& line : lines) {
+    if (starts_with(line, "#")) {
+      config_identity_from_line(line, rules, id);
+      continue;
+    }
+    const std::string kept = line.find('#') == std::string::npos ? line : config_command_of(line);
+    stored.push_back(kept);
+    config_identity_from_line(kept, rules, id);
+  }
+  return true;
+}
+
+// A shaft text that is not a whole number never matches the rotor's.
+bool shaft_differs(const std::string& file_shaft, std::int32_t rotor_shaft) {
+  double v = 0;
+  if (!to_double(file_shaft, v)) return true;
+  return v != static_cast<double>(rotor_shaft);
+}
+
+bool is_placeholder_identity(const ConfigFileIdentity& id) {
+  const std::string serial = left(id.serial, 8);
+  const std::string model = left(id.model, 7);
+  return (serial == "None" || serial == "NoSerial") && (model == "None" || model == "NoModel");
+}
+
+// The LUT and OSPIR loaders: the stored lines after the missing-identity box,
+// each trimmed, less the lines `drop` refuses.
+template <typename Drop>
+std::int16_t send_stored_lines(const std::vector<std::string>& stored, const ConfigFileIdentity& id,
+                               const std::string& family, bool interactive, Drop drop) {
+  std::int16_t count = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (i == 0 && (!id.has_model || !id.has_serial) && !accept_missing_identity(family, interactive))
+      return 0;
+    const std::string command = trim(stored[i]);
+    if (command.empty() || drop(command)) continue;
+    send_line(command, count);
+  }
+  tmi_flash_write(-1);
+  return count;
+}
 
 void identify_again() {
   std::int32_t keep = TM_TYPE_KEEP;
@@ -135,6 +221,187 @@ void tmi_upload_config(std::string& text) {
     start = end + 2;
   }
   identify_again();
+}
+
+std::int16_t tmi_load_config_axo(const std::string& path, bool& interactive) {
+  const std::string model = get_reply2("MD", RS232_MIN_TIMEOUT);
+  const std::string serial = get_reply2("SN", RS232_MIN_TIMEOUT);
+  const std::int32_t rotor_shaft = get_si32(tmi_firmware_above(86) ? "SX" : "SHR", RS232_MIN_TIMEOUT);
+  ConfigFileIdentity id;
+  std::vector<std::string> stored;
+  if (!read_stored_lines(path, IdentityRules::axo, id, stored)) return 0;
+
+  if (id.has_shaft && shaft_differs(id.shaft, rotor_shaft)) {
+    std::string text = "The shaft number of the rotor (" + int_text(rotor_shaft) + ") does not match\r\n" +
+                       "the shaft number in the file (" + id.shaft + ").";
+    if (interactive) text += "\r\n\r\nWhat do you want to do?";
+    if (ask_box(text, interactive ? "Cancel|Load Anyway" : "Cancel") != 1) return -1;
+  } else if (id.model != model || id.serial != serial) {
+    std::string text = "Model (" + id.model + ") or Serial Number (" + id.serial +
+                       ") in configuration file\r\n" + "does not match the transducers model (" + model +
+                       ") or serial number (" + serial + ")!";
+    const bool choices = interactive || is_placeholder_identity(id);
+    if (choices) text += "\r\n\r\nWhat do you want to do?";
+    const std::int16_t r = ask_box(text, choices ? "Cancel|Load Anyway|Load and Set SN & MD" : "Cancel");
+    if (r == 2) {
+      const std::string q = "Do you want to change\r\n  the model to \"" + id.model + "\"\r\n" +
+                            "  and the Serial number to \"" + id.serial + "\"?";
+      if (ask_box(q, "Yes|No") == 0) set_model_and_serial(id);
+    } else if (r != 1) {
+      return -1;
+    }
+  }
+
+  std::int16_t count = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (i == 0 && (!id.has_model || !id.has_serial) && !accept_missing_identity("AXO", interactive)) return 0;
+    const std::string command = config_command_of(stored[i]);
+    if (!command.empty()) send_line(command, count);
+  }
+  tmi_flash_write(-1);
+  get_reply2("DC", RS232_MIN_TIMEOUT);
+  return count;
+}
+
+std::int16_t tmi_load_config_ruvo(const std::string& path, bool& interactive) {
+  const std::string firmware = get_reply2("VR", RS232_MIN_TIMEOUT);
+  const std::string model = get_reply2("MD", RS232_MIN_TIMEOUT);
+  const std::string serial = get_reply2("SN", RS232_MIN_TIMEOUT);
+  std::vector<std::string> lines;
+  if (!read_lines(path, lines)) return 0;
+
+  ConfigFileIdentity id;
+  std::string note1, note2;
+  bool missing_answered = false;
+  bool identity_answered = false;
+  bool load_without_notes = false;
+  std::int16_t count = 0;
+  const double history_count = tmi_get_number(TMI_HISTORY_COUNT, -1);
+  for (const auto& line : lines) {
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      config_identity_from_line(line, IdentityRules::ruvo, id);
+      if (id.has_firmware) {
+        note1 = "This configuration file (from firmware version " + id.firmware + ") has\r\n";
+        note2 = "   incompatible with current firmware version (" + firmware + ").";
+      }
+      continue;
+    }
+    if ((!id.has_model || !id.has_serial) && !missing_answered) {
+      missing_answered = true;
+      if (!accept_missing_identity("RUVO", interactive)) return 0;
+    }
+    if (count == 0 && !identity_answered && id.has_model && id.has_serial &&
+        (id.model != model || id.serial != serial)) {
+      identity_answered = true;
+      const std::string text = "Model (" + id.model + ") or Serial Number (" + id.serial +
+                               ") in configuration file\r\ndoes not match tranducers model (" + model +
+                               ") or serial number (" + serial + ")!\r\n\r\nNOT loading configuration!";
+      const std::int16_t r = ask_box(text, interactive ? "Cancel Load|Load|Load and Set SN && MD" : "OK");
+      if (r == 1) {
+        load_without_notes = true;
+      } else if (r == 2) {
+        const std::string q = "Are you sure you want\r\n   to set the model to \"" + id.model + "\"\r\n" +
+                              "   and the Serial number to \"" + id.serial + "\"?";
+        if (ask_box(q, "Yes, I am sure|No") == 0) set_model_and_serial(id);
+      } else {
+        return 0;
+      }
+    }
+    const std::string command = config_command_of(line);
+    if (id.has_firmware) {
+      const std::string& f = id.firmware;
+      const std::string& v = firmware;
+      auto note = [&](const std::string& what) { gmb_warn(note1 + what + command + ")\r\n" + note2, "OK"); };
+      if (!load_without_notes) {
+        if (f > "2.017" && f < "2.033" && v >= "2.033" &&
+            (starts_with(command, "TCF") || starts_with(command, "TCH")))
+          note(" Span Temperature Compensation data in it (");
+        if (f < "2.018" && v >= "2.018" && command.size() >= 3 && starts_with(command, "TC") &&
+            std::string("FHJLNP").find(command[2]) != std::string::npos)
+          note(" Temperature Compensation data (");
+        if (f < "2.035" && v >= "2.035" &&
+            (starts_with(command, "TZA") || starts_with(command, "TCD") || starts_with(command, "TCB")))
+          note(" A/D data in it (");
+      }
+      // history slots the instrument does not have
+      if (starts_with(command, "HS") && command.size() >= 3 &&
+          index_of_letter(command.substr(2, 1)) > history_count - 1)
+        continue;
+    }
+    if (!command.empty()) send_line(command, count);
+  }
+  tmi_flash_write(-1);
+  identify_again();
+  return count;
+}
+
+std::int16_t tmi_load_config_lut(const std::string& path, bool& interactive) {
+  ConfigFileIdentity id;
+  std::vector<std::string> stored;
+  if (!read_stored_lines(path, IdentityRules::model_lines_only, id, stored)) return 0;
+  enum { ask, send, drop } board_values = interactive ? ask : drop;
+  return send_stored_lines(stored, id, "LUT", interactive, [&](const std::string& command) {
+    // AOM to AOU: analog-output calibration values of one particular stator board
+    const bool board_value =
+        starts_with(command, "AO") && command.size() >= 3 && command[2] >= 'M' && command[2] <= 'U';
+    if (!board_value) return false;
+    if (board_values == ask) {
+      const std::int16_t r = ask_box(
+          "This configuration file contains \r\n   analog output calibration values\r\n"
+          "   specific to each LUT stator board\r\n\r\nInform the EE Manager/a EETech if you proceed",
+          "Skip AO Cal information|WTF, proceed", gmb_style_green);
+      board_values = r == 1 ? send : drop;
+    }
+    return board_values == drop;
+  });
+}
+
+std::int16_t tmi_load_config_ospir(const std::string& path, bool& interactive) {
+  ConfigFileIdentity id;
+  std::vector<std::string> stored;
+  if (!read_stored_lines(path, IdentityRules::model_lines_only, id, stored)) return 0;
+  return send_stored_lines(stored, id, "OSPIR", interactive, [](const std::string& command) {
+    // the analog-output DAC values of one particular board
+    const std::string head = command.substr(0, 2);
+    return head == "CD" || head == "CE" || head == "CF";
+  });
+}
+
+std::int16_t tmi_load_config_felk(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!read_lines(path, lines)) return 0;
+  std::int16_t count = 0;
+  for (const auto& line : lines) {
+    const std::string command = config_command_of(line);
+    if (!command.empty()) send_line(command, count);
+  }
+  return count;
+}
+
+std::int16_t tmi_load_config_file(const std::string& path, bool interactive) {
+  std::int16_t result = 0;
+  switch (tmi_get_tm_type(-1)) {
+    case TM_TYPE_RUVO:
+      result = tmi_load_config_ruvo(path, interactive);
+      break;
+    case TM_TYPE_AXO:
+      result = tmi_load_config_axo(path, interactive);
+      break;
+    case TM_TYPE_LUT:
+      result = tmi_load_config_lut(path, interactive);
+      break;
+    case TM_TYPE_FELK:
+      result = tmi_load_config_felk(path);
+      break;
+    case TM_TYPE_OSPIR:
+      result = tmi_load_config_ospir(path, interactive);
+      break;
+    default:
+      break;
+  }
+  identify_again();
+  return result;
 }
 
 }  // namespace qor

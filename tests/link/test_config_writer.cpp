@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/config_writer.h"
+#include "shared/hexcodec.h"
 
 using namespace qor;
 
@@ -89,4 +90,192 @@ TEST(ConfigHeader, FiveLinesAndPadding) {
 TEST(ConfigHeader, FileTextEndsWithEmptyLines) {
   EXPECT_EQ(config_file_text("H\r\n", ""), "H\r\n\r\n\r\n");
   EXPECT_EQ(config_file_text("H\r\n", "A1\r\nB2\r\n"), "H\r\n\r\nA1\r\nB2\r\n\r\n");
+}
+
+// ---- against the simulated instrument ---------------------------------------
+
+#include <filesystem>
+#include <regex>
+
+#include "config_sim_fixture.h"
+#include "platform/environment.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+using qor::test::PromptScript;
+using qor::test::read_file_bytes;
+using qor::test::TempDir;
+
+std::string mask_date(const std::string& file) {
+  return std::regex_replace(file, std::regex("\r\n# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\r\n"),
+                            "\r\n# yyyy-MM-ddThh:mm:ss\r\n");
+}
+
+const char* const k_axo_file =
+    "# AXO Configuration File\r\n"
+    "# axo_win Version:3.40.0\r\n"
+    "# Firmware:i78m165r1005  RawRotor / uV/V = 33.4544618\r\n"
+    "# UID:VEMQ61115V(5-3)-21345.4711-ID:A-COM6\r\n"
+    "# yyyy-MM-ddThh:mm:ss\r\n"
+    "\r\n"
+    "IDA                 # ID for RS232/RS485/RS422\r\n"
+    "CM0                 # Resistor Termination (0=off/1=On)\r\n"
+    "MD==VEMQ61115V(5-3) # Model\r\n"
+    "SN==21345           # Serial Number\r\n"
+    "CN==ACME Test Lab   # Customer Name\r\n"
+    "WO==80412           # Work Order\r\n"
+    "FS==16000           # Full Scale Counts\r\n"
+    "SH==4711            # Shaft Number\r\n"
+    "FL4                 # Filter\r\n"
+    "UNlbf-in            # Unit Name\r\n"
+    "DS1                 # Display Scaling (units/lbf-in)\r\n"
+    "AFA10000            # Frequency Output @ 0 (Hz)\r\n"
+    "AFB15000            # Frequency output @ FS (Hz)\r\n"
+    "AVA0                # Voltage output @ 0 (uV)\r\n"
+    "AVB10000000         # Voltage output @ FS (uV)\r\n"
+    "###### Digital Input Actions\r\n"
+    "IAA1                # Input Action\r\n"
+    "IAB2                # Input Action\r\n"
+    "IAC8                # Input Action\r\n"
+    "IAD0                # Input Action\r\n"
+    "IAE4                # Input Action\r\n"
+    "IAF5                # Input Action\r\n"
+    "IAG3                # Input Action\r\n"
+    "###### Analog Output User Tweak\r\n"
+    "ACA0                # User Tweak for +10 V (deci-DAC)\r\n"
+    "ACB0                # User Tweak for  +5 V (deci-DAC)\r\n"
+    "ACC0                # User Tweak for   0 V (deci-DAC)\r\n"
+    "ACD0                # User Tweak for  -5 V (deci-DAC)\r\n"
+    "ACE0                # User Tweak for -10 V (deci-DAC)\r\n"
+    "###### Analog Output Technician Cal\r\n"
+    "ADA327412           # DAC for +10 V (deci-DAC)\r\n"
+    "ADB163790           # DAC for  +5 V (deci-DAC)\r\n"
+    "ADC120              # DAC for   0 V (deci-DAC)\r\n"
+    "ADD-163655          # DAC for  -5 V (deci-DAC)\r\n"
+    "ADE-327301          # DAC for -10 V (deci-DAC)\r\n"
+    "###### Calibration Information\r\n"
+    "CEA5000             # Full scale (lbf-in)\r\n"
+    "CFA418181           # Zero Reading (milli-A/D)\r\n"
+    "###### Load Adjustment Information\r\n"
+    "CEB5000             # Positive load span (lbf-in)\r\n"
+    "CFB53527139         # Positive load span (milli-A/D)\r\n"
+    "CEC-5000            # Negative load span (lbf-in)\r\n"
+    "CFC-53426776        # Negative load span (milli-A/D)\r\n"
+    "###### Shunt Adjustment Information\r\n"
+    "CED2501.5           # Positive shunt span (lbf-in)\r\n"
+    "CFD26779628         # Positive shunt span (milli-A/D)\r\n"
+    "CEE-2498            # Negative shunt span (lbf-in)\r\n"
+    "CFE-26692017        # Neagtive shunt span (milli-A/D)\r\n"
+    "CFF0                # Calibration Flags (bitmask)\r\n"
+    "###### Temp Compensation\r\n"
+    "CFG1540             # Temp during Zero   (deci-degF/2)\r\n"
+    "CFH1540             # Temp during +Span  (deci-degF/2)\r\n"
+    "CFI1540             # Temp during -Span  (deci-degF/2)\r\n"
+    "TCA700              # TC Zero Lower Temp     (deci-degF)\r\n"
+    "TCB0                # TC Zero Lower Reading  (deci-RRC)\r\n"
+    "TCC900              # TC Zero Upper Temp    (deci-degF)\r\n"
+    "TCD0                # TC Zero Upper Reading (deci-RRC)\r\n"
+    "TCE0                # TC Span Compensation     (ppm/degF)\r\n"
+    "TCF0                # Not Used (=0)\r\n"
+    "TCG0                # Not Used (=0)\r\n"
+    "TCH0                # Not Used (=0)\r\n"
+    "###### Miscellaneous\r\n"
+    "OL0                 \r\n"
+    "AOA1                # Analog Output Scaling High Range\r\n"
+    "AOB0.2              # Analog Output Scaling Low Range\r\n"
+    "AOC0.04             # Analog Output Scaling Low-Low Range\r\n"
+    "AI0                 \r\n"
+    "SS0.5               # Shunt Scaling\r\n"
+    "MF0                 \r\n"
+    "OFA13560000         # RF Frequency A (Hz)\r\n"
+    "OFB13400000         # RF Frequency B (Hz)\r\n"
+    "PR512               # Power Rate (60 MHz clock ticks)\r\n"
+    "PWA==1698894        # Power Coeff A\r\n"
+    "PWB==10             # Power Coeff B\r\n"
+    "\r\n";
+
+class ConfigFileSim : public qor::test::ConfigSimTest {
+ protected:
+  void SetUp() override { platform::set_program_name("axo_win"); }
+  PromptScript script;  // an unexpected prompt fails the test instead of waiting for a window
+};
+
+}  // namespace
+
+TEST_F(ConfigFileSim, AxoFileBytes) {
+  start();
+  TempDir dir;
+  ASSERT_TRUE(tmi_save_config_file(dir.file("a.r23")));
+  const std::string file = read_file_bytes(dir.file("a.r23"));
+  EXPECT_EQ(mask_date(file), k_axo_file);
+  // the text after the header is the download kept for the upload
+  EXPECT_EQ(file.substr(file.find("\r\n\r\n") + 4), tmi_last_config() + "\r\n");
+  // the header's date is taken after the download, in the file's own format
+  EXPECT_TRUE(
+      std::regex_search(file, std::regex("\r\n# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\r\n\r\nIDA ")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.r23.tmp~")));
+}
+
+TEST_F(ConfigFileSim, OldAxoFirmwareLeavesOutSpanTemperatures) {
+  start(qor::test::family_config(sim::Family::axo, "i78m142r1005"));
+  const std::string text = tmi_download_config();
+  EXPECT_EQ(text.find("CFH"), std::string::npos);
+  EXPECT_EQ(text.find("CFI"), std::string::npos);
+  EXPECT_NE(text.find("CFG1540             # Temp during Zero   (deci-degF/2)\r\nTCA700"), std::string::npos);
+}
+
+TEST_F(ConfigFileSim, ErrorRepliesAskThreeTimesThenWriteBadReplyLine) {
+  start();
+  sim->set_faults(qor::test::error_faults({"MD"}));
+  const std::string text = tmi_download_config();
+  EXPECT_NE(text.find("\r\nCM0                 # Resistor Termination (0=off/1=On)\r\n"
+                      "# BAD REPLY TO MD:!Error MD\r\nSN==21345 "),
+            std::string::npos)
+      << text;
+  const auto sent = commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "MD"), 3);
+}
+
+TEST_F(ConfigFileSim, HexRepliesShownDecoded) {
+  start(qor::test::family_config(sim::Family::ruvo));
+  const std::string text = tmi_download_config();
+  EXPECT_EQ(text.substr(0, 2), "MD");  // the empty first entry makes no line
+  const std::string cca = sim->get("CCA");
+  std::vector<std::string> v;
+  hexstr_unpack("f", cca, v);
+  EXPECT_NE(text.find("CCA" + cca + "         # Full Scale  (" + v[0] + ")\r\n"), std::string::npos) << text;
+}
+
+TEST_F(ConfigFileSim, FamilyWithoutTemplateWritesHeaderAndTwoEmptyLines) {
+  start(qor::test::family_config(sim::Family::k95));
+  TempDir dir;
+  ASSERT_TRUE(tmi_save_config_file(dir.file("k.K95")));
+  const std::string file = read_file_bytes(dir.file("k.K95"));
+  EXPECT_EQ(file.substr(0, 33), "# K95 Series Configuration File\r\n");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7);
+  EXPECT_EQ(file.substr(file.size() - 6), "\r\n\r\n\r\n");
+}
+
+TEST_F(ConfigFileSim, FailedDownloadKeepsTheOldFile) {
+  start();
+  TempDir dir;
+  const std::string path = dir.file("keep.r23");
+  ASSERT_TRUE(tmi_save_config_file(path));
+  const std::string before = read_file_bytes(path);
+  sim->set_faults(qor::test::silent_after_faults(10));
+  script.press("Communications Failure", 0);  // Abort ends the program at once
+  EXPECT_THROW(tmi_save_config_file(path), qor::test::ProgramEnded);
+  EXPECT_EQ(read_file_bytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+}
+
+TEST_F(ConfigFileSim, UnopenableFileAsksAndGivesFalse) {
+  start();
+  TempDir dir;
+  const std::string path = dir.file("missing/x.r23");
+  script.system_answer("Retry opening?", platform::id_cancel);
+  EXPECT_FALSE(tmi_save_config_file(path));
+  EXPECT_TRUE(commands().empty());  // the open comes before the download
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
