@@ -259,12 +259,15 @@ double Instrument::power_duty_ticks() const {
 }
 
 double Instrument::link_fidelity() const {
-  if (power_duty_ticks() <= 0) return 0.0;
+  double pr = param_number("PR");
+  double duty = pr > 0 ? power_duty_ticks() / pr : 0.0;
+  if (duty <= 0) return 0.0;
   double f = (static_cast<long long>(param_number("OS")) & 1) ? param_number("OFB") : param_number("OFA");
   double off = std::abs(f - kRfCentreHz);
-  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz.
+  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 15 % duty the
+  // rotor is short of power and drops messages.
   double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;
-  return 3000.0 * q;
+  return 3000.0 * q * std::min(1.0, duty / 0.15);
 }
 
 void Instrument::advance_rotor(double now_ms) {

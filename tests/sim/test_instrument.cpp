@@ -384,6 +384,9 @@ TEST(SimRotorLink, FidelityDependsOnTheRfRegisterInUse) {
   EXPECT_EQ(meter.exchange("APD0", 900), "OK\r");
   EXPECT_EQ(meter.exchange("AAA", 901), "0\r");
   EXPECT_EQ(meter.exchange("APDA", 902), "0\r");
+  // Too little duty starves the rotor: 40 of 512 ticks is 7.8 %, about half the messages.
+  EXPECT_EQ(meter.exchange("APD40", 902), "OK\r");
+  EXPECT_NEAR(number(meter.exchange("AAA", 902)), 3000 * 0.078 / 0.15, 40);
   EXPECT_EQ(meter.exchange("APD-", 903), "OK\r");
   EXPECT_EQ(meter.exchange("APDA", 904), "1\r");
   EXPECT_NEAR(number(meter.exchange("APD", 905)) / number(meter.exchange("APR", 905)), 0.39, 0.01);

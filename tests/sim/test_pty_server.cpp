@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "sim/pty_server.h"
@@ -58,6 +59,47 @@ TEST(SimPty, IdentifiesAsAxoOverTheDevice) {
   sim.stop();
   struct stat st {};
   EXPECT_NE(::lstat(options.link_path.c_str(), &st), 0) << "the link goes with the device";
+}
+
+// The whole AXO identification as the program runs it, judged as the program judges it.
+TEST(SimPty, AnswersTheWholeAxoIdentification) {
+  PtyServer sim({}, fast());
+  ASSERT_TRUE(sim.start());
+  Port port(sim.device_path());
+  auto line = [&](const std::string& cmd) {
+    std::string r = port.exchange("A" + cmd);
+    EXPECT_EQ(r.empty() ? ' ' : r.back(), '\r') << cmd;
+    return r.substr(0, r.size() - 1);
+  };
+  auto num = [&](const std::string& cmd) {
+    std::string r = line(cmd);
+    std::size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(r, &used);
+    } catch (...) {
+    }
+    EXPECT_EQ(used, r.size()) << cmd << " -> " << r;
+    return v;
+  };
+  line("VR");
+  EXPECT_EQ(line("VR").front(), 'i');
+  for (const char* text : {"MD", "SN", "SH", "ID", "CN"}) EXPECT_FALSE(line(text).empty()) << text;
+  double cea = num("CEA");
+  num("CEB");
+  num("CEC");
+  double fs = num("FS");
+  EXPECT_GT(fs, 0);
+  EXPECT_EQ(line("VR"), "i78m165r1005");
+  // Calibration points: zero and the load spans, in uV/V with the new rotor board's 0.0299 uV/V per count.
+  const double uvpv_per_raw = 0.02989137906525998;
+  double zero = (cea < 0 ? -1 : 1) * num("CFA") * 0.001 * uvpv_per_raw;
+  double pos = cea / std::abs(num("CEB")) * num("CFB") * 0.001 * uvpv_per_raw;
+  double neg = cea / std::abs(num("CEC")) * num("CFC") * 0.001 * uvpv_per_raw;
+  EXPECT_NEAR(zero, 12.5, 0.01);
+  EXPECT_NEAR(pos, 1600, 0.1);
+  EXPECT_NEAR(neg, -1597, 0.1);
+  EXPECT_GT(pos / cea, 0) << "sensitivity is positive, so the calibration is not inverted";
 }
 
 TEST(SimPty, CommandsSplitAcrossWritesAndSeveralInOneWrite) {
