@@ -204,6 +204,9 @@ void Instrument::save_nvm_file() const {
 }
 
 void Instrument::record(std::string_view line, double now_ms) {
+  // A long session keeps its most recent commands only.
+  if (transcript_.size() >= kTranscriptLimit)
+    transcript_.erase(transcript_.begin(), transcript_.begin() + kTranscriptLimit / 2);
   transcript_.push_back({static_cast<std::int64_t>(std::llround(now_ms)), std::string(line)});
   ++received_;
 }

@@ -172,7 +172,9 @@ class Instrument {
   void set_noise(NoiseLevel noise);
   void set_temperature_f(double degrees_f) { config_.temperature_f = degrees_f; }
 
+  // Every command received, oldest first; beyond kTranscriptLimit entries the oldest half is dropped.
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+  static constexpr std::size_t kTranscriptLimit = 200000;
   void clear_transcript() { transcript_.clear(); }
   std::size_t commands_received() const { return received_; }
   // Commands received since the faults were last set (what silent_after and close_after count).

@@ -231,6 +231,8 @@ void PtyServer::serve() {
     } else if (pfd.revents & (POLLHUP | POLLERR)) {
       hangup = true;
     }
+    // A line longer than any command overflows the instrument's buffer and is lost.
+    if (pending.size() > 4096 && pending.find('\n') == std::string::npos) pending.clear();
     std::size_t lf;
     while (!stop_requested_ && !pull_requested_ && (lf = pending.find('\n')) != std::string::npos) {
       std::string line = pending.substr(0, lf);
