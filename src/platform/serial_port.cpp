@@ -1,6 +1,9 @@
 #include "platform/serial_port.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -185,24 +188,35 @@ bool SerialPort::write(const std::string& bytes) {
   return true;
 }
 
+// Input is read from the device directly (the descriptor is non-blocking)
+// after whatever the port object's own notifier already took in; its wait
+// calls are avoided because every time-out there raises an error signal.
 std::string SerialPort::read_input() {
   if (!is_open()) return {};
-  port_->waitForReadyRead(0);
   const QByteArray b = port_->readAll();
-  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+  std::string out(b.constData(), static_cast<std::size_t>(b.size()));
+  const int fd = static_cast<int>(port_->handle());
+  char buf[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
 }
 
 int SerialPort::input_count() {
   if (!is_open()) return 0;
-  if (port_->bytesAvailable() == 0) port_->waitForReadyRead(0);
-  return static_cast<int>(port_->bytesAvailable());
+  int waiting = 0;
+  if (::ioctl(static_cast<int>(port_->handle()), FIONREAD, &waiting) != 0) waiting = 0;
+  return static_cast<int>(port_->bytesAvailable()) + waiting;
 }
 
 bool SerialPort::wait_for_input(int ms) {
   if (!is_open()) return false;
   if (port_->bytesAvailable() > 0) return true;
-  port_->waitForReadyRead(std::max(ms, 0));
-  return port_->bytesAvailable() > 0;
+  pollfd p{static_cast<int>(port_->handle()), POLLIN, 0};
+  return ::poll(&p, 1, std::max(ms, 0)) > 0 && (p.revents & POLLIN);
 }
 
 bool SerialPort::actual_baud(std::int32_t& baud) {
