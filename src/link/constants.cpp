@@ -3,7 +3,7 @@
 #include "link/families.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
-#include "platform/environment.h"
+#include "shared/folders.h"
 #include "shared/runtime.h"
 
 namespace qor {
@@ -82,10 +82,7 @@ std::string tmi_channel_name(std::int16_t n) {
 }
 
 std::string tmi_status_line(bool show_missed) {
-  const std::string version = std::to_string(platform::program_version_major()) + "." +
-                              std::to_string(platform::program_version_minor()) + "." +
-                              std::to_string(platform::program_version_revision());
-  std::string s = tmi_get_text(TMI_REGY_KEYY, -1) + " v" + version +
+  std::string s = tmi_get_text(TMI_REGY_KEYY, -1) + " v" + app_version() +
                   "  Firmware:" + tmi_get_text(TMI_FIRMWARE, -1) + "  " + tmi_get_text(TMI_UID, -1);
   if (show_missed && rs232_get_wait_count() != 0) s += "  MISSED:" + std::to_string(rs232_get_wait_count());
   return s;
