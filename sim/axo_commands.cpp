@@ -288,9 +288,30 @@ double Instrument::filtered_noise_ad() const {
   return sigma / std::sqrt(steps);
 }
 
+Instrument::Conversion Instrument::conversion() const {
+  Conversion cv;
+  cv.link = link_fidelity() > 0;
+  bool shunt_spans = static_cast<long long>(param_number("CFF")) & 1;
+  cv.zero = param_number("CFA") * 0.001;
+  double cea = param_number("CEA");
+  double p4_per_lbfin = cea != 0 ? param_number("FS") * 32768.0 / cea : 0.0;
+  auto per_count = [&](const char* ce, const char* cf) {
+    double cf_v = param_number(cf);
+    return cf_v != 0 ? param_number(ce) / (cf_v * 0.001) * p4_per_lbfin : 0.0;
+  };
+  cv.pos = shunt_spans ? per_count("CED", "CFD") : per_count("CEB", "CFB");
+  cv.neg = shunt_spans ? per_count("CEE", "CFE") : per_count("CEC", "CFC");
+  return cv;
+}
+
 Instrument::Sample Instrument::sample(double now_ms, double noise_sigma_ad, bool track) {
+  return sample(conversion(), now_ms, noise_sigma_ad, track);
+}
+
+Instrument::Sample Instrument::sample(const Conversion& cv, double now_ms, double noise_sigma_ad,
+                                      bool track) {
   // Without a rotor link the stator keeps the last data it had.
-  if (link_fidelity() <= 0) return last_sample_;
+  if (!cv.link) return last_sample_;
   Sample s;
   if (fixed_rotor_ != 1000000000) {
     s.ad = static_cast<double>(fixed_rotor_);
@@ -302,15 +323,8 @@ Instrument::Sample Instrument::sample(double now_ms, double noise_sigma_ad, bool
     if (noise_sigma_ad > 0) s.ad += std::normal_distribution<double>(0.0, noise_sigma_ad)(noise_rng_);
   }
   // The instrument's own conversion, through the calibration values it holds.
-  bool shunt_spans = static_cast<long long>(param_number("CFF")) & 1;
-  double zero = param_number("CFA") * 0.001;
-  double d = s.ad - zero;
-  double ce = d >= 0 ? param_number(shunt_spans ? "CED" : "CEB") : param_number(shunt_spans ? "CEE" : "CEC");
-  double cf = d >= 0 ? param_number(shunt_spans ? "CFD" : "CFB") : param_number(shunt_spans ? "CFE" : "CFC");
-  double lbfin = cf != 0 ? d * ce / (cf * 0.001) : 0.0;
-  double cea = param_number("CEA");
-  double fs = param_number("FS");
-  s.p4 = (cea != 0 ? lbfin / cea * fs * 32768.0 : 0.0) - static_cast<double>(tare_p4_);
+  double d = s.ad - cv.zero;
+  s.p4 = d * (d >= 0 ? cv.pos : cv.neg) - static_cast<double>(tare_p4_);
   if (track) {
     if (!have_maxmin_) {
       max_p4_ = min_p4_ = s.p4;
@@ -330,10 +344,11 @@ void Instrument::start_noise_test(long n, double now_ms) {
   long count = std::labs(n);
   double sigma = noise_uvpv_ / uvpv_per_ad_;
   double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;
+  Conversion cv = conversion();
   for (long i = 0; i < count; ++i) {
-    Sample s = sample(now_ms + i * 1000.0 / kSamplesPerSecond, sigma, false);
-    // Engineering units are data-word counts / 1024.
-    double v = n < 0 ? s.p4 / 1024.0 : s.ad;
+    Sample s = sample(cv, now_ms + i * 1000.0 / kSamplesPerSecond, sigma, false);
+    // Raw samples are whole A/D counts; engineering units are data-word counts / 1024.
+    double v = n < 0 ? s.p4 / 1024.0 : std::round(s.ad);
     sum += v;
     double delta = v - mean;
     mean += delta / static_cast<double>(i + 1);
@@ -578,7 +593,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   }
   if (c.size() > 2 && c.substr(0, 2) == "NT") {
     long long n = 0;
-    if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 2000000) return bad("Bad count");
+    if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 1000000) return bad("Bad count");
     return run([&] {
       start_noise_test(static_cast<long>(n), now_ms);
       return ok;

@@ -212,7 +212,14 @@ class Instrument {
   void save_nvm_file() const;
 
   double param_number(const char* name) const;
+  // What the data word is made of: P4 counts per A/D count each side of the zero.
+  struct Conversion {
+    bool link = false;
+    double zero = 0, pos = 0, neg = 0;
+  };
+  Conversion conversion() const;
   Sample sample(double now_ms, double noise_sigma_ad, bool track);
+  Sample sample(const Conversion& cv, double now_ms, double noise_sigma_ad, bool track);
   double filtered_noise_ad() const;
   double link_fidelity() const;
   void advance_rotor(double now_ms);
