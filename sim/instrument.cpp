@@ -246,8 +246,19 @@ std::optional<std::string> Instrument::dispatch(std::string_view command, double
 std::string Instrument::exchange(std::string_view line, double now_ms) {
   record(line, now_ms);
   last_ms_ = now_ms;
+  last_busy_ms_ = 0;
   auto command = addressed(line);
   if (!command || command->empty()) return {};
+  if (config_.family == Family::axo) {
+    std::string_view c = *command;
+    if (c == "@@" || c == "UPC") {
+      last_busy_ms_ = 250;
+    } else if (c.size() > 2 && c.substr(0, 2) == "PD" && c[2] != '-' && c[2] != '+' && c[2] != 'A') {
+      last_busy_ms_ = 300;
+    } else if (c.size() > 2 && c.substr(0, 2) == "PR" && c[2] >= '0' && c[2] <= '9') {
+      last_busy_ms_ = 150;
+    }
+  }
   if (faults_.silent) return {};
   if (faults_.silent_after >= 0 && commands_since_faults() > static_cast<std::size_t>(faults_.silent_after))
     return {};

@@ -180,6 +180,11 @@ class Instrument {
   // Commands received since the faults were last set (what silent_after and close_after count).
   std::size_t commands_since_faults() const { return received_ - received_at_faults_; }
 
+  // Extra time the last exchange's command keeps the instrument busy before it answers, ms:
+  // writing non-volatile memory ("@@", "UPC") and changing the rotor power ("PD", "PR")
+  // take longer than a query. PtyServer adds it to the reply's wait when pacing.
+  double last_busy_ms() const { return last_busy_ms_; }
+
   // Model values, for tests that check what the program computes from the readings.
   double torque_lbfin(double now_ms) const;               // the shaft's torque, without noise
   double noise_uvpv() const;                              // standard deviation of one unfiltered sample
@@ -270,6 +275,7 @@ class Instrument {
   double rotor_last_ms_ = 0;
   double last_ms_ = 0;
   Sample last_sample_;
+  double last_busy_ms_ = 0;
 };
 
 }  // namespace qor::sim

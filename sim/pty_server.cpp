@@ -262,6 +262,7 @@ void PtyServer::handle_line(const std::string& line) {
   double now = elapsed_ms();
   std::int64_t arrived_ns = steady_ns();
   std::string reply;
+  double busy_ms = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const Faults& f = instrument_.faults();
@@ -275,6 +276,7 @@ void PtyServer::handle_line(const std::string& line) {
       instrument_.record(line, now);
     } else {
       reply = instrument_.exchange(line, now);
+      busy_ms = instrument_.last_busy_ms();
     }
     if (!options_.transcript_file.empty()) {
       std::ofstream out(options_.transcript_file, std::ios::binary | std::ios::app);
@@ -285,7 +287,8 @@ void PtyServer::handle_line(const std::string& line) {
   if (!reply.empty()) {
     if (pacing_) {
       double char_ns = 10.0 / baud() * 1e9;
-      double first_ns = options_.processing_ms * 1e6 + static_cast<double>(line.size() + 1) * char_ns;
+      double first_ns =
+          (options_.processing_ms + busy_ms) * 1e6 + static_cast<double>(line.size() + 1) * char_ns;
       std::size_t sent = 0;
       while (sent < reply.size() && !stop_requested_ && !pull_requested_) {
         double since = static_cast<double>(steady_ns() - arrived_ns);

@@ -12,7 +12,8 @@
 //
 // Pacing: each reply starts after a short processing time plus the wire time of the
 // command, and its characters then leave at the configured baud rate (10 bits each),
-// so that throughput is what a real instrument at that rate allows.
+// so that throughput is what a real instrument at that rate allows. Commits and rotor
+// power changes add their own busy time (Instrument::last_busy_ms).
 //
 // The other side may close and reopen the device (a port reset does); the server keeps
 // serving until stop(), pull_cable() or its destruction.

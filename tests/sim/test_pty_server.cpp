@@ -154,6 +154,23 @@ TEST(SimPty, RepliesArePacedAtTheBaudRate) {
   EXPECT_LT(fast_ms, paced_ms / 2);
 }
 
+TEST(SimPty, CommitTakesLongerThanAQuery) {
+  PtyServer sim;
+  ASSERT_TRUE(sim.start());
+  Port port(sim.device_path());
+  auto timed = [&](const std::string& cmd) {
+    auto t0 = Clock::now();
+    EXPECT_FALSE(port.exchange(cmd, 1000).empty()) << cmd;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  EXPECT_LT(timed("AVR"), 77) << "inside the link's least wait at 115200 baud";
+  double commit = timed("A@@");
+  EXPECT_GE(commit, 250);
+  EXPECT_LT(commit, 1000) << "inside the commit's own wait";
+  EXPECT_GE(timed("APD200"), 300);
+  EXPECT_LT(timed("APD-"), 77);
+}
+
 TEST(SimPty, PacedReplyArrivesCharacterByCharacter) {
   InstrumentConfig config;
   config.baud = 1200;  // 8.3 ms a character
