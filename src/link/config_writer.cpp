@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "shared/files.h"
+#include "shared/folders.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/runtime.h"
@@ -198,10 +199,7 @@ std::string tmi_download_config() {
 }
 
 std::string tmi_config_file_header() {
-  const std::string version = std::to_string(platform::program_version_major()) + "." +
-                              std::to_string(platform::program_version_minor()) + "." +
-                              std::to_string(platform::program_version_revision());
-  return config_header_text(tmi_get_text(TMI_TM_NAME, -1), platform::program_name(), version,
+  return config_header_text(tmi_get_text(TMI_TM_NAME, -1), platform::program_name(), app_version(),
                             tmi_get_version(TMI_VERSION_REPLY, -1), tmi_get_number(TMI_UVPV_PER_RAW, -1),
                             tmi_get_text(TMI_UID, -1), datetime_text(QDateTime::currentDateTime(), "T"));
 }
@@ -216,6 +214,22 @@ bool tmi_save_config_file(const std::string& path) {
   file_print_retry(fn, text, true);
   if (!file_close(fn)) return false;
   return file.commit();
+}
+
+std::string tmi_backup_folder() {
+  const std::string temp = temp_dir();
+  return temp.empty() ? std::string() : platform::path_join(temp, "QOR-Configurations");
+}
+
+bool tmi_save_default_config() {
+  const std::string folder = tmi_backup_folder();
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directory(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+  }
+  return tmi_save_config_file(folder + "/" + tmi_get_text(TMI_FILE_NAME, -1));
 }
 
 }  // namespace qor

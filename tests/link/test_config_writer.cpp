@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/config_writer.h"
+#include "link/tmi_record.h"
 #include "shared/hexcodec.h"
 
 using namespace qor;
@@ -278,4 +279,56 @@ TEST_F(ConfigFileSim, UnopenableFileAsksAndGivesFalse) {
   EXPECT_FALSE(tmi_save_config_file(path));
   EXPECT_TRUE(commands().empty());  // the open comes before the download
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// The temporary folder variables, restored at the end of the scope.
+class TempVars {
+ public:
+  TempVars() {
+    for (const char* v : k_vars) saved_.push_back(platform::env_var(v));
+  }
+  ~TempVars() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) platform::set_env_var(k_vars[i], saved_[i]);
+  }
+  void set_all(const std::string& tmp) {
+    for (const char* v : k_vars) platform::set_env_var(v, "");
+    platform::set_env_var("TMP", tmp);
+  }
+
+ private:
+  static constexpr const char* k_vars[] = {"TMP", "TEMP", "TMPDIR", "TEMPDIR"};
+  std::vector<std::string> saved_;
+};
+
+}  // namespace
+
+TEST_F(ConfigFileSim, BackupLandsInItsFolderAndIsReplaced) {
+  start();
+  TempDir tmp;
+  TempVars vars;
+  vars.set_all(tmp.path());
+  const std::string folder = tmp.file("QOR-Configurations");
+  EXPECT_EQ(tmi_backup_folder(), folder);
+  ASSERT_FALSE(std::filesystem::exists(folder));
+  ASSERT_TRUE(tmi_save_default_config());
+  const std::string path = folder + "/" + tmi_get_text(TMI_FILE_NAME, -1);
+  EXPECT_EQ(path, folder + "/ACME_Test_Lab.61115V(5-3)-21345.4711.r23");
+  EXPECT_EQ(mask_date(read_file_bytes(path)), k_axo_file);
+
+  sim->set("CFA", "777");
+  ASSERT_TRUE(tmi_save_default_config());
+  EXPECT_NE(read_file_bytes(path).find("\r\nCFA777 "), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(ConfigFileSim, NoBackupWithoutTemporaryFolder) {
+  start();
+  TempVars vars;
+  vars.set_all("");
+  EXPECT_EQ(tmi_backup_folder(), "");
+  EXPECT_FALSE(tmi_save_default_config());
+  EXPECT_TRUE(commands().empty());
 }
