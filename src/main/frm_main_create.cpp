@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "main/frm_main.h"
 #include "platform/screen.h"
@@ -71,16 +72,21 @@ QLineEdit* make_text(QWidget* parent, std::int32_t left, std::int32_t top, std::
 
 frm_main::frm_main(QWidget* parent) : QWidget(parent) {
   setObjectName("frm_main");
+  set_font(this, kSansSerif, 8.25f, 0);
   normal_back_color = back_color(this);
   create_menus();
   create_controls();
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  frame->setMenuBar(menu_bar);
+  frame->addWidget(pnl_client);
+  pnl_client->installEventFilter(this);
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(100);
   setMouseTracking(true);
   pnl_client->setMouseTracking(true);
-  double extra_h = 0, extra_w = 0;
-  form_frame_extra(this, extra_h, extra_w);
   resize(platform::twips_to_px(11730), platform::twips_to_px(8295));
 }
 
@@ -347,11 +353,8 @@ void frm_main::set_menu_ticked(QAction* item, bool ticked) {
 // ---- toolkit events ----
 
 void frm_main::resizeEvent(QResizeEvent* event) {
+  // the inner area follows through the frame layout; its resize runs the layout pass
   QWidget::resizeEvent(event);
-  const int bar = menu_bar->sizeHint().height();
-  menu_bar->setGeometry(0, 0, width(), bar);
-  pnl_client->setGeometry(0, bar, width(), std::max(0, height() - bar));
-  form_resize();
 }
 
 void frm_main::changeEvent(QEvent* event) {
@@ -404,6 +407,10 @@ std::int16_t shift_state(Qt::KeyboardModifiers m) {
 }  // namespace
 
 bool frm_main::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnl_client && event->type() == QEvent::Resize) {
+    form_resize();
+    return false;
+  }
   if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove) {
     return QWidget::eventFilter(watched, event);
   }
