@@ -13,6 +13,8 @@
 #include "support/prompt_script.h"
 
 using namespace qor;
+using platform::PromptAnswer;
+using platform::PromptKind;
 using qor::test::PromptScript;
 using qor::test::read_file_bytes;
 using qor::test::TempDir;
@@ -253,4 +255,187 @@ TEST_F(ConfigLoad, UploadOfEmptyTextSendsTheLastDownload) {
   EXPECT_TRUE(sent(c, "CFB53527139"));
   EXPECT_FALSE(sent(c, "@@"));  // the caller commits
   EXPECT_TRUE(identified_at_end(c));
+}
+
+namespace {
+
+const char* const k_ruvo_identity =
+    "# RUVO Configuration File\r\n"
+    "# axo_win Version:3.40.0\r\n";
+
+std::string ruvo_file(const std::string& firmware, const std::string& uid) {
+  return std::string(k_ruvo_identity) + "# Firmware:" + firmware + "  RawRotor / uV/V = 0.2994\r\n" +
+         "# UID:" + uid + "\r\n# 2024-03-07T13:05:00\r\n\r\n" +
+         "MD==VEMQ53662V(5-3) # Model Name\r\n"
+         "TCB43FA0000         # Temp Calibration  (500)\r\n"
+         "TCD451C4000         # Temp Calibration  (2500)\r\n"
+         "TCF00000000         # Temp Span Compensation  (0)\r\n"
+         "TCH00000000         # Temp Span Compensation  (0)\r\n"
+         "TZA0                # Temp during zero calibration (A/D)\r\n"
+         "HSA0                \r\n"
+         "HSD0                \r\n"
+         "FL2                 \r\n\r\n";
+}
+
+std::string note(const std::string& file_fw, const std::string& what, const std::string& line) {
+  return "This configuration file (from firmware version " + file_fw + ") has\r\n" + what + line + ")\r\n" +
+         "   incompatible with current firmware version (3.051).";
+}
+
+const std::string k_span = " Span Temperature Compensation data in it (";
+const std::string k_temp = " Temperature Compensation data (";
+const std::string k_ad = " A/D data in it (";
+
+}  // namespace
+
+TEST_F(ConfigLoad, RuvoFirmwareNotesAndHistorySlots) {
+  start(qor::test::family_config(sim::Family::ruvo));
+  const std::string uid = tmi_get_text(TMI_UID, -1);
+  struct Case {
+    std::string firmware;
+    std::vector<std::string> notes;  // in the order of the lines
+  };
+  const std::vector<Case> cases = {
+      {"2.020",
+       {note("2.020", k_ad, "TCB43FA0000"), note("2.020", k_ad, "TCD451C4000"),
+        note("2.020", k_span, "TCF00000000"), note("2.020", k_span, "TCH00000000"),
+        note("2.020", k_ad, "TZA0")}},
+      {"2.010",
+       {note("2.010", k_ad, "TCB43FA0000"), note("2.010", k_ad, "TCD451C4000"),
+        note("2.010", k_temp, "TCF00000000"), note("2.010", k_temp, "TCH00000000"),
+        note("2.010", k_ad, "TZA0")}},
+      {"2.040", {}},
+  };
+  // the simulated RUVO does not know TCF, TCH, TZA and HSA: skip them at the failure dialog
+  PromptAnswer skip;
+  skip.button = 2;
+  script.always(PromptKind::message_box, skip);
+  for (const auto& c : cases) {
+    sim->clear_transcript();
+    const std::string path = file_with(ruvo_file(c.firmware, uid));
+    const std::size_t asked_before = script.asked().size();
+    for (const auto& n : c.notes) script.press(n, 0);
+    bool interactive = true;
+    EXPECT_EQ(tmi_load_config_ruvo(path, interactive), 8) << c.firmware;  // every line but HSD
+    EXPECT_EQ(script.remaining(), 0u) << c.firmware;
+    const auto cmds = commands();
+    EXPECT_TRUE(sent(cmds, "FL2"));
+    EXPECT_TRUE(sent(cmds, "HSA0"));
+    EXPECT_FALSE(sent(cmds, "HSD0")) << "three history slots";
+    EXPECT_TRUE(sent(cmds, "@@"));
+    std::size_t notes_shown = 0;
+    for (std::size_t i = asked_before; i < script.asked().size(); ++i)
+      if (script.asked()[i].text.find("This configuration file") != std::string::npos) ++notes_shown;
+    EXPECT_EQ(notes_shown, c.notes.size()) << c.firmware;
+  }
+}
+
+TEST_F(ConfigLoad, RuvoIdentityQuestion) {
+  start(qor::test::family_config(sim::Family::ruvo));
+  const std::string path = file_with(ruvo_file("2.020", "VEMQ1(1-1)-99.77812-COM6"));
+  PromptAnswer skip;
+  skip.button = 2;
+  const std::string question =
+      "Model (VEMQ1(1-1)) or Serial Number (99) in configuration file\r\n"
+      "does not match tranducers model (VEMQ53662V(5-3)) or serial number (31872)!\r\n\r\n"
+      "NOT loading configuration!";
+  bool interactive = true;
+  script.press(question, 0);
+  EXPECT_EQ(tmi_load_config_ruvo(path, interactive), 0);
+  EXPECT_EQ(script.asked().back().buttons,
+            (std::vector<std::string>{"Cancel Load", "Load", "Load and Set SN && MD"}));
+  EXPECT_FALSE(sent(commands(), "FL2"));
+
+  // "Load" goes on without the firmware notes
+  sim->clear_transcript();
+  script.press(question, 1).always(PromptKind::message_box, skip);
+  EXPECT_EQ(tmi_load_config_ruvo(path, interactive), 8);
+  for (const auto& p : script.asked()) EXPECT_EQ(p.text.find("This configuration file"), std::string::npos);
+  EXPECT_FALSE(sent(commands(), "MD==VEMQ1(1-1)"));
+
+  sim->clear_transcript();
+  script.press(question, 2)
+      .press(
+          "Are you sure you want\r\n   to set the model to \"VEMQ1(1-1)\"\r\n   and the Serial number to "
+          "\"99\"?",
+          0);
+  for (const char* line : {"TCB", "TCD", "TCF", "TCH", "TZA"}) script.press(std::string(" (") + line, 0);
+  EXPECT_EQ(tmi_load_config_ruvo(path, interactive), 8);
+  const auto c = commands();
+  ASSERT_GE(c.size(), 5u);
+  EXPECT_EQ(c[3], "MD==VEMQ1(1-1)");
+  EXPECT_EQ(c[4], "SN==99");
+
+  interactive = false;
+  script.press("NOT loading configuration!", 0);
+  EXPECT_EQ(tmi_load_config_ruvo(path, interactive), 0);
+  EXPECT_EQ(script.asked().back().buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(ConfigLoad, LutBoardValuesAskOnceOrAreDropped) {
+  start(qor::test::family_config(sim::Family::lut));
+  const std::string lines = "UCA16000\r\nAOM100\r\nAON200  # Analog1   0 V (DAC)\r\nCE1A10000\r\n";
+  const std::string question = "This configuration file contains \r\n   analog output calibration values\r\n";
+  bool interactive = true;
+
+  // a file as written here has no "# Model " line
+  script.press("Model or Serial number not set!\r\nProblem loading LUT configuration!", 1).press(question, 0);
+  EXPECT_EQ(tmi_load_config_lut(file_with("# UID:x\r\n" + lines), interactive), 2);
+  EXPECT_EQ(script.asked().back().style, 64);
+  EXPECT_EQ(script.asked().back().buttons,
+            (std::vector<std::string>{"Skip AO Cal information", "WTF, proceed"}));
+  auto c = commands();
+  EXPECT_TRUE(sent(c, "UCA16000") && sent(c, "CE1A10000"));
+  EXPECT_EQ(count_prefix(c, "AO"), 0u);
+  EXPECT_TRUE(sent(c, "@@"));
+
+  const std::string with_model = "# Model VEMQ24155V(1-4) Serial Number 61234\r\n" + lines;
+  sim->clear_transcript();
+  script.press(question, 1).press("AOM100\"", 2).press("AON200\"", 2);
+  EXPECT_EQ(tmi_load_config_lut(file_with(with_model), interactive), 4);
+  c = commands();
+  EXPECT_TRUE(sent(c, "AOM100") && sent(c, "AON200"));
+
+  sim->clear_transcript();
+  interactive = false;
+  EXPECT_EQ(tmi_load_config_lut(file_with(with_model), interactive), 2);
+  EXPECT_EQ(count_prefix(commands(), "AO"), 0u);
+
+  script.press("Problem loading LUT configuration!", 0);
+  EXPECT_EQ(tmi_load_config_lut(file_with(lines), interactive), 0);
+  EXPECT_EQ(script.asked().back().buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(ConfigLoad, OspirDropsTheBoardDacValues) {
+  start(qor::test::family_config(sim::Family::ospir));
+  const std::string file =
+      "# Model QW4713V(5-3) Serial Number 51234\r\nCA1234\r\nCD400\r\nCE400   # -DAC "
+      "Gain\r\nCF0\r\nCK5000\r\n\r\n";
+  bool interactive = false;
+  EXPECT_EQ(tmi_load_config_ospir(file_with(file), interactive), 2);
+  const auto c = commands();
+  EXPECT_TRUE(sent(c, "CA1234") && sent(c, "CK5000"));
+  EXPECT_EQ(count_prefix(c, "CD") + count_prefix(c, "CE") + count_prefix(c, "CF"), 0u);
+  EXPECT_TRUE(sent(c, "@@"));
+}
+
+TEST_F(ConfigLoad, FelkSendsEveryLineWithoutQuestionOrCommit) {
+  start(qor::test::family_config(sim::Family::felk));
+  const std::string file =
+      "# FELK Configuration File\r\n# UID:somebody else\r\n\r\nMD==VEMQ1(1-1)      # Model\r\nSE==999\r\n"
+      "GN==0400            # Gain  (1024)\r\nCR==1\r\n  OF0010  \r\n";
+  EXPECT_EQ(tmi_load_config_file(file_with(file), true), 5);
+  const auto c = commands();
+  for (const char* line : {"MD==VEMQ1(1-1)", "SE==999", "GN==0400", "CR==1", "OF0010"})
+    EXPECT_TRUE(sent(c, line)) << line;
+  EXPECT_FALSE(sent(c, "@@"));
+  EXPECT_EQ(sim->get("SE"), "999");
+}
+
+TEST_F(ConfigLoad, FamilyWithoutLoaderOnlyIdentifiesAgain) {
+  start(qor::test::family_config(sim::Family::k95));
+  EXPECT_EQ(tmi_load_config_file(file_with("FS15000\r\n"), true), 0);
+  const auto c = commands();
+  EXPECT_FALSE(sent(c, "FS15000"));
+  EXPECT_TRUE(sent(c, "UN1"));
 }
