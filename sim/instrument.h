@@ -35,9 +35,9 @@
 //   "NT" n samples takes n / 2700 s ("NT" answers 0 idle, 1 running, 2 done); "ND" (and
 //   "NTD") give "count,sum,variance,min,max" in A/D counts, or P4 / 1024 for negative n.
 // - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
-//   "OFA") is within 120 kHz of 13.56 MHz, falling to 0 at 400 kHz, and 0 with rotor power
-//   off ("PD0") and less below 15 % duty ("PD" / "PR"). Without a link the data words freeze and the "RB"
-//   counter stops.
+//   "OFA") is within 120 kHz of 13.56 MHz, falling to 0 at 400 kHz; 0 with rotor power off
+//   ("PD0") and less below 15 % duty ("PD" / "PR"). Without a link the data words freeze
+//   and the "RB" counter stops.
 // - "RB" and "RCR": seven 16-bit words, each low byte first. "RB": rotor version,
 //   status, message counter, 0, 0, 10 ms timer, 0. "RCR": 42, 0, the two thermocouples
 //   in tenths of degrees F, shunt bits, 7, 0. Shunt bits ("AS", "RCC", "RCR" word 4):

@@ -312,7 +312,7 @@ void PtyServer::handle_line(const std::string& line) {
 
 bool PtyServer::write_reply(const std::string& bytes) {
   std::size_t done = 0;
-  while (done < bytes.size() && !stop_requested_) {
+  while (done < bytes.size() && !stop_requested_ && !pull_requested_) {
     ssize_t n = ::write(master_fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
