@@ -129,3 +129,38 @@ TEST(ConfigTemplates, OspirNineteenCommandsWithoutSeparators) {
   for (const auto& e : entries_of(t)) EXPECT_EQ(parse_template_entry(e).separator, "") << e;
   EXPECT_TRUE(has_entry(t, "CI Zero Temp Compensation (A/D counts / Temp-A/D-counts / 2^12)"));
 }
+
+// ---- the family and its questions, through the link ------------------------
+
+#include "config_sim_fixture.h"
+#include "link/families.h"
+#include "support/prompt_script.h"
+
+class TemplateSim : public qor::test::ConfigSimTest {
+ protected:
+  qor::test::PromptScript script;
+};
+
+TEST_F(TemplateSim, FamilyTemplateAndItsOneQuestion) {
+  start();
+  std::int32_t family = TM_TYPE_AXO;
+  EXPECT_EQ(tmi_config_template(family), config_template_axo(true));  // main firmware 165
+  EXPECT_TRUE(commands().empty());
+
+  start(qor::test::family_config(sim::Family::axo, "i78m142r1005"));
+  EXPECT_EQ(tmi_config_template(family), config_template_axo(false));
+
+  start(qor::test::family_config(sim::Family::lut));
+  family = TM_TYPE_LUT;
+  EXPECT_EQ(tmi_config_template(family), config_template_lut(sim->get("SD")));
+  EXPECT_EQ(commands(), std::vector<std::string>{"SD"});
+
+  start(qor::test::family_config(sim::Family::felk));
+  family = TM_TYPE_FELK;
+  EXPECT_EQ(tmi_config_template(family), config_template_felk("0002"));
+  EXPECT_EQ(commands(), std::vector<std::string>{"EN"});
+
+  for (std::int32_t none : {TM_TYPE_K95, TM_TYPE_K95P, TM_TYPE_GEV, TM_TYPE_NONE, 0}) {
+    EXPECT_EQ(tmi_config_template(none), "") << none;
+  }
+}
