@@ -231,7 +231,8 @@ std::int16_t tmi_load_config_axo(const std::string& path, bool& interactive) {
   std::vector<std::string> stored;
   if (!read_stored_lines(path, IdentityRules::axo, id, stored)) return 0;
 
-  if (id.has_shaft && shaft_differs(id.shaft, rotor_shaft)) {
+  // an empty "SH==" (an instrument without shaft number) names no shaft
+  if (id.has_shaft && !id.shaft.empty() && shaft_differs(id.shaft, rotor_shaft)) {
     std::string text = "The shaft number of the rotor (" + int_text(rotor_shaft) + ") does not match\r\n" +
                        "the shaft number in the file (" + id.shaft + ").";
     if (interactive) text += "\r\n\r\nWhat do you want to do?";

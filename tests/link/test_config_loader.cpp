@@ -214,6 +214,18 @@ TEST_F(ConfigLoad, AxoShaftMismatchAsksAboutTheShaftOnly) {
   EXPECT_EQ(script.asked().back().buttons, std::vector<std::string>{"Cancel"});
 }
 
+TEST_F(ConfigLoad, AxoShaftTextRules) {
+  start();
+  const std::string file = saved_file();
+  bool interactive = false;
+  // an empty shaft names none; a shaft that is no whole number never matches
+  EXPECT_GT(tmi_load_config_axo(file_with(with_line(file, "SH==", "SH==")), interactive), 60);
+  EXPECT_GT(tmi_load_config_axo(file_with(with_line(file, "SH==", "SH==04711")), interactive), 60);
+  script.press("the shaft number in the file (47x1).", 0);
+  EXPECT_EQ(tmi_load_config_axo(file_with(with_line(file, "SH==", "SH==47x1")), interactive), -1);
+  EXPECT_EQ(script.asked().size(), 1u);
+}
+
 TEST_F(ConfigLoad, AxoFileWithoutIdentityAsksBeforeTheFirstLine) {
   start();
   std::string file = saved_file();
