@@ -177,7 +177,10 @@ void Instrument::load_defaults() {
 void Instrument::load_nvm_file() {
   if (config_.nvm_file.empty()) return;
   std::ifstream in(config_.nvm_file, std::ios::binary);
-  if (!in) return;
+  if (!in) {
+    save_nvm_file();  // a new instrument's memory, so the file shows what it holds
+    return;
+  }
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

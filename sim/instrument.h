@@ -126,8 +126,8 @@ struct InstrumentConfig {
   double level_lbfin = 0.0;  // torque level, step height or sine amplitude, lbf-in
   double period_s = 2.0;     // step and sine period
   NoiseLevel noise = NoiseLevel::normal;
-  double temperature_f = 77.0;    // rotor temperature, degrees F
-  std::string nvm_file;           // non-volatile memory kept in this file between runs ("NAME=value" lines)
+  double temperature_f = 77.0;  // rotor temperature, degrees F
+  std::string nvm_file;  // non-volatile memory kept here between runs ("NAME=value" lines; made when missing)
   std::string password = "0000";  // protection password at first power-up
 };
 

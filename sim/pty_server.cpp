@@ -93,6 +93,10 @@ bool PtyServer::start(std::string* error) {
       return fail("symlink " + options_.link_path);
   }
 
+  if (!options_.transcript_file.empty()) {
+    std::ofstream fresh(options_.transcript_file, std::ios::binary | std::ios::trunc);
+    if (!fresh) return fail("transcript " + options_.transcript_file);
+  }
   start_ns_ = steady_ns();
   stop_requested_ = false;
   pull_requested_ = false;

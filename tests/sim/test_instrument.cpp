@@ -108,6 +108,8 @@ TEST(SimMemory, WritesAreWorkingMemoryUntilCommitted) {
   config.nvm_file = dir.file("nvm.txt");
   {
     Instrument meter(config);
+    EXPECT_NE(test::read_file_bytes(config.nvm_file).find("CEA=5000\n"), std::string::npos)
+        << "made at start";
     EXPECT_EQ(meter.exchange("ACFA12346", 0), "OK\r");
     EXPECT_EQ(meter.get("CFA"), "12346");
     EXPECT_NE(meter.get("CFA", Memory::nonvolatile), "12346");
