@@ -72,7 +72,10 @@ QLineEdit* make_text(QWidget* parent, std::int32_t left, std::int32_t top, std::
 
 frm_main::frm_main(QWidget* parent) : QWidget(parent) {
   setObjectName("frm_main");
-  set_font(this, kSansSerif, 8.25f, 0);
+  QFont design_font(kSansSerif);
+  design_font.setStyleHint(QFont::SansSerif);
+  design_font.setPointSizeF(8.25);
+  setFont(design_font);
   normal_back_color = back_color(this);
   create_menus();
   create_controls();

@@ -66,8 +66,10 @@ void set_font_size_bold(QWidget* w, float size, bool bold) {
 
 }  // namespace
 
+// Text is measured in the control's own font. The window's font is never
+// changed for it: on this toolkit every control without a font of its own
+// would follow the window's font.
 void frm_main::main_fit_control_to_text(const std::string& text, QWidget* control) {
-  copy_font_to_form(this, control);
   double h = 0, w = 0, mh = 0, mw = 0;
   text_extent(this, control, text + "MM", h, w);
   text_extent(this, control, text, h, mw);
@@ -77,7 +79,6 @@ void frm_main::main_fit_control_to_text(const std::string& text, QWidget* contro
 }
 
 std::int32_t frm_main::main_text_height_in_font(const std::string& text, QWidget* control) {
-  copy_font_to_form(this, control);
   double h = 0, w = 0;
   text_extent(this, control, text, h, w);
   return whole(h);
@@ -104,7 +105,6 @@ void frm_main::form_resize() {
                                               geo_left(btn_cmd[0]) + (i / 3) * bw, bh, bw});
   }
 
-  copy_font_to_form(this, lb_data);
   label_autosize(this, lb_data, "100000.0000");
   set_top(lb_data, M);
   set_left(lb_data, std::max(whole(W / 2 - 2 * M - geo_width(lb_data)), geo_left(btn_cmd[0]) + 2 * bw + M));
