@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "config_sim_fixture.h"
 #include "link/config_templates.h"
 #include "link/config_writer.h"
+#include "link/families.h"
+#include "support/prompt_script.h"
 
 using namespace qor;
 
@@ -131,10 +134,6 @@ TEST(ConfigTemplates, OspirNineteenCommandsWithoutSeparators) {
 }
 
 // ---- the family and its questions, through the link ------------------------
-
-#include "config_sim_fixture.h"
-#include "link/families.h"
-#include "support/prompt_script.h"
 
 class TemplateSim : public qor::test::ConfigSimTest {
  protected:

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "config_sim_fixture.h"
+#include "link/config_templates.h"
 #include "link/config_writer.h"
 #include "link/tmi_record.h"
+#include "platform/environment.h"
 #include "shared/hexcodec.h"
+#include "support/prompt_script.h"
 
 using namespace qor;
 
@@ -94,13 +101,6 @@ TEST(ConfigHeader, FileTextEndsWithEmptyLines) {
 }
 
 // ---- against the simulated instrument ---------------------------------------
-
-#include <filesystem>
-#include <regex>
-
-#include "config_sim_fixture.h"
-#include "platform/environment.h"
-#include "support/prompt_script.h"
 
 namespace {
 
@@ -198,6 +198,37 @@ const char* const k_axo_file =
 
 class ConfigFileSim : public qor::test::ConfigSimTest {
  protected:
+  // Puts the instrument into the state of the AXO file above and identifies it again.
+  void load_axo_file_state() {
+    start(qor::test::family_config(sim::Family::axo, "i78m165r1005"));
+    const std::string file = k_axo_file;
+    for (const auto& entry_text : split_entries(config_template_axo(true))) {
+      const TemplateEntry e = parse_template_entry(entry_text);
+      for (const auto& c : e.commands) {
+        const auto at = file.find("\r\n" + c + e.separator);
+        ASSERT_NE(at, std::string::npos) << c;
+        const auto end = file.find("\r\n", at + 2);
+        std::string value =
+            file.substr(at + 2 + c.size() + e.separator.size(), end - at - 2 - c.size() - e.separator.size());
+        value = value.substr(0, value.find('#'));
+        value.erase(value.find_last_not_of(' ') + 1);
+        EXPECT_TRUE(sim->set(c, value)) << c;
+      }
+    }
+    std::int32_t family = TM_TYPE_AXO;
+    tmi_get_data_ini(family, -1, 0, "", true, false);
+    sim->clear_transcript();
+  }
+  static std::vector<std::string> split_entries(const std::string& tpl) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (auto bar = tpl.find('|'); bar != std::string::npos; bar = tpl.find('|', start)) {
+      out.push_back(tpl.substr(start, bar - start));
+      start = bar + 1;
+    }
+    out.push_back(tpl.substr(start));
+    return out;
+  }
   void SetUp() override { platform::set_program_name("axo_win"); }
   PromptScript script;  // an unexpected prompt fails the test instead of waiting for a window
 };
@@ -205,7 +236,7 @@ class ConfigFileSim : public qor::test::ConfigSimTest {
 }  // namespace
 
 TEST_F(ConfigFileSim, AxoFileBytes) {
-  start();
+  load_axo_file_state();
   TempDir dir;
   ASSERT_TRUE(tmi_save_config_file(dir.file("a.r23")));
   const std::string file = read_file_bytes(dir.file("a.r23"));
@@ -305,7 +336,7 @@ class TempVars {
 }  // namespace
 
 TEST_F(ConfigFileSim, BackupLandsInItsFolderAndIsReplaced) {
-  start();
+  load_axo_file_state();
   TempDir tmp;
   TempVars vars;
   vars.set_all(tmp.path());
