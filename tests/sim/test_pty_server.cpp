@@ -173,16 +173,16 @@ TEST(SimPty, CommitTakesLongerThanAQuery) {
 
 TEST(SimPty, PacedReplyArrivesCharacterByCharacter) {
   InstrumentConfig config;
-  config.baud = 1200;  // 8.3 ms a character
+  config.baud = 600;  // 16.7 ms a character
   PtyServer sim(config);
   ASSERT_TRUE(sim.start());
-  Port port(sim.device_path(), B1200);
+  Port port(sim.device_path(), B600);
   port.send("AVR");
-  // Command (4 characters) and processing: about 35 ms before the first character; the
-  // whole 13-character reply takes another 108 ms.
-  std::string early = port.receive(70);
+  // Command (4 characters) and processing: about 69 ms before the first character; the
+  // whole 13-character reply takes another 217 ms.
+  std::string early = port.receive(120);
   EXPECT_LT(early.size(), 13u);
-  std::string rest = port.receive(500);
+  std::string rest = port.receive(1000);
   EXPECT_EQ(early + rest, "i78m165r1005\r");
 }
 
