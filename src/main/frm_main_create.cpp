@@ -91,6 +91,18 @@ frm_main::frm_main(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   pnl_client->setMouseTracking(true);
   resize(platform::twips_to_px(11730), platform::twips_to_px(8295));
+  // This desktop's fonts run wider than the design's: when the top row of
+  // read-outs does not fit the design width, the window starts wider.
+  // the reading moves right with half the added width, so a few steps settle it
+  for (int step = 0; step < 8; ++step) {
+    layout()->activate();
+    form_resize();
+    const Geometry lamp = control_geometry(lb_limit_status[0]);
+    const std::int32_t needed = lamp.right() + control_geometry(lb_rotor_temp).width + 2 * layout_margin();
+    const int extra_px = platform::twips_to_px(needed) - pnl_client->width();
+    if (extra_px <= 0) break;
+    resize(width() + extra_px, height());
+  }
 }
 
 frm_main::~frm_main() = default;
