@@ -55,24 +55,27 @@ class ConfigSimTest : public ::testing::Test {
     platform::set_env_var("QOR_COM6", sim->device_path());
     port.set_port_number(6);
     std::int32_t family = static_cast<std::int32_t>(config.family);
-    rs232_bind(port, tmi_family_uses_address(family) ? std::string(1, config.address) : std::string());
+    addressed = tmi_family_uses_address(family);
+    rs232_bind(port, addressed ? std::string(1, config.address) : std::string());
     ASSERT_EQ(rs232_open(port, "115200"), "");
     rs232_set_exit_flag(false);
     tmi_get_data_ini(family, -1, 0, "", true, false);
     sim->clear_transcript();
   }
-  // Commands received since the last clear, without the bus address.
+  // Commands received since the last clear, without the bus address (every
+  // command of an addressed family carries one).
   std::vector<std::string> commands(bool strip_address = true) {
     std::vector<std::string> out;
     for (const auto& t : sim->transcript()) {
       std::string c = t.command;
-      if (strip_address && !c.empty() && (c[0] == 'A' || c[0] == '*') && c.size() > 1) c.erase(0, 1);
+      if (strip_address && addressed && c.size() > 1) c.erase(0, 1);
       out.push_back(c);
     }
     return out;
   }
   std::unique_ptr<sim::PtyServer> sim;
   platform::SerialPort port;
+  bool addressed = false;
 };
 
 }  // namespace qor::test
