@@ -2,6 +2,8 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "link/families.h"
@@ -208,6 +210,45 @@ TEST_F(ChooserTest, ShowingTheChooserFirstThenAbortEndsTheProgram) {
   script.expect(platform::PromptKind::port_chooser, "", chooser(k_abort));
   std::int32_t tm_type = TM_TYPE_AXO;
   EXPECT_THROW(tmi_get_data_ini(tm_type, -1, -1, "", true, true), qor::test::ProgramEnded);
+}
+
+// Runs the action once the window is up in its modal loop.
+void when_shown(QWidget& w, std::function<void()> action) {
+  auto* timer = new QTimer(&w);
+  QObject::connect(timer, &QTimer::timeout, [timer, &w, action] {
+    if (!w.isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start(10);
+}
+
+TEST_F(ChooserTest, RealWindowPicksAndRetries) {
+  serve(3);
+  serve(5);
+  save_setting("AXO", "Communications", "COM Port", "3");
+  std::int32_t tm_type = TM_TYPE_AXO;
+  bool override_commport = true;
+  ASSERT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
+  frm_selcom& f = *selcom_form();
+  EXPECT_FALSE(f.ls_id->isHidden());
+  // The user clicks COM5 and address B, then Retry.
+  when_shown(f, [&] {
+    EXPECT_EQ(f.windowTitle(), "Choose COM port for AXO");
+    f.ls_comport->setCurrentRow(1);
+    emit f.ls_comport->itemClicked(f.ls_comport->item(1));
+    f.ls_id->setCurrentRow(3);
+    emit f.ls_id->itemClicked(f.ls_id->item(3));
+    f.btn_retry->click();
+  });
+  selcom_show_modal();
+  EXPECT_TRUE(f.isHidden());
+  EXPECT_EQ(get_setting("AXO", "Communications", "COM Port", ""), "5");
+  EXPECT_EQ(get_setting("AXO", "Communications", "ID", ""), "B");
+  EXPECT_EQ(rs232_get_id_prefix(), "B");
+  when_shown(f, [&] { f.btn_abort->click(); });
+  EXPECT_THROW(selcom_show_modal(), qor::test::ProgramEnded);
 }
 
 }  // namespace
