@@ -111,12 +111,11 @@ void frm_data_dir::cb_logic_io_click() { apply_enabling(true); }
 
 void frm_data_dir::btn_fn_click() {
   const std::string given = dtdr_data_dir() + "\\" + dtdr_basename();
-  platform::Prompt p;
-  p.kind = platform::PromptKind::file_save;
-  p.title = "Save data in file " + current_choice_ + ".000.cvs";
-  p.default_text = given;
-  p.folder = dtdr_data_dir();
-  const platform::PromptAnswer answer = platform::ask(p);
+  cmmndlg_file.kind = platform::PromptKind::file_save;
+  cmmndlg_file.title = "Save data in file " + current_choice_ + ".000.cvs";
+  cmmndlg_file.default_text = given;
+  cmmndlg_file.folder = dtdr_data_dir();
+  const platform::PromptAnswer answer = platform::ask(cmmndlg_file);
   const std::string chosen = answer.accepted && !answer.text.empty() ? answer.text : given;
   if (dtdr_check_save_options().empty()) current_choice_ = chosen;
   dtdr_update_description();

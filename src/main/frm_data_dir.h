@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "platform/prompts.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,8 @@ class frm_data_dir : public QDialog {
   QCheckBox* cb_logic_io = nullptr;
   QPushButton* btn_cancel = nullptr;
   QPushButton* btn_exit = nullptr;
+  // The save-file dialog of "Change Save Directory" (title, file name, folder).
+  platform::Prompt cmmndlg_file;
 
   // Empty text, or the first failing check's message.
   std::string dtdr_check_save_options() const;
