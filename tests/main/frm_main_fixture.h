@@ -46,6 +46,7 @@ struct frm_main_test_access {
   static float& torque_low(frm_main& f) { return f.torque_low_limit; }
   static float& torque_high(frm_main& f) { return f.torque_high_limit; }
   static float& coil_power(frm_main& f) { return f.coil_power; }
+  static std::string& legend(frm_main& f) { return f.trace_legend; }
 };
 
 namespace test {

@@ -168,6 +168,21 @@ TEST_F(ChartTest, AltClickTogglesDotsAtTechnicianLevel) {
   g_access_mode = 0;
 }
 
+TEST_F(ChartTest, TechnicalTracesAtTechnicianLevel) {
+  w_->main_add_graph_trace(0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
+  EXPECT_EQ(A::legend(*w_), "Coil Power(0-1.5 W Blue),");
+  A::coil_power(*w_) = 0.75f;  // half way up
+  plot_at(1100, 80);
+  plot_at(1200, 80);
+  EXPECT_FALSE(column_has(px(150), 0.45, 0.55, 0xFF0000)) << "ordinary level draws no traces";
+  g_access_mode = 20;
+  plot_at(1300, 80);
+  plot_at(1400, 80);
+  EXPECT_TRUE(column_has(px(350), 0.45, 0.55, 0xFF0000));
+  EXPECT_TRUE(column_has(px(350), 0.85, 0.95, kBlack));
+  g_access_mode = 0;
+}
+
 TEST_F(ChartTest, CursorReadOut) {
   A::display_format(*w_) = "0.00";
   w_->txt_graph_limits[0]->setText("100");
