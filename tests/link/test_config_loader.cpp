@@ -451,3 +451,30 @@ TEST_F(ConfigLoad, FamilyWithoutLoaderOnlyIdentifiesAgain) {
   EXPECT_FALSE(sent(c, "FS15000"));
   EXPECT_TRUE(sent(c, "UN1"));
 }
+
+TEST_F(ConfigLoad, EveryFamilyRoundTrip) {
+  struct Case {
+    sim::Family family;
+    std::string name, changed;
+  };
+  const std::vector<Case> cases = {
+      {sim::Family::ruvo, "CIA", "1"},
+      {sim::Family::lut, "CF1A", "1"},
+      {sim::Family::ospir, "CA", "1"},
+      {sim::Family::felk, "OF", "0001"},
+  };
+  // LUT and OSPIR files carry no "# Model " line: "Load Anyway" (and "WTF, proceed" for board values)
+  PromptAnswer second;
+  second.button = 1;
+  script.always(PromptKind::message_box, second);
+  for (const auto& c : cases) {
+    start(qor::test::family_config(c.family));
+    const std::string first = saved_file();
+    const std::string before = sim->get(c.name);
+    sim->set(c.name, c.changed);
+    EXPECT_GT(tmi_load_config_file(dir.file("saved.r23"), true), 0) << c.name;
+    EXPECT_EQ(sim->get(c.name), before) << c.name;
+    ASSERT_TRUE(tmi_save_config_file(dir.file("again.r23")));
+    EXPECT_EQ(mask_date(read_file_bytes(dir.file("again.r23"))), mask_date(first)) << c.name;
+  }
+}
