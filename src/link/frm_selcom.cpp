@@ -82,10 +82,9 @@ void frm_selcom::load() {
   rs232_bind(MSComm1, "");
   ls_comport->clear();
   port_numbers.clear();
-  const bool no_scan = command_line_has("-nocommportscan");
   int selection = 0;
   for (std::int16_t n = 1; n <= 32; ++n) {
-    if (!no_scan && !selcom_probe_comport(n)) continue;
+    if (!selcom_probe_comport(n)) continue;
     if (n == remembered) selection = static_cast<int>(port_numbers.size());
     ls_comport->addItem("COM" + QString::number(n));
     port_numbers.push_back(n);

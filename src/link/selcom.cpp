@@ -119,6 +119,7 @@ std::string selcom_apply_id() {
 }
 
 bool selcom_probe_comport(std::int16_t number) {
+  if (selcom_command_line().find("-nocommportscan") != std::string::npos) return true;
   platform::SerialPort& port = port_control();
   rs232_set_port_number(port, number);
   bool raised = false;
