@@ -20,10 +20,6 @@ QFont heading_font() {
   return f;
 }
 
-bool command_line_has(const std::string& option) {
-  return selcom_command_line().find(option) != std::string::npos;
-}
-
 }  // namespace
 
 frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
