@@ -54,16 +54,26 @@ void close_file() {
   s.file_number = -1;
 }
 
+const char* const kOptionsTitle = "Save Options";
+
+// The options window is a modal window of the prompts seam, so tests answer it by script.
 void show_options_window() {
-  if (platform::prompt_responder_installed()) {
-    platform::Prompt p;
-    p.kind = platform::PromptKind::window;
-    p.title = "Save Options";
-    platform::ask(p);
-    return;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    platform::set_real_prompt(platform::PromptKind::window, [](const platform::Prompt& p) {
+      platform::PromptAnswer answer;
+      if (p.title == kOptionsTitle) {
+        frm_data_dir window;
+        answer.accepted = window.exec() == QDialog::Accepted;
+      }
+      return answer;
+    });
   }
-  frm_data_dir window;
-  window.exec();
+  platform::Prompt p;
+  p.kind = platform::PromptKind::window;
+  p.title = kOptionsTitle;
+  platform::ask(p);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // event mode, and the options window's checks.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <regex>
@@ -178,6 +179,18 @@ TEST_F(DataLogTest, CancelAtTheOpenPromptStartsNothing) {
   EXPECT_FALSE(dtdr_toggle("", ""));
   EXPECT_FALSE(dtdr_saving());
   EXPECT_FALSE(offer(5100, "1"));
+}
+
+TEST_F(DataLogTest, ShowOptionsKeepsTheFlagsAndOpensTheWindow) {
+  test::PromptScript script;
+  script.expect(platform::PromptKind::window, "Save Options", {});
+  dtdr_show_options(false, true, false, false);
+  EXPECT_TRUE(dtdr_opt_save_rate());
+  EXPECT_FALSE(dtdr_opt_event_save() || dtdr_opt_specify() || dtdr_opt_logic_io());
+  frm_data_dir window;
+  EXPECT_FALSE(window.txt_save_rate->isHidden());
+  EXPECT_TRUE(window.cb_event_save->isHidden());
+  EXPECT_TRUE(window.cb_specify->isHidden());
 }
 
 TEST_F(DataLogTest, OptionsWindowChecksTheSaveRate) {
