@@ -216,7 +216,10 @@ bool SerialPort::wait_for_input(int ms) {
   if (!is_open()) return false;
   if (port_->bytesAvailable() > 0) return true;
   pollfd p{static_cast<int>(port_->handle()), POLLIN, 0};
-  return ::poll(&p, 1, std::max(ms, 0)) > 0 && (p.revents & POLLIN);
+  if (::poll(&p, 1, std::max(ms, 0)) > 0 && (p.revents & POLLIN)) return true;
+  // A device that hung up reports it at once and on every call: rest anyway.
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ::usleep(static_cast<useconds_t>(std::max(ms, 0)) * 1000);
+  return false;
 }
 
 bool SerialPort::actual_baud(std::int32_t& baud) {

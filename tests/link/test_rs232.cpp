@@ -216,6 +216,18 @@ TEST_F(LinkTest, TitleShowsTheNoticeWhileTheDialogIsUp) {
   EXPECT_EQ(window.windowTitle().toStdString(), "AXO main");
 }
 
+TEST_F(LinkTest, PulledCableGivesFailedPassesUntilSkip) {
+  sim->pull_cable();
+  PromptScript script;
+  platform::PromptAnswer skip;
+  skip.button = 2;
+  // The reset cannot reopen a device that is gone: later passes get the closed-port reply.
+  script.expect(platform::PromptKind::message_box, "   Got     :\"!COM4 Not Open!\"", skip);
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
+  EXPECT_FALSE(rs232_is_open(port));
+  EXPECT_FALSE(rs232_is_busy());
+}
+
 TEST_F(LinkTest, AbortEndsTheProgramAtOnce) {
   sim->set_faults(silent());
   PromptScript script;
