@@ -340,3 +340,96 @@ TEST_F(NoiseFolder, NoWritableFolderReportsTheStatisticsAsNotSaved) {
   EXPECT_EQ(err, "Error logging data to qor-noise-uvpv-axo-4711.txt\r\n");
   EXPECT_FALSE(QFileInfo::exists("/qor-noise-uvpv-axo-4711.txt"));
 }
+
+TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
+  FakeInstrument fake;
+  std::string word_command, word_reply;
+  fake.on([&](const std::string& c) -> std::string {
+    if (c == word_command) return word_reply;
+    if (c == "FL1") return "05";
+    if (c == "FL" || c == "CG") return "2";
+    if (c == "RA" || c == "TP") return "0";
+    if (c == "AD") return "25,0";
+    return "OK";
+  });
+  struct Case {
+    std::int32_t family;
+    bool raw;
+    const char* version_main;
+    const char* command;
+    const char* reply;
+    double mean;
+  } cases[] = {
+      {TM_TYPE_OSPIR, true, "", "aa", "5", 5},
+      {TM_TYPE_OSPIR, false, "", "c", "10", 10 * 0.001},       // k = 1: lbf-in per count
+      {TM_TYPE_K95, true, "7.2", "W", "FFFF", 65535 * 0.001},  // 32-bit words after 7.0
+      {TM_TYPE_K95, true, "6.9", "W", "FFFF", -1 * 0.002},     // 16-bit words: -1, negative side
+      {TM_TYPE_K95, false, "7.2", "DC1", "2.5", 2.5},
+      {TM_TYPE_K95P, true, "", "W", "FFFFFFFF", -1 * 0.002},
+      {TM_TYPE_K95P, false, "", "DC1", "-2.5", -2.5},
+      {TM_TYPE_RUVO, false, "2.030", "DC", "1.25", 1.25},
+  };
+  for (const auto& c : cases) {
+    InstrumentRecord r = axo_record();
+    r.tm_type = c.family;
+    r.tm_name = "F";
+    r.msg_p4 = "W";
+    r.temp_msg = c.family == TM_TYPE_RUVO ? "AD" : "TP";
+    r.temp_degc_per_px = 1;
+    r.samples_per_second = 300;
+    r.version_numbers[1] = c.version_main;
+    r.version_numbers[3] = "v";  // a version reply is stored
+    store(r);
+    word_command = c.command;
+    word_reply = c.reply;
+    fake.clear_log();
+    double seconds = 0, hz = 0;
+    std::int32_t samples = 4;
+    std::string err;
+    const RunningStats s = tmi_sample_noise(c.raw, seconds, samples, hz, err);
+    EXPECT_EQ(stts_count(s), 4) << c.family << c.command;
+    EXPECT_NEAR(stts_mean(s), c.mean, 1e-12) << c.family << c.command;
+    const auto log = fake.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.command)), 4) << c.family << c.command;
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(NoiseFolder, OldRuvoRawRunIsScaledToHertzAboutTheZeroPoint) {
+  FakeInstrument fake;
+  std::string xc = "0010";
+  fake.on([&](const std::string& c) -> std::string {
+    if (c == "XC") return xc;
+    if (c == "FL") return "2";
+    if (c == "CCA" || c == "CCC") return "447A0000";  // 1000
+    if (c == "CCD") return "44FA0000";                // 2000
+    if (c == "CIA") return "8300";
+    if (c == "CIC") return "9300";
+    if (c == "CIE") return "7300";
+    if (c == "CIB" || c == "CID" || c == "CIF") return "60000000";
+    if (c == "AD") return "25,0";
+    return "OK";
+  });
+  InstrumentRecord r = axo_record();
+  r.tm_type = TM_TYPE_RUVO;
+  r.tm_name = "RUVO";
+  r.temp_msg = "AD";
+  r.temp_degc_per_px = 1;
+  r.samples_per_second = 1600;
+  r.filter_frequency = 10000;
+  r.version_numbers[1] = "2.030";
+  r.version_numbers[3] = "2.030";
+  store(r);
+  double seconds = 0, hz = 0;
+  std::int32_t samples = 8;
+  std::string err;
+  // positive counts on a rotor whose -load frequency lies below zero: the +load span with "CCC"
+  RunningStats s = tmi_sample_noise(true, seconds, samples, hz, err);
+  EXPECT_EQ(stts_count(s), 8);
+  EXPECT_NEAR(stts_mean(s), 16.0 * 1000 * 1000 / (1000 * 15000) + 8300, 1e-9);
+  // negative counts: the -load span with "CCD"
+  xc = "FFF0";
+  s = tmi_sample_noise(true, seconds, samples, hz, err);
+  EXPECT_NEAR(stts_mean(s), -16.0 * (7300 - 8300) * 1000 / (2000 * 15000) + 8300, 1e-9);
+  EXPECT_EQ(err, "");
+}
