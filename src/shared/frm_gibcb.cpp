@@ -45,6 +45,10 @@ bool bit_set(std::int32_t mask, std::size_t i) {
 
 }  // namespace
 
+namespace {
+constexpr const char* info_text = "Current settings are displayed on button text.";
+}  // namespace
+
 void frm_gibcb::build() {
   setWindowTitle(platform::to_qstring(title_));
   captions_ = gibcb_button_captions(buttons_);
@@ -69,8 +73,10 @@ void frm_gibcb::build() {
     }
     const double n = setting_count_;
     const double height = (n + 2) * bh + frame_h + n * m;
+    // the note above the settings is shown whole, so it has to fit as well
+    const double info = text_width(this, info_text) + m;
     font_size_ = size;
-    if (height < 0.9 * sh && 3 * m + C < 0.9 * sw && row < 0.9 * sw) break;
+    if (height < 0.9 * sh && 3 * m + std::max(C, info) < 0.9 * sw && row < 0.9 * sw) break;
   }
   set_form_font(this, font_name_, static_cast<float>(font_size_), font_bold);
   bh = 1.25 * text_height(this, "Mj");
@@ -81,9 +87,9 @@ void frm_gibcb::build() {
   for (std::size_t i = 0; i < captions_.size(); ++i) show_button(this, btn_arr, i);
 
   lb_info->setFont(font());
-  lb_info->setText(QStringLiteral("Current settings are displayed on button text."));
+  lb_info->setText(QString::fromLatin1(info_text));
   // the note is never clipped by narrow settings
-  const double info_w = std::max(C, text_width(this, "Current settings are displayed on button text.") + m);
+  const double info_w = std::max(C, text_width(this, info_text) + m);
   set_pos(lb_info, 0, 0, static_cast<std::int32_t>(text_height(this, "Mj") + m / 2),
           static_cast<std::int32_t>(info_w));
   layout_start(lb_info);

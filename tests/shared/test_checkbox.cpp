@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/prompts.h"
@@ -96,6 +97,7 @@ TEST(CheckBoxWindow, FlagWordDialog) {
                        static_cast<QWidget*>(w.btn_arr[1])}) {
       EXPECT_TRUE(w.rect().contains(c->geometry()));
     }
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry()));
     w.toggle(0);
     EXPECT_EQ(w.cb_arr[0]->text(), "Do Tare on Shunt");
     EXPECT_EQ(w.cb_arr[0]->toolTip(), "Other setting is \"Don't Tare on Shunt\"");
