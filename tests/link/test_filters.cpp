@@ -208,3 +208,20 @@ TEST(Filters, StackKeepsTwentyAndReplacesTheTop) {
   EXPECT_EQ(tmi_pop_filter(), 0);
   EXPECT_TRUE(fake.log().empty());
 }
+
+TEST(Filters, AxoAgainstTheSimulator) {
+  sim::PtyServer server;
+  platform::SerialPort port;
+  qor::test::connect_simulator(server, port);
+  empty_stack();
+  const double before = tmi_get_filter_hz();
+  EXPECT_NEAR(tmi_push_filter(100), 20000 / qor_shft2steps(4), 1e-9);
+  EXPECT_NEAR(tmi_push_filter(-1), 3327.1795, 1e-9);  // index 0 with the 20 kHz bit clear
+  tmi_set_fast_filter(true);
+  EXPECT_EQ(tmi_get_filter_hz(), 20000);
+  tmi_set_fast_filter(false);
+  EXPECT_NEAR(tmi_pop_filter(), 20000 / qor_shft2steps(4), 1e-9);
+  EXPECT_DOUBLE_EQ(tmi_pop_filter(), before);
+  EXPECT_EQ(server.get("FL"), std::to_string(tmi_filter_index(before)));
+  rs232_close_if_open(port);
+}

@@ -119,16 +119,8 @@ void serve_firmware_test(FakeInstrument& fake, double mean, const std::string& v
 
 TEST_F(NoiseFolder, AxoInstrumentTestAgainstTheSimulator) {
   sim::PtyServer server;
-  server.set_pacing(false);
-  ASSERT_TRUE(server.start());
-  platform::set_env_var("QOR_COM8", server.device_path());
   platform::SerialPort port;
-  port.set_port_number(8);
-  ASSERT_EQ(rs232_open(port, "115200,n,8,1"), "");
-  rs232_bind(port, "A");
-  std::int32_t family = TM_TYPE_AXO;
-  tmi_get_data_ini(family, -1, 0, "", true, false);
-  ASSERT_EQ(tmi_get_tm_type(), TM_TYPE_AXO);
+  qor::test::connect_simulator(server, port);
   const double sim_noise = server.with_instrument([](sim::Instrument& i) { return i.noise_uvpv(); });
   const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,4 +150,20 @@ TEST(Tare, FamiliesWithoutTheOperationEndTheProgram) {
     EXPECT_THROW(tmi_read_tare_lbfin(), qor::test::ProgramEnded);
   }
   EXPECT_TRUE(fake.log().empty());
+}
+
+TEST(Tare, AxoAgainstTheSimulator) {
+  sim::PtyServer server;
+  platform::SerialPort port;
+  qor::test::connect_simulator(server, port);
+  EXPECT_EQ(tmi_read_tare_lbfin(), 0);
+  tmi_reset_maxmin();
+  for (int i = 0; i < 5; ++i) get_reply("P4", -149);
+  double mx = 1e9, mn = 1e9;
+  tmi_read_maxmin(mx, mn);
+  EXPECT_LT(mx, 1e9);
+  EXPECT_LE(mn, mx);
+  const auto t = server.transcript();
+  EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const auto& e) { return e.command == "AMX0"; }));
+  rs232_close_if_open(port);
 }
