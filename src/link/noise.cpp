@@ -208,6 +208,8 @@ RunningStats tmi_sample_noise(bool raw, double& seconds, std::int32_t& samples, 
       n = whole(std::abs(static_cast<double>(samples)) - count);
       continue;
     }
+    // a family without readings waits out its deadline without freezing the window
+    if (stts_count(total) == before) do_events_sleep(10);
     const double now = ms_counter();
     const double remaining = deadline - now;
     if (remaining <= 0) break;
