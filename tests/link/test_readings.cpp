@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -190,4 +191,16 @@ TEST(Readings, ReadingBeforeIdentificationEndsTheProgram) {
     EXPECT_THROW(tmi_read_model_string(), qor::test::ProgramEnded);
   }
   EXPECT_TRUE(fake.log().empty());
+}
+
+TEST(Readings, AxoAgainstTheSimulator) {
+  sim::PtyServer server;
+  platform::SerialPort port;
+  qor::test::connect_simulator(server, port);
+  EXPECT_NEAR(tmi_read_temperature_f(), 77, 0.01);
+  EXPECT_EQ(tmi_read_model_string(), server.get("MD"));
+  const double lbfin = tmi_read_data_lbfin();
+  EXPECT_LT(std::abs(lbfin), 0.01 * tmi_get_number(TMI_FS_LBFIN));  // no load on the shaft
+  EXPECT_NEAR(tmi_read_data_uvpv(), tmi_get_number(TMI_UVPV_AT_0LBFIN), 5);
+  rs232_close_if_open(port);
 }
