@@ -279,10 +279,15 @@ TEST(GmbWindow, EnterAndEscapeFollowTheDefaultAndCancelRules) {
 }
 
 TEST(GmbWindow, CountdownClosesTheBoxWithZero) {
+  // the caption after the first tick, watched from a timer of our own
   QString caption;
-  QTimer::singleShot(150, [&caption] {
-    if (gmb_window()) caption = gmb_window()->windowTitle();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&caption] {
+    if (gmb_window() && caption.isEmpty() && gmb_window()->windowTitle() != "GIB") {
+      caption = gmb_window()->windowTitle();
+    }
   });
+  watch.start(5);
   QElapsedTimer t;
   t.start();
   EXPECT_EQ(gmb_box("Settling", "OK|Cancel", 0, "", "", 0.3), 0);
