@@ -328,12 +328,11 @@ std::int16_t gmb_box(std::string& prompt_text, std::string& pipe_delimited_butto
   p.text = gmb_prepare_text(prompt_text, window_style);
   const GibButtons parsed = gmb_parse_buttons(pipe_delimited_button_text, window_style,
                                               wait_time_sec != 0 || (window_style & gmb_modeless) != 0);
-  for (const GibButton& b : parsed.buttons) {
-    if (!b.hidden) p.buttons.push_back(b.caption);
-  }
+  // hidden buttons count for the result index, so a script sees them too
+  for (const GibButton& b : parsed.buttons) p.buttons.push_back(b.caption);
   p.style = window_style;
   p.font = font_name;
-  p.countdown = static_cast<int>(std::lround(wait_time_sec));
+  p.countdown = wait_time_sec > 0 ? static_cast<int>(std::ceil(wait_time_sec)) : 0;  // whole seconds
   p.min_font = min_font_size;
   p.max_font = max_font_size;
 
