@@ -69,10 +69,7 @@ std::string rs232_port_number_text(platform::SerialPort& port) { return std::to_
 
 void rs232_set_port_number(platform::SerialPort& port, std::int16_t number) { port.set_port_number(number); }
 
-std::string rs232_read_input(platform::SerialPort& port) {
-  if (port.input_count() <= 0) return {};
-  return port.read_input();
-}
+std::string rs232_read_input(platform::SerialPort& port) { return port.read_input(); }
 
 void rs232_write_output(platform::SerialPort& port, const std::string& text) { port.write(text); }
 
