@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "main/datalog.h"
 #include "platform/prompts.h"
@@ -18,6 +19,25 @@ namespace qor {
 
 using platform::from_qstring;
 using platform::to_qstring;
+
+namespace {
+
+const char* const kEventSaveCaption = "Event Save (1 slice when \"Save\" is pressed)";
+const char* const kLogicIoCaption = "Save data when IM2 is on (new file on rising edge)";
+
+// The caption broken at a blank so that it fits the box's two lines.
+QString two_line_caption(const QCheckBox* box, const char* caption) {
+  const QString text = QString::fromLatin1(caption);
+  const QFontMetrics fm(box->font());
+  const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                   box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) - 4;
+  if (fm.horizontalAdvance(text) <= room) return text;
+  int cut = text.lastIndexOf(' ');
+  while (cut > 0 && fm.horizontalAdvance(text.left(cut)) > room) cut = text.lastIndexOf(' ', cut - 1);
+  return cut > 0 ? text.left(cut) + "\n" + text.mid(cut + 1) : text;
+}
+
+}  // namespace
 
 frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Save Options");
@@ -55,10 +75,10 @@ frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
   // the load handler
   txt_save_rate->setText(to_qstring(general_text_single(dtdr_save_rate())));
   set_checkbox(cb_event_save, dtdr_event_save() ? 1 : 0);
-  cb_event_save->setText("Event Save (1 slice when \"Save\" is pressed)");
+  cb_event_save->setText(kEventSaveCaption);
   set_checkbox(cb_specify, dtdr_specify_file_name() ? 1 : 0);
   set_checkbox(cb_logic_io, dtdr_logic_io_save() ? 1 : 0);
-  cb_logic_io->setText("Save data when IM2 is on (new file on rising edge)");
+  cb_logic_io->setText(kLogicIoCaption);
   current_choice_ = dtdr_data_dir() + "\\" + dtdr_basename();
   txt_save_rate->setEnabled(!get_checkbox(cb_event_save));
   set_tooltip(txt_save_rate, "Seconds per sample (0 means as fast as possible)");
@@ -166,6 +186,8 @@ void frm_data_dir::resizeEvent(QResizeEvent* event) {
   place_below(cb_event_save, cb_specify, lr_lefts_aligned, 1);
   place_below(cb_logic_io, cb_event_save, lr_lefts_aligned, 1);
   place_right_of(btn_exit, btn_cancel, ttb_tops_aligned, 1);
+  cb_event_save->setText(two_line_caption(cb_event_save, kEventSaveCaption));
+  cb_logic_io->setText(two_line_caption(cb_logic_io, kLogicIoCaption));
   fit_form(this, lb_desc, cb_logic_io);
 }
 
