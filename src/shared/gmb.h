@@ -6,7 +6,9 @@
 // exists at a time.
 //
 // gmb_box asks through the prompts seam (kind message_box), so tests answer
-// it by script; the real window is frm_gib.
+// it by script; the real window is frm_gib. The prompt carries the prepared
+// text, every caption (prefixes taken off) and the countdown in whole
+// seconds. A modeless box is asked too; its answer is ignored (-1).
 #include <cstdint>
 #include <functional>
 #include <string>
