@@ -76,7 +76,10 @@ frm_main::frm_main(QWidget* parent) : QWidget(parent) {
   design_font.setStyleHint(QFont::SansSerif);
   design_font.setPointSizeF(8.25);
   setFont(design_font);
-  normal_back_color = back_color(this);
+  {
+    const QColor face = palette().color(QPalette::Button);  // the system's button-face colour
+    normal_back_color = face.red() | (face.green() << 8) | (face.blue() << 16);
+  }
   create_menus();
   create_controls();
   auto* frame = new QVBoxLayout(this);
@@ -319,18 +322,29 @@ void frm_main::ensure_units_item(std::size_t index) {
 
 // ---- small helpers over the toolkit ----
 
+namespace {
+
+// The palette role that paints a control's own background.
+QPalette::ColorRole back_role(const QWidget* w) {
+  if (qobject_cast<const QLineEdit*>(w)) return QPalette::Base;
+  if (qobject_cast<const QPushButton*>(w)) return QPalette::Button;
+  return QPalette::Window;
+}
+
+}  // namespace
+
 void frm_main::set_back_color(QWidget* w, std::int32_t colour) {
   QPalette pal = w->palette();
   const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-  pal.setColor(QPalette::Window, c);
-  pal.setColor(QPalette::Button, c);
-  pal.setColor(QPalette::Base, c);
+  pal.setColor(back_role(w), c);
+  // the style paints a check box's face with the button colour
+  if (qobject_cast<const QCheckBox*>(w)) pal.setColor(QPalette::Button, c);
   w->setPalette(pal);
   w->setAutoFillBackground(true);
 }
 
 std::int32_t frm_main::back_color(const QWidget* w) {
-  const QColor c = w->palette().color(QPalette::Window);
+  const QColor c = w->palette().color(back_role(w));
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
