@@ -217,6 +217,16 @@ TEST_F(LinkTest, TitleShowsTheNoticeWhileTheDialogIsUp) {
 }
 
 TEST_F(LinkTest, PulledCableGivesFailedPassesUntilSkip) {
+  // Through a link that goes with the device: a freed pseudo-terminal number
+  // may soon serve another program's instrument.
+  qor::test::TempDir dir;
+  sim::ServerOptions o = fast();
+  o.link_path = dir.file("com4");
+  port.close();
+  sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
+  ASSERT_TRUE(sim->start());
+  platform::set_env_var("QOR_COM4", o.link_path);
+  ASSERT_EQ(rs232_open(port, "115200"), "");
   sim->pull_cable();
   PromptScript script;
   platform::PromptAnswer skip;
