@@ -66,7 +66,8 @@ void frm_main::main_apply_mode_menus() {
 
   const std::int16_t units = units_count(0);
   for (std::int16_t i = 0; i < units; ++i) {
-    ensure_units_item(static_cast<std::size_t>(i));
+    // only a missing item is made here; which units show is the units menu's own refresh
+    if (static_cast<std::size_t>(i) >= mn_units.size()) ensure_units_item(static_cast<std::size_t>(i));
     std::string caption = units_name(i, 0);
     if (tech) caption += "  " + format_pattern(units_factor(i, 0), "0.00000");
     set_menu_caption(mn_units[i], caption);

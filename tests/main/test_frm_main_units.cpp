@@ -48,6 +48,8 @@ TEST_F(UnitsMenuTest, TorqueModelListsTorqueUnitsExtrasSeparatorAndDegreeC) {
   // the extra units are there but hidden below calibration-lab level
   for (std::size_t i = 10; i < 13; ++i) EXPECT_FALSE(w_->mn_units[i]->isVisible()) << i;
   EXPECT_TRUE(w_->mn_units[9]->isVisible());
+  w_->form_resize();  // the layout's menu pass leaves them hidden
+  for (std::size_t i = 10; i < 13; ++i) EXPECT_FALSE(w_->mn_units[i]->isVisible()) << i;
 }
 
 TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
