@@ -204,8 +204,9 @@ std::string rs232_send_and_wait_line(const std::string& command, double timeout_
 }
 
 std::string get_reply(const std::string& command, double timeout_ms) {
-  while (g_rs232_busy && !g_rs232_exit_flag) do_events_sleep(1);
-  // Leaving while another exchange runs: its busy flag is not ours to clear.
+  // Busy means this call comes from an event handler run by the pumping of
+  // the exchange below it on the stack, which cannot go on before this call
+  // returns: waiting for it would never end, so the exchange is not made.
   if (g_rs232_busy) return {};
   g_rs232_busy = true;
   std::string saved_title;

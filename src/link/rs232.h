@@ -12,6 +12,11 @@
 // Time-outs are milliseconds; the wait is never shorter than
 // 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)
 // asks for exactly that minimum.
+//
+// Exchanges are serialised by the busy flag: an exchange asked for by an
+// event handler that the pumping of a waiting exchange runs is not made and
+// returns empty text at once (the waiting exchange cannot go on before it
+// returns).
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "shared/settings.h"
+#include "shared/timing.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
 
@@ -267,6 +269,40 @@ TEST_F(LinkTest, LateReplyWaitingAtTheStartIsTakenAsTheReply) {
   platform::sleep_ms(50);
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), sim->get("SN"));
   EXPECT_EQ(commands().size(), 1u);  // VR was not sent
+}
+
+TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {
+  sim->set_faults(silent());
+  const double t0 = ms_counter();
+  EXPECT_EQ(rs232_send_and_wait("VR", 10), "");
+  const double short_wait = ms_counter() - t0;
+  EXPECT_GE(short_wait, 77);
+  EXPECT_LT(short_wait, 77 + 150);
+  const double t1 = ms_counter();
+  rs232_send_and_wait("VR", 250);
+  EXPECT_GE(ms_counter() - t1, 250);
+}
+
+TEST_F(LinkTest, ExchangeStartedDuringAWaitIsNotMade) {
+  sim::ServerOptions o = fast();
+  o.pacing = true;
+  o.processing_ms = 60;  // time enough for a handler to run during the wait
+  port.close();
+  sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
+  ASSERT_TRUE(sim->start());
+  platform::set_env_var("QOR_COM4", sim->device_path());
+  ASSERT_EQ(rs232_open(port, "115200"), "");
+  std::string inner = "not run";
+  bool busy_seen = false;
+  QTimer::singleShot(10, [&] {
+    busy_seen = rs232_is_busy();
+    inner = get_reply("SN", 300);
+  });
+  EXPECT_EQ(get_reply("VR", 300), "i78m165r1005");
+  EXPECT_TRUE(busy_seen);
+  EXPECT_EQ(inner, "");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR"}));
+  EXPECT_FALSE(rs232_is_busy());
 }
 
 TEST_F(LinkTest, RelaxedCpuIsSavedAtOnce) {
