@@ -214,17 +214,29 @@ void Instrument::record(std::string_view line, double now_ms) {
   ++received_;
 }
 
-std::optional<std::string_view> Instrument::addressed(std::string_view line) const {
+std::optional<std::string_view> Instrument::addressed(std::string_view line) {
   if (!family_uses_address(config_.family) || line.size() < 2) return line;
   char c = line.front();
   bool any_char = config_.family == Family::k95 || config_.family == Family::k95p;
   if (!(any_char || is_letter(c) || c == '*')) return line;
   std::string_view rest = line.substr(1);
-  // A letter counts as a prefix only when what follows it is a command: "AS" is the
-  // shunt query, "AAS" the shunt query to address A.
-  if (!understands(rest)) return line;
-  if (c == address() || c == '*') return rest;
-  return std::nullopt;
+  // A first character counts as a prefix only when what follows it is a command: "AS" is
+  // the shunt query, "AAS" the shunt query to address A.
+  bool rest_ok = understands(rest);
+  bool whole_ok = understands(line);
+  bool for_me = c == address() || c == '*';
+  if (rest_ok && !whole_ok) {
+    prefixed_line_ = true;
+    return for_me ? std::optional<std::string_view>(rest) : std::nullopt;
+  }
+  if (!rest_ok) {
+    if (whole_ok) prefixed_line_ = false;
+    return line;
+  }
+  // Both readings are commands ("IAA": address I and "AA", or the input action "IAA"):
+  // read it the way the line has been talking.
+  if (!prefixed_line_) return line;
+  return for_me ? std::optional<std::string_view>(rest) : std::nullopt;
 }
 
 bool Instrument::understands(std::string_view command) const {

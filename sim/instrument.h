@@ -17,7 +17,10 @@
 // command text, then LF; pass the line without its LF. A reply is the answer and
 // exactly one CR (CR LF when crlf is on). Unknown or malformed commands are
 // answered with a text starting with "!". A command that carries another
-// instrument's letter is not answered at all.
+// instrument's letter is not answered at all. A line that reads as a command both with
+// and without a prefix ("IAA": address I and "AA", or the input action "IAA"; "ADC":
+// address A and "DC", or "ADC") is read the way the last unambiguous line was: with a
+// prefix at first and after lines such as "AVR", without after lines such as "VR".
 //
 // The AXO model, in the units the program reads:
 // - The transducer is fixed: 5000 lbf-in capacity, about 1.6 mV/V at capacity, a zero
@@ -212,7 +215,7 @@ class Instrument {
   void update_noise();
   void load_family_defaults();
   // The command without its bus-address prefix; nullopt when it is for another instrument.
-  std::optional<std::string_view> addressed(std::string_view line) const;
+  std::optional<std::string_view> addressed(std::string_view line);
   void load_nvm_file();
   void save_nvm_file() const;
 
@@ -276,6 +279,7 @@ class Instrument {
   double last_ms_ = 0;
   Sample last_sample_;
   double last_busy_ms_ = 0;
+  bool prefixed_line_ = true;  // whether the last unambiguous command carried an address
 };
 
 }  // namespace qor::sim

@@ -84,6 +84,22 @@ TEST(SimAddressing, AnswersOwnAddressStarAndNoPrefixOnly) {
   EXPECT_EQ(meter.exchange("AS", 0), "0\r");
 }
 
+TEST(SimAddressing, LinesReadableBothWaysFollowTheLinesHabit) {
+  InstrumentConfig config;
+  config.level_lbfin = 1000;
+  Instrument meter(config);
+  // Without prefixes "IAA" is the input action and "ADC" the 0 V adjustment.
+  EXPECT_EQ(meter.exchange("VR", 0), "i78m165r1005\r");
+  EXPECT_EQ(meter.exchange("IAA", 1), "1\r");
+  EXPECT_EQ(meter.exchange("ADC", 2), "120\r");
+  // With prefixes "ADC" is the data word "DC" at address A, and "IAA" is for address I.
+  EXPECT_EQ(meter.exchange("AVR", 3), "i78m165r1005\r");
+  EXPECT_NEAR(std::stod(meter.exchange("ADC", 4)), 1000, 5);
+  EXPECT_EQ(meter.exchange("IAA", 5), "");
+  EXPECT_EQ(meter.exchange("AADC", 6), "120\r");
+  EXPECT_EQ(meter.exchange("AIAA", 7), "1\r");
+}
+
 TEST(SimAddressing, IdTakesANewLetterAtOnce) {
   Instrument meter;
   EXPECT_EQ(meter.exchange("AID", 0), "A\r");
