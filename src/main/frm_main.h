@@ -90,6 +90,35 @@ class frm_main : public QWidget {
   // false when the program is leaving meanwhile (the sample is then not drawn).
   std::function<bool(double&)> second_sample_reader;
 
+  // ---- start-up, main loop and commands (frm_main_startup/loop/commands.cpp) ----
+  // The load handler: runs once while the window is hidden, ends with the window
+  // shown and the one-shot timer armed.
+  void form_load();
+  // Timer1's handler: runs the loop, then the shut-down or the reconnect.
+  void timer1_timer();
+  // The desktop's close request (also SIGTERM and SIGINT): like closing the window.
+  void main_close_request();
+  void main_read_raw_data_word(double& time, double& value);
+  // "@@" and "VR" (the commit to non-volatile memory), then "UPC".
+  void main_flash_save_and_upc();
+  // Executes pending_command; true for the reconnect code, which stays in the slot.
+  bool main_execute_command();
+  // Mouse-downs that prepare a step value or need the buttons and modifiers.
+  void main_connect_command_handlers();
+  void main_set_step_from_mouse(std::int16_t button, std::int16_t shift, float& s1, float& s2, float& s3,
+                                float& s4);
+  void btn_ofb_mouse_down(std::int16_t index, std::int16_t button, std::int16_t shift, double x, double y);
+  void btn_pwm_mouse_down(std::int16_t index, std::int16_t button, std::int16_t shift, double x, double y);
+  void btn_shift_zero_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+  void lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+  // The access-level entry: right button with Shift+Ctrl+Alt on the big reading.
+  void lb_data_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
+  // Appends to the technician log (extra text); the loop calls it every 60 s
+  // while the periodic save is on.
+  std::function<void(const std::string&)> technician_log_writer;
+  // Called after the shut-down sequence has unloaded the window.
+  std::function<void()> on_unloaded;
+
   // ---- controls ----
   QMenuBar* menu_bar = nullptr;
   QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
@@ -223,6 +252,26 @@ class frm_main : public QWidget {
 
  private:
   friend struct frm_main_test_access;
+  friend struct frm_main_loop_test_access;
+
+  struct LoopRun;  // one run of the main loop, from its preparation to its return
+  std::int16_t main_loop();
+  void main_loop_prepare(LoopRun& run);
+  bool main_loop_pass(LoopRun& run);  // true when the loop ends for a reconnect
+  void main_display_refresh(LoopRun& run);
+  void main_refresh_maxmin(LoopRun& run);
+  void main_refresh_fidelity();
+  // Shaft check, calibration state, rotor temperature, range captions and rotor
+  // messages below technician level; gives the temperature text.
+  std::string main_refresh_ordinary_panel(bool& rotor_messages);
+  void main_toggle_data_logging();
+  void main_apply_seconds_per_screen_text();
+  void main_select_unit(std::int16_t index);
+  QObject* command_mouse_filter = nullptr;
+  std::array<std::string, 4> shunt_state_words{};
+  double last_tech_save_ms = 0;
+  std::int32_t tech_save_count = 0;
+  std::int32_t prev_message_counter = 0;  // rotor message counter of the last "RB" reply
 
   void create_controls();
   void create_menus();

@@ -1,0 +1,272 @@
+// The command slot's posting handlers with their mouse-button and modifier
+// rules, and the commands of the window's own controls, the Filter and Units
+// menus, the refresh code and the exit code.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "link/inst_settings.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "main/access.h"
+#include "main/access_entry.h"
+#include "main/datalog.h"
+#include "main/frm_main.h"
+#include "main/settings_names.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "platform/text_qt.h"
+#include "shared/drawing.h"
+#include "shared/layout.h"
+#include "shared/runtime.h"
+#include "shared/units.h"
+
+namespace qor {
+
+namespace ms = main_settings;
+
+namespace {
+
+constexpr double kMin = RS232_MIN_TIMEOUT;
+constexpr double kSwitchTimeout = 400;
+constexpr std::int16_t kTries = 3;
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kRed = 0x0000FF;
+
+std::int16_t button_code(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton:
+      return MOUSE_LEFT;
+    case Qt::RightButton:
+      return MOUSE_RIGHT;
+    case Qt::MiddleButton:
+      return MOUSE_MIDDLE;
+    default:
+      return 0;
+  }
+}
+
+std::int16_t shift_code(Qt::KeyboardModifiers m) {
+  std::int16_t s = 0;
+  if (m & Qt::ShiftModifier) s |= SHIFT_SHIFT;
+  if (m & Qt::ControlModifier) s |= SHIFT_CTRL;
+  if (m & Qt::AltModifier) s |= SHIFT_ALT;
+  return s;
+}
+
+const char* const kRangeWords[4] = {"Signal", "Sgnl 1-65/.2", "Sgnl 1-35/.2", "Sgnl 1-35/.1"};
+
+}  // namespace
+
+// Turns mouse presses on the posting controls into their handlers; the
+// window's own filter keeps the presses it handles itself.
+class CommandMouseFilter : public QObject {
+ public:
+  explicit CommandMouseFilter(frm_main& w) : QObject(&w), w_(w) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    const std::int16_t button = button_code(me->button());
+    const std::int16_t shift = shift_code(me->modifiers());
+    const double x = platform::px_to_twips(static_cast<int>(me->position().x()));
+    const double y = platform::px_to_twips(static_cast<int>(me->position().y()));
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(w_.btn_ofb.size()); ++i) {
+      if (watched == w_.btn_ofb[i]) w_.btn_ofb_mouse_down(i, button, shift, x, y);
+    }
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(w_.btn_pwm.size()); ++i) {
+      if (watched == w_.btn_pwm[i]) w_.btn_pwm_mouse_down(i, button, shift, x, y);
+    }
+    if (watched == w_.btn_shift_zero) w_.btn_shift_zero_mouse_down(button, shift, x, y);
+    if (watched == w_.lb_data) w_.lb_data_mouse_down(button, shift, x, y);
+    // the plain presses on the max/min label are the window's own
+    if (watched == w_.lb_mxmn && shift != 0) w_.lb_mxmn_mouse_down(button, shift, x, y);
+    return false;
+  }
+
+ private:
+  frm_main& w_;
+};
+
+void frm_main::main_connect_command_handlers() {
+  if (command_mouse_filter != nullptr) return;
+  command_mouse_filter = new CommandMouseFilter(*this);
+  for (QWidget* w : btn_ofb) w->installEventFilter(command_mouse_filter);
+  for (QWidget* w : btn_pwm) w->installEventFilter(command_mouse_filter);
+  btn_shift_zero->installEventFilter(command_mouse_filter);
+  lb_data->installEventFilter(command_mouse_filter);
+  lb_mxmn->installEventFilter(command_mouse_filter);
+}
+
+void frm_main::main_set_step_from_mouse(std::int16_t button, std::int16_t shift, float& s1, float& s2,
+                                        float& s3, float& s4) {
+  if (s2 == 0) s2 = s1;
+  if (s3 == 0) s3 = s2;
+  if (s4 == 0) s4 = s3;
+  if (shift < 0 || shift > 7) return;
+  const int keys = (shift & 1) + ((shift >> 1) & 1) + ((shift >> 2) & 1);
+  const float sizes[4] = {s1, s2, s3, s4};
+  float step = sizes[keys];
+  if (button == MOUSE_LEFT) {
+    step = -step;
+  } else if (button != MOUSE_RIGHT) {
+    step = 0;
+  }
+  step_value = step;
+}
+
+void frm_main::btn_ofb_mouse_down(std::int16_t index, std::int16_t button, std::int16_t shift, double /*x*/,
+                                  double /*y*/) {
+  if ((button & MOUSE_MIDDLE) != 0) {
+    tune_signal = (tune_signal + 1) % 4;
+    const std::string word = kRangeWords[tune_signal];
+    btn_ofb[0]->setText(platform::to_qstring(word + " RF"));
+    btn_ofb[1]->setText(platform::to_qstring(word + " RF*10"));
+  }
+  const float base = index == 0 ? 50000.0f : 500000.0f;
+  float s1 = base, s2 = 2 * base, s3 = 4 * base, s4 = 0;
+  main_set_step_from_mouse(button, shift, s1, s2, s3, s4);
+  post_command(CMD_SIGNAL_RF);
+}
+
+void frm_main::btn_pwm_mouse_down(std::int16_t index, std::int16_t button, std::int16_t shift, double /*x*/,
+                                  double /*y*/) {
+  float s1 = 1, s2 = 10, s3 = 20, s4 = 0;
+  main_set_step_from_mouse(button, shift, s1, s2, s3, s4);
+  if (index == 0 || index == 1) step_value = -step_value;
+  post_command(CMD_PWM_BASE + index);
+}
+
+void frm_main::btn_shift_zero_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/,
+                                         double /*y*/) {
+  float s1 = 0.01f, s2 = 0.05f, s3 = 0.1f, s4 = 0.2f;
+  main_set_step_from_mouse(button, shift, s1, s2, s3, s4);
+  post_command(CMD_SHIFT_ZERO);
+}
+
+void frm_main::lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {
+  if (shift == 0) {
+    post_command(button == MOUSE_LEFT ? CMD_MXMN_RESET : CMD_MXMN_RESET_RESTART);
+    return;
+  }
+  if (!mode_is_engineering() || button != MOUSE_RIGHT) return;
+  if (shift == SHIFT_CTRL) {
+    post_command(MENU_BASE_MISC + 21);
+  } else if (shift == (SHIFT_CTRL | SHIFT_ALT)) {
+    post_command(MENU_BASE_MISC + 22);
+  }
+}
+
+void frm_main::lb_data_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {
+  if (button != MOUSE_RIGHT || shift != (SHIFT_SHIFT | SHIFT_CTRL | SHIFT_ALT)) return;
+  if (!mode_ask_and_set()) return;
+  if (!mode_is_tech()) {
+    std::int32_t mode = 0;
+    main_set_data_word_format(mode);
+  }
+  post_command(CMD_REFRESH);
+}
+
+bool frm_main::main_execute_command() {
+  const std::int32_t code = pending_command;
+  switch (code) {
+    case 0:
+      return false;
+    case 1:
+      expect_ok("ASB", kSwitchTimeout, kTries);
+      return false;
+    case 2:
+      expect_ok("ASA", kSwitchTimeout, kTries);
+      return false;
+    case 3:
+      expect_ok("ASC", kSwitchTimeout, kTries);
+      return false;
+    case 4:
+    case 5:
+      expect_ok(code == 4 ? "TR*" : "TR0", kSwitchTimeout, kTries);
+      main_refresh_tare_and_shunt_captions();
+      return false;
+    case 6:
+      main_toggle_data_logging();
+      return false;
+    case CMD_RECONNECT:
+      return true;
+    case CMD_MXMN_RESET:
+      expect_ok("MX0", kSwitchTimeout, kTries);
+      return false;
+    case CMD_MXMN_RESET_RESTART:
+      expect_ok("MX0", kSwitchTimeout, kTries);
+      // a sweep origin two chart widths ahead puts the next sample before the
+      // previous one, which restarts the sweep at the left edge
+      sweep_origin += 2 * pic_graph->width_twips();
+      pic_graph->clear();
+      pic_graph->picture_changed();
+      return false;
+    case CMD_SEC_PER_SCREEN:
+      main_apply_seconds_per_screen_text();
+      return false;
+    case CMD_REFRESH:
+      form_resize();
+      main_read_scaling_and_shunt();
+      main_refresh_tare_and_shunt_captions();
+      pending_command = 0;
+      return false;
+    case CMD_DOTS:
+      dots_mode = !dots_mode;
+      tmi_save_bool_setting(ms::kSectionSettings, ms::kKeyGraphWithDots, dots_mode);
+      return false;
+    case CMD_EXIT:
+      please_exit_axo_flag = true;
+      rs232_set_exit_flag(true);
+      return false;
+    default:
+      break;
+  }
+  if (code >= MENU_BASE_FILTER && code <= MENU_BASE_FILTER + 14) {
+    filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
+    get_reply("FL" + int_text(filter_index),
+              kMin);  // the instrument takes the filter; the reply says nothing
+    main_refresh_filter_overload_unit();
+  } else if (code >= MENU_BASE_UNITS && code <= MENU_BASE_UNITS + 25) {
+    main_select_unit(static_cast<std::int16_t>(code - MENU_BASE_UNITS));
+  }
+  return false;
+}
+
+void frm_main::main_toggle_data_logging() {
+  const std::string md = get_reply("MD", kMin);
+  const std::string sn = get_reply("SN", kMin);
+  const std::string sh = get_reply("SH", kMin);
+  const std::string un = get_reply("UN", kMin);
+  dtdr_toggle(main_datalog_information(md, sn, sh), main_datalog_columns(un));
+  btn_cmd[5]->setText(platform::to_qstring(dtdr_button_caption()));
+  pending_command = 0;
+}
+
+void frm_main::main_apply_seconds_per_screen_text() {
+  platform::pump_events();
+  double seconds = 0;
+  if (to_double(platform::from_qstring(txt_sec_per_screen->text()), seconds) && seconds >= 1) {
+    set_back_color(txt_sec_per_screen, kWhite);
+    main_set_seconds_per_screen(seconds);
+  } else {
+    set_back_color(txt_sec_per_screen, kRed);
+  }
+}
+
+void frm_main::main_select_unit(std::int16_t index) {
+  if (static_cast<std::size_t>(index) == deg_c_index) {
+    set_deg_c_ticked(!deg_c_ticked());
+    tmi_save_text_setting(ms::kSectionSettings, ms::kKeyDegC, deg_c_ticked() ? "True" : "False");
+  } else {
+    expect_ok("UN" + units_name(index, 0), kMin, kTries);
+    expect_ok("DS" + general_text(units_factor(index, 0)), kMin, kTries);
+  }
+  main_read_scaling_and_shunt();
+  main_refresh_units_menu();
+  pending_command = CMD_REFRESH;
+}
+
+}  // namespace qor

@@ -1,0 +1,468 @@
+// The polling loop: one torque sample per pass with the chart, statistics,
+// display refresh and data log, then the posted command; and the timer
+// handler that runs the loop and what follows it (shut-down or reconnect).
+#include "main/frm_main_loop.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+#include "link/config_writer.h"
+#include "link/constants.h"
+#include "link/families.h"
+#include "link/identify.h"
+#include "link/inst_settings.h"
+#include "link/model_rules.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "main/access.h"
+#include "main/datalog.h"
+#include "main/frm_main.h"
+#include "main/settings_names.h"
+#include "platform/clock.h"
+#include "platform/text_qt.h"
+#include "shared/drawing.h"
+#include "shared/hexcodec.h"
+#include "shared/layout.h"
+#include "shared/locale_switch.h"
+#include "shared/numfmt.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/settings.h"
+#include "shared/stats.h"
+#include "shared/text.h"
+#include "shared/timing.h"
+
+namespace qor {
+
+namespace ms = main_settings;
+
+namespace {
+
+constexpr double kMin = RS232_MIN_TIMEOUT;
+constexpr std::int32_t kRed = 0x0000FF;
+constexpr std::int32_t kGreen = 0x00FF00;
+constexpr std::int32_t kYellow = 0x00FFFF;
+constexpr double kTechSaveIntervalMs = 60000;
+constexpr float kFidelityFull = 3000;
+
+void set_caption(QWidget* w, const std::string& text) {
+  QString s = platform::to_qstring(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setText(s);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(s);
+  }
+}
+
+std::string caption_of(const QLabel* l) { return platform::from_qstring(l->text()); }
+
+// "lower,upper" with the defaults for pieces that are not numbers.
+void split_limits(const std::string& text, double& lower, double& upper) {
+  PieceArray parts(3);  // indices 0 to 2: two pieces and the rest
+  split(text, ",", parts);
+  lower = is_numeric(parts[0]) ? cdbl(parts[0]) : -10000;
+  upper = is_numeric(parts[1]) ? cdbl(parts[1]) : 10000;
+}
+
+// Two numbers from a "max,min" reply; false when it is not exactly that.
+bool two_numbers(const std::string& reply, double& a, double& b) {
+  PieceArray parts(11);
+  if (split(reply, ",", parts) != 2 || !is_numeric(parts[0]) || !is_numeric(parts[1])) return false;
+  a = cdbl(parts[0]);
+  b = cdbl(parts[1]);
+  return true;
+}
+
+const char* const kSampleQuery[4] = {"XC", "XE", "P4", "DC"};
+
+// The raw count of a sample reply; false when the reply is not valid for the mode.
+bool raw_count_of(std::int32_t mode, const std::string& reply, std::int32_t& raw) {
+  bool ok = true;
+  if (mode == 0) {
+    if (reply.size() > 4 || !hexstr_is_hex(reply)) return false;
+    raw = static_cast<std::int32_t>(hexstr_to_int16(reply, &ok)) * 32768;
+    return ok;
+  }
+  if (mode == 1) {
+    if (reply.size() > 8 || !hexstr_is_hex(reply)) return false;
+    const double v = reply.size() <= 4 ? hexstr_to_int16(reply, &ok) : hexstr_to_long(reply, &ok);
+    return ok && clng_checked(v * 128, raw);
+  }
+  if (!is_numeric(reply)) return false;
+  return clng_checked(cdbl(reply), raw);
+}
+
+}  // namespace
+
+std::int16_t frm_main::main_loop() {
+  LoopRun run;
+  main_loop_prepare(run);
+  for (;;) {
+    if (main_loop_pass(run)) return 1;
+    if (please_exit_axo_flag) return 0;
+  }
+}
+
+void frm_main::main_loop_prepare(LoopRun& run) {
+  // a close request that came before the loop ran (during start-up) must not be lost
+  const bool exit_posted = pending_command == CMD_EXIT;
+  please_exit_axo_flag = false;
+  rs232_set_exit_flag(false);
+  Timer1->stop();
+  // after a reconnect the guard is off: the values put into the boxes below must post nothing
+  control_event_guard = true;
+
+  const std::string regkey = "AXO-" + rs232_port_name_safe();
+  dtdr_init(regkey);
+
+  std::int32_t mode = get_int16_keep(regkey, ms::kSectionSettings, ms::kKeyDataWordMode, 0, 1, 0);
+  main_set_data_word_format(mode);
+  set_tooltip(btn_cmd[5], "Save to " + dtdr_next_file(false));
+
+  chart_back_colour = pic_graph->back_color;
+  run.last_refresh = ms_counter();
+
+  misc_flags = get_si32("MF", kMin);
+  main_apply_mode_menus();
+
+  double lower = 0, upper = 0;
+  split_limits(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyGraphingLimits, "-10000,10000"), lower,
+               upper);
+  if (lower == upper) upper = lower + 1;
+  graph_upper = static_cast<float>(upper);
+  graph_lower = static_cast<float>(lower);
+  txt_graph_limits[0]->setText(platform::to_qstring(general_text(upper)));
+  txt_graph_limits[1]->setText(platform::to_qstring(general_text(lower)));
+
+  split_limits(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyTorqueLimits, "-10000,10000"), lower,
+               upper);
+  torque_low_limit = static_cast<float>(lower);
+  torque_high_limit = static_cast<float>(upper);
+
+  const std::string span_text = tmi_touch_text_setting(ms::kSectionSettings, ms::kKeySecPerScreen, "10");
+  double seconds = is_numeric(span_text) ? cdbl(span_text) : 10;
+  if (seconds < 1) seconds = 10;  // a stored span the box would refuse
+  txt_sec_per_screen->setText(platform::to_qstring(is_numeric(span_text) ? span_text : "10"));
+  main_set_seconds_per_screen(seconds);
+
+  filter_index = 0;
+  pending_command = exit_posted || pending_command == CMD_EXIT ? CMD_EXIT : CMD_REFRESH;
+  control_event_guard = false;
+  periodic_tech_save_on = false;
+
+  btn_change_range->setVisible(tmi_is_dual_range_model(tmi_get_text(TMI_MODEL)));
+  tmi_download_config();
+  main_refresh_filter_overload_unit();
+  main_read_scaling_and_shunt();
+  run.stats = stts_new();
+
+  set_deg_c_ticked(lcase(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyDegC, "False")) == "true");
+
+  main_refresh_units_menu();
+  main_refresh_load_scaling_check();
+  main_refresh_tare_and_shunt_captions();
+  main_check_firmware_versions(mode_is_tech());
+  main_refresh_unit_captions();
+
+  in_loopy_flag = true;
+
+  const std::string interval = tmi_get_text_setting(ms::kSectionSettings, ms::kKeyMsPerDisplay, "250");
+  display_interval_ms = is_numeric(interval) && cdbl(interval) > 0 ? cdbl(interval) : 250;
+  full_update = true;
+
+  std::int32_t family = TM_TYPE_AXO;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  main_build_units_menu();
+
+  trace_legend.clear();
+  const std::string deg_f = " " + sym_degf();
+  main_add_graph_trace(0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
+  main_add_graph_trace(0xFFFF00, 1, 350, 0, " Vpk-pk", "Coil Voltage", "Cyan");
+  main_add_graph_trace(0x0000FF, 2, 24, 0, " V", "Supply Voltage", "Red");
+  main_add_graph_trace(0x00FF00, 3, 15000000, 0, "", "X*", "Green");
+  main_add_graph_trace(0x00FFFF, 4, 0.15f, 0.05f, "s/s", "Duty", "Yellow");
+  main_add_graph_trace(0xFF00FF, 5, 136, 110, " kHz", "Rate", "Magenta");
+  main_add_graph_trace(0x7F7F7F, 6, 3000, 0, "", "Fidelity", "Gray");
+  main_add_graph_trace(0x007FFF, 7, 180, 60, deg_f, "Temperature", "Orange");
+  main_add_graph_trace(0xFFC0FF, 8, 1, 0, "Amp", "Coil Current", "Pink");
+}
+
+bool frm_main::main_loop_pass(LoopRun& run) {
+  run.samples_since_refresh += 1;
+  main_read_raw_data_word(run.now, run.sample);
+  run.fraction = main_unscale_by_fs(run.sample);
+
+  if (!cb_pause_graphing->isChecked()) main_plot_graph_sample(run.sample);
+  stts_update(run.stats, run.sample);
+
+  if (run.last_refresh + display_interval_ms < run.now) {
+    main_display_refresh(run);
+  } else if (run.now <= run.last_refresh) {
+    run.last_refresh = run.now;  // the clock went back
+  }
+
+  double when = run.now;
+  if (dtdr_write_line(dtdr_line_text(general_text(run.sample), run.temperature_text, run.maxmin_text),
+                      when)) {
+    if (!run.maxmin_text.empty()) run.last_logged_maxmin = run.maxmin_text;
+    run.maxmin_text.clear();
+    run.temperature_text.clear();
+  }
+
+  if (periodic_tech_save_on && run.now > last_tech_save_ms + kTechSaveIntervalMs) {
+    if (technician_log_writer) technician_log_writer("");
+    last_tech_save_ms = run.now;
+    tech_save_count += 1;
+    btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
+  }
+
+  platform::pump_events();
+
+  if (main_execute_command()) return true;  // reconnect: 505 stays in the slot
+  if (pending_command != CMD_REFRESH) pending_command = 0;
+  return false;
+}
+
+void frm_main::main_display_refresh(LoopRun& run) {
+  set_caption(btn_cmd[5], dtdr_button_caption());
+  set_tooltip(btn_cmd[5], dtdr_status_text());
+  const double elapsed_s = (run.now - run.last_refresh) * 0.001;
+  set_caption(lb_hz,
+              format_pattern(elapsed_s > 0 ? run.samples_since_refresh / elapsed_s : 0, "0.0 Samples/sec"));
+  set_caption(lb_data, format_pattern(run.sample, display_format));
+  run.samples_since_refresh = 0;
+  run.date_text = datetime_text(QDateTime::currentDateTime(), " ");
+
+  if (stts_count(run.stats) > 100) {
+    if (mode_is_engineering()) {
+      const RunningStats& s = run.stats;
+      run.stats_text = "      NUM=" + int_text(static_cast<std::int64_t>(stts_count(s))) + "\r\n" +
+                       format_number(stts_max(s), 10, 3, false, " ") + " - " +
+                       format_number(stts_min(s), 10, 3, false, " ") + " = " +
+                       format_number(stts_spread(s), 10, 3, false, " ") + "\r\n" +
+                       format_number(stts_mean(s), 10, 3, false, " ") + "=MEAN  " +
+                       format_number(stts_stdev(s), 10, 6, false, " ") + "=STDEV";
+      lb_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+      run.stats_text.clear();
+      lb_info->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    run.stats = stts_new();
+  }
+  set_caption(lb_info, run.date_text + run.stats_text);
+
+  if (run.last_refresh + 2 * display_interval_ms < run.now || run.now <= run.last_refresh) {
+    run.last_refresh = run.now;
+  } else {
+    run.last_refresh += display_interval_ms;
+  }
+
+  if (!full_update) return;
+
+  main_refresh_maxmin(run);
+  main_refresh_fidelity();
+  main_show_limit_lamps(static_cast<float>(run.sample));
+  main_check_firmware_versions(false);
+
+  bool rotor_messages = false;
+  if (!mode_is_tech()) run.temperature_text = main_refresh_ordinary_panel(rotor_messages);
+  if (rotor_messages) {
+    set_back_color(lb_data, normal_back_color);
+    const bool out_of_range = rotor_temperature < 60 || rotor_temperature > 175;
+    set_back_color(lb_rotor_temp, out_of_range ? kRed : window_colour());
+  } else {
+    set_back_color(lb_data, kYellow);
+    set_back_color(lb_rotor_temp, kYellow);
+  }
+  main_refresh_tare_and_shunt_captions();
+  main_refresh_filter_overload_unit();
+}
+
+void frm_main::main_refresh_maxmin(LoopRun& run) {
+  const bool mode0 = data_word_mode == 0;
+  const std::string reply = get_reply(mode0 ? "MX" : "MX4", kMin);
+  PieceArray parts(11);
+  const std::int32_t n = split(reply, ",", parts);
+  if (n != 2) {
+    set_caption(lb_mxmn, "??");
+    rs232_reset_port();
+    return;
+  }
+  if (!is_numeric(parts[0]) || !is_numeric(parts[1])) {
+    set_caption(lb_mxmn, "?");
+    return;
+  }
+  double mx = cdbl(parts[0]);
+  double mn = cdbl(parts[1]);
+  if (mode0) {
+    mx = main_scale_by_fs(mx);
+    mn = main_scale_by_fs(mn);
+  } else {
+    mx = main_raw_counts_to_eng(clng(mx));
+    mn = main_raw_counts_to_eng(clng(mn));
+  }
+  std::string text = main_format_signed_value(mx, 0) + " - " + main_format_signed_value(mn, 0) + " = " +
+                     main_format_signed_value(mx - mn, 0) + " " + caption_of(lb_unit);
+  const std::string pair = "," + general_text(mx) + "," + general_text(mn);
+  if (pair != run.last_logged_maxmin) run.maxmin_text = pair;
+
+  if (mode_is_engineering()) {
+    double a = 0, b = 0;
+    if (two_numbers(get_reply("MX4", kMin), a, b)) {
+      a /= 32768;
+      b /= 32768;
+      text += "\r\n" + format_pattern(a, "0.000") + " - " + format_pattern(b, "0.000") + " = " +
+              format_pattern(a - b, "0.000") + " P4";
+    }
+    if (two_numbers(get_reply("MXR", kMin), a, b)) {
+      const std::int32_t ra = clng(a), rb = clng(b);
+      text += "\r\n" + int_text(ra) + " - " + int_text(rb) + " = " +
+              int_text(static_cast<std::int64_t>(ra) - rb) + " RAW rotor";
+    }
+  }
+  set_caption(lb_mxmn, text);
+}
+
+void frm_main::main_refresh_fidelity() {
+  fidelity = static_cast<float>(get_si16("AA", kMin));
+  const float shown = std::min(fidelity, kFidelityFull);
+  const float part = shown / kFidelityFull;
+  std::string text = format_pattern(part, "000.00%");
+  if (mode_is_tech() || mode_is_cal_lab()) text += format_pattern(kFidelityFull - shown, "   0 Missed");
+
+  PictureBox& box = *pic_percent;
+  box.set_scale_left(0);
+  box.set_scale_width(1);
+  box.set_scale_top(0);
+  box.set_scale_height(1);
+  box.sync_size();
+  draw_box_filled(box, 0, 0, part, 1, kGreen);
+  draw_box_filled(box, part, 0, 1, 1, kRed);
+  QPainter p(&box.picture());
+  QFont f = pic_percent->font();
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  const QString t = platform::to_qstring(text);
+  const int tw = p.fontMetrics().horizontalAdvance(t);
+  p.drawText((box.picture().width() - tw) / 2, p.fontMetrics().ascent(), t);
+  p.end();
+  box.picture_changed();
+}
+
+std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
+  main_check_shaft_numbers();
+  const std::int16_t cal_state = get_si16("RCC", kMin);
+  rotor_temperature = get_f32("TP", kMin);
+
+  double shown = rotor_temperature;
+  std::string unit = sym_degf();
+  if (deg_c_ticked()) {
+    shown = tempf2tempc(rotor_temperature);
+    unit = sym_degc();
+  }
+  const std::string temperature = format_pattern(shown, "0.0");
+  set_caption(lb_rotor_temp, "Rotor Temp:" + temperature + " " + unit);
+
+  const std::string range = get_reply("AI*", kMin);
+  if (!range.empty()) {
+    std::string range_text, prefix;
+    if (range == "0") {
+      range_text = "from High Range";
+    } else if (range == "1") {
+      range_text = "from Low Range";
+      prefix = "Low ";
+    } else if (range == "2") {
+      range_text = "Low-Low Range";
+      prefix = "LowLow ";
+    }
+    set_caption(btn_change_range, "Change " + range_text);
+    set_caption(btn_cmd[0], "+CAL " + prefix + shunt_text);
+    set_caption(btn_cmd[2], "-CAL " + prefix + "-" + shunt_text);
+  }
+
+  if (tmi_firmware_above(54)) {
+    const std::int32_t lit = (cal_state & 3) == 3 ? 0 : (cal_state & 3) == 1 ? 2 : 1;
+    for (int i = 0; i < 3; ++i) set_back_color(btn_cmd[i], i == lit ? kGreen : window_colour());
+  }
+
+  const std::string rb = get_hexstr("RB", kMin);
+  if (rb.size() > 23 && hexstr_is_hex(rb)) {
+    std::vector<std::string> words;
+    hexstr_unpack("s" + int_text(static_cast<std::int64_t>(rb.size() / 4)), hexstr_swap_words(rb), words);
+    if (words.size() > 2) {
+      const std::int32_t counter = clng(cdbl(words[2]));
+      if (counter != prev_message_counter) {
+        rotor_messages = true;
+        prev_message_counter = counter;
+      }
+    }
+  }
+  return temperature;
+}
+
+void frm_main::main_read_raw_data_word(double& time, double& value) {
+  value = 0;
+  const std::int32_t mode = data_word_mode;
+  if (mode == 3) {
+    value = get_f32("DC", kMin);
+  } else if (mode >= 0 && mode <= 2) {
+    const std::string query = kSampleQuery[mode];
+    for (std::int32_t bad = 1;; ++bad) {
+      const std::string reply = get_reply(query, kMin);
+      std::int32_t raw = 0;
+      if (raw_count_of(mode, reply, raw)) {
+        value = main_raw_counts_to_eng(raw);
+        break;
+      }
+      // a close request during the wait ends it, and a wrong answer never freezes the window
+      if (please_exit_axo_flag || rs232_get_exit_flag() || pending_command == CMD_EXIT) break;
+      if (bad % 3 == 0 && rs232_comm_failure_dialog(query, reply, bad, kMin, "") == 2) break;
+      if (please_exit_axo_flag || rs232_get_exit_flag()) break;
+    }
+  }
+  time = ms_counter();
+}
+
+void frm_main::main_flash_save_and_upc() {
+  tmi_flash_write(-1);
+  expect_ok("UPC", 1000, 3);
+}
+
+void frm_main::timer1_timer() {
+  Timer1->stop();
+  const std::int16_t result = main_loop();
+  if (result == 1) {
+    tmi_save_default_config();
+    main_flash_save_and_upc();
+    std::int32_t family = TM_TYPE_AXO;
+    tmi_get_data_ini(family, -1, -1, "", true, true);
+    main_build_units_menu();
+    Timer1->start();
+    return;
+  }
+  please_exit_axo_flag = false;
+  rs232_set_exit_flag(false);
+  tmi_save_default_config();
+  main_flash_save_and_upc();
+  please_exit_axo_flag = true;
+  rs232_set_exit_flag(true);
+  tmi_close();
+  dtdr_close();
+  i18n_restore_locale();
+  close();
+  if (on_unloaded) on_unloaded();
+}
+
+void frm_main::main_close_request() { close(); }
+
+}  // namespace qor

@@ -1,0 +1,206 @@
+// The loop's preparation, its passes and display refresh, the sample reading
+// with its failure handling, and the timer handler's shut-down sequence.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "link/tmi_record.h"
+#include "main/datalog.h"
+#include "main_loop_fixture.h"
+#include "platform/separators.h"
+#include "shared/locale_switch.h"
+#include "shared/runtime.h"
+#include "shared/timing.h"
+
+namespace qor {
+namespace {
+
+using A = frm_main_loop_test_access;
+
+class LoopTest : public test::LoopFixture {};
+
+std::size_t count_sent(sim::PtyServer& sim, const std::string& command) {
+  const auto c = test::commands_sent(sim);
+  return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
+}
+
+TEST_F(LoopTest, PreparationReadsTheDisplaySettingsAndStoresTheirDefaults) {
+  struct Case {
+    const char* graphing;
+    float lower, upper;
+  };
+  const Case cases[] = {{nullptr, -10000, 10000}, {"5,5", 5, 6}, {"x,20", -10000, 20}, {"-3,7", -3, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graphing ? c.graphing : "absent");
+    if (c.graphing) save_setting(test::kRegkey, "Settings", "Graphing Limits", c.graphing);
+    prepare();
+    EXPECT_EQ(A::lower(w()), c.lower);
+    EXPECT_EQ(A::upper(w()), c.upper);
+    EXPECT_EQ(w().txt_graph_limits[0]->text().toStdString(), general_text(c.upper));
+    EXPECT_EQ(w().txt_graph_limits[1]->text().toStdString(), general_text(c.lower));
+  }
+  EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Torque Limits", ""), "-10000,10000");
+  EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Sec Per Screen", ""), "10");
+  EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Deg C", ""), "False");
+  EXPECT_EQ(A::interval(w()), 250);
+  EXPECT_TRUE(w().in_loopy_flag);
+  EXPECT_FALSE(A::guard(w()));
+  EXPECT_EQ(A::pending(w()), CMD_REFRESH);
+  EXPECT_TRUE(test::was_sent(sim(), "MF"));
+}
+
+TEST_F(LoopTest, StoredDisplaySettingsThatAreNotNumbersFallBack) {
+  save_setting(test::kRegkey, "Settings", "Sec Per Screen", "fast");
+  save_setting(test::kRegkey, "Settings", "ms per display", "often");
+  save_setting(test::kRegkey, "Settings", "Torque Limits", "-5,abc");
+  prepare();
+  EXPECT_EQ(w().txt_sec_per_screen->text(), "10");
+  EXPECT_EQ(w().pic_graph->scale_width(), 10000);
+  EXPECT_EQ(A::interval(w()), 250);
+  EXPECT_EQ(A::torque_low(w()), -5);
+  EXPECT_EQ(A::torque_high(w()), 10000);
+}
+
+TEST_F(LoopTest, DisplayRefreshShowsRateReadingAndMaxMin) {
+  prepare();
+  A::interval(w()) = 20;
+  const double start = ms_counter();
+  while (ms_counter() - start < 120) pass();
+  EXPECT_NE(w().lb_hz->text().indexOf(" Samples/sec"), -1);
+  EXPECT_FALSE(w().lb_data->text().isEmpty());
+  EXPECT_NE(w().lb_mxmn->text().indexOf(" = "), -1);
+  EXPECT_FALSE(w().lb_info->text().isEmpty());
+  EXPECT_NE(w().lb_rotor_temp->text().indexOf("Rotor Temp:"), -1);
+  for (const char* q : {"XC", "MX", "AA", "RCC", "TP", "AI*", "RB"})
+    EXPECT_TRUE(test::was_sent(sim(), q)) << q;
+}
+
+TEST_F(LoopTest, WithoutFullUpdateOnlyTheReadingIsRefreshed) {
+  prepare();
+  pass();
+  A::full_update(w()) = false;
+  A::interval(w()) = 5;
+  sim().clear_transcript();
+  const double start = ms_counter();
+  while (ms_counter() - start < 60) pass();
+  for (const char* q : {"MX", "MX4", "AA", "RCC", "TP", "AI*", "RB"})
+    EXPECT_FALSE(test::was_sent(sim(), q)) << q;
+  EXPECT_NE(w().lb_hz->text().indexOf(" Samples/sec"), -1);
+}
+
+TEST_F(LoopTest, StatisticsLineAtEngineeringLevelAfterMoreThanAHundredSamples) {
+  g_access_mode = 30;
+  prepare();
+  pass();
+  A::interval(w()) = 1e9;  // no refresh while the samples gather
+  for (int i = 0; i < 101; ++i) pass();
+  A::interval(w()) = 0.001;
+  pass();
+  EXPECT_NE(w().lb_info->text().indexOf("NUM="), -1);
+  EXPECT_NE(w().lb_info->text().indexOf("=STDEV"), -1);
+  // the statistics restarted: the next refresh keeps the line
+  pass();
+  EXPECT_NE(w().lb_info->text().indexOf("=MEAN"), -1);
+  g_access_mode = 0;
+}
+
+TEST_F(LoopTest, InvalidSampleRepliesAskTheUserEveryThirdTime) {
+  prepare();
+  pass();
+  sim::Faults f;
+  f.error_commands = {"XC"};
+  sim().set_faults(f);
+  sim().clear_transcript();
+  test::PromptScript script;
+  script.press("XC", 2);  // Skip
+  double when = 0, value = 99;
+  w().main_read_raw_data_word(when, value);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(count_sent(sim(), "XC"), 3u);
+  EXPECT_GT(when, 0);
+}
+
+TEST_F(LoopTest, CloseRequestEndsAWaitForAValidSample) {
+  prepare();
+  pass();
+  sim::Faults f;
+  f.error_commands = {"XC"};
+  sim().set_faults(f);
+  test::PromptScript script;  // no dialog may appear
+  QTimer::singleShot(0, &w(), [this] { w().main_close_request(); });
+  EXPECT_FALSE(pass());
+  EXPECT_TRUE(w().please_exit_axo_flag);
+  EXPECT_TRUE(rs232_get_exit_flag());
+}
+
+TEST_F(LoopTest, DataWordModeWithoutAQueryReadsNothing) {
+  prepare();
+  pass();
+  sim().clear_transcript();
+  A::data_word_mode(w()) = 7;  // no query exists: nothing is read and the loop goes on
+  double when = 0, value = 1;
+  w().main_read_raw_data_word(when, value);
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(test::was_sent(sim(), "XC"));
+}
+
+TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
+  prepare();
+  pass();
+  w().post_command(6);
+  pass();
+  ASSERT_TRUE(dtdr_saving());
+  A::interval(w()) = 20;
+  const double start = ms_counter();
+  while (ms_counter() - start < 100) pass();
+  const std::string file = dtdr_file_name();
+  w().post_command(6);
+  pass();
+  const std::string text = test::read_file_bytes(file);
+  EXPECT_NE(text.find("# Model:"), std::string::npos);
+  std::size_t with_temperature = 0;
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) {
+    const std::size_t begin = text.rfind("\n", at - 1);
+    const std::string line = text.substr(begin == std::string::npos ? 0 : begin + 1, at - begin - 1);
+    at += 2;
+    if (line.empty() || line[0] == '#') continue;
+    ++lines;
+    if (std::count(line.begin(), line.end(), ',') >= 2) ++with_temperature;
+  }
+  EXPECT_GT(lines, 5u);
+  EXPECT_GE(with_temperature, 1u);
+}
+
+TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
+  platform::Separators user = platform::current_separators();
+  i18n_reset_slots();
+  i18n_force_us_format();
+  bool unloaded = false;
+  w().on_unloaded = [&] { unloaded = true; };
+  w().post_command(CMD_EXIT);  // a close request before the first tick
+  w().timer1_timer();
+  EXPECT_TRUE(unloaded);
+  EXPECT_FALSE(w().isVisible());
+  EXPECT_TRUE(w().please_exit_axo_flag);
+  EXPECT_TRUE(rs232_get_exit_flag());
+  const auto sent = test::commands_sent(sim());
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[sent.size() - 3], "@@");
+  EXPECT_EQ(sent[sent.size() - 2], "VR");
+  EXPECT_EQ(sent[sent.size() - 1], "UPC");
+  const QStringList backups =
+      QDir(QString::fromStdString(folder_.file("QOR-Configurations"))).entryList(QDir::Files);
+  EXPECT_EQ(backups.size(), 1);
+  EXPECT_EQ(platform::current_separators().decimal, user.decimal);
+  rs232_set_exit_flag(false);
+}
+
+}  // namespace
+}  // namespace qor
