@@ -29,9 +29,15 @@ class CodeList {
     platform::set_program_dir(dir_.path());
     QFile f(QString::fromStdString(dir_.file(ACCESS_CODES_FILE_NAME)));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    // the verifiers are slow by design: made once for every test
-    static const std::string text = "# test installation\n" + text_digest("full-code") + "\n-\n" +
-                                    text_digest("tech-code") + "\n" + text_digest("lab-code") + "\n-\n";
+    // entries of "full-code", "tech-code" and "lab-code" (scripts/qor-access-code): the
+    // verifiers are slow by design, so they are not made anew for every test
+    const std::string text =
+        "# test installation\n"
+        "AFEDC1020BF9A414C18B58AC4C4258AE:4EDED43357FB7D9ABD2CC0FE2C4E635D030AFB818A9E49F0B362DDB52160CC17\n"
+        "-\n"
+        "5FBE69002CB8B4AB9400379768907BA3:9B9D4C011A1E07A29E98A63259C34525A2DCC79F922A490D27EB430F70AD03E9\n"
+        "5DA9C57AB6AD524B5B22261939CF1306:A4C6D4791DB68EDCB9ECFB4848FFD55AC336DDCEAD8DBBEB3FA65FDBEB739F5F\n"
+        "-\n";
     f.write(text.c_str());
   }
   ~CodeList() { platform::set_program_dir(saved_); }
