@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "sim/sim_text.h"
@@ -43,10 +47,23 @@ speed_t code_of(int baud) {
   return B115200;
 }
 
+// Same clock as std::chrono::steady_clock on Linux.
 std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// How long before the line end's due time the server stops sleeping and watches the clock:
+// about what a wake-up from sleep is late by here.
+constexpr std::int64_t kLineEndSpinNs = 50'000;
+
+void sleep_until_ns(std::int64_t when_ns) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(when_ns / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(when_ns % 1'000'000'000);
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 }  // namespace
@@ -206,8 +223,11 @@ bool PtyServer::line_baud_matches() const {
 }
 
 void PtyServer::serve() {
+  // The default 50 us timer slack alone would make every paced character late.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::string pending;
   char buf[4096];
+  std::int64_t free_ns = 0;  // when the last reply's last character was handed over
   while (!stop_requested_ && !pull_requested_) {
     pollfd pfd{master_fd_, POLLIN, 0};
     int r = ::poll(&pfd, 1, 20);
@@ -219,6 +239,7 @@ void PtyServer::serve() {
       connected_ = true;  // no hang-up reported: the serial side is open
       continue;
     }
+    const std::int64_t read_ns = steady_ns();
     bool hangup = false;
     if (pfd.revents & POLLIN) {
       for (;;) {
@@ -242,7 +263,9 @@ void PtyServer::serve() {
       std::string line = pending.substr(0, lf);
       pending.erase(0, lf + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      handle_line(line);
+      // A command read while a reply was going out counts from the end of that reply.
+      handle_line(line, std::max(read_ns, free_ns));
+      free_ns = steady_ns();
     }
     if (hangup) {
       // The other side closed; a half-received command is lost with the line, and the
@@ -262,9 +285,8 @@ void PtyServer::serve() {
   }
 }
 
-void PtyServer::handle_line(const std::string& line) {
+void PtyServer::handle_line(const std::string& line, std::int64_t arrived_ns) {
   double now = elapsed_ms();
-  std::int64_t arrived_ns = steady_ns();
   std::string reply;
   double busy_ms = 0;
   {
@@ -288,28 +310,41 @@ void PtyServer::handle_line(const std::string& line) {
     }
   }
   commands_cv_.notify_all();
-  if (!reply.empty()) {
-    if (pacing_) {
-      double char_ns = 10.0 / baud() * 1e9;
-      double first_ns =
-          (options_.processing_ms + busy_ms) * 1e6 + static_cast<double>(line.size() + 1) * char_ns;
-      std::size_t sent = 0;
-      while (sent < reply.size() && !stop_requested_ && !pull_requested_) {
-        double since = static_cast<double>(steady_ns() - arrived_ns);
-        // A character is handed over once its last bit would have arrived.
-        double due = since - first_ns;
-        std::size_t ready = due < 0 ? 0 : std::min(reply.size(), static_cast<std::size_t>(due / char_ns));
-        if (ready > sent) {
-          write_reply(reply.substr(sent, ready - sent));
-          sent = ready;
-          continue;
-        }
-        double wait_ns = first_ns + static_cast<double>(sent + 1) * char_ns - since;
-        std::this_thread::sleep_for(
-            std::chrono::nanoseconds(static_cast<std::int64_t>(std::max(wait_ns, 1000.0))));
+  if (reply.empty()) return;
+  if (!pacing_) {
+    write_reply(reply);
+    return;
+  }
+  // Every character has its own due time, counted from the command's arrival: the command's
+  // own wire time, the processing time, then 10 bits a character. Sleeping to absolute due
+  // times means a late wake-up delays nothing after it; whatever has fallen due is written
+  // at once, and nothing before its time.
+  const double char_ns = 10.0 / baud() * 1e9;
+  const double first_ns =
+      (options_.processing_ms + busy_ms) * 1e6 + static_cast<double>(line.size() + 1) * char_ns;
+  auto due_ns = [&](std::size_t chars) {
+    return arrived_ns + static_cast<std::int64_t>(std::ceil(first_ns + static_cast<double>(chars) * char_ns));
+  };
+  std::size_t sent = 0;
+  while (sent < reply.size() && !stop_requested_ && !pull_requested_) {
+    const std::int64_t now_ns = steady_ns();
+    std::size_t ready = sent;
+    while (ready < reply.size() && due_ns(ready + 1) <= now_ns) ++ready;
+    if (ready > sent) {
+      write_reply(reply.substr(sent, ready - sent));
+      sent = ready;
+      continue;
+    }
+    const std::int64_t next_ns = due_ns(sent + 1);
+    if (sent + 1 == reply.size() && next_ns - now_ns <= kLineEndSpinNs) {
+      // The other side waits for the line end: a wake-up's lateness would be all its own.
+      while (steady_ns() < next_ns) {
       }
+    } else if (sent + 1 == reply.size() && next_ns - now_ns < 20'000'000) {
+      sleep_until_ns(next_ns - kLineEndSpinNs);
     } else {
-      write_reply(reply);
+      // Long waits (commits, slow rates) are slept in slices so that stop() is not held up.
+      sleep_until_ns(std::min(next_ns, now_ns + 20'000'000));
     }
   }
 }

@@ -12,8 +12,10 @@
 //
 // Pacing: each reply starts after a short processing time plus the wire time of the
 // command, and its characters then leave at the configured baud rate (10 bits each),
-// so that throughput is what a real instrument at that rate allows. Commits and rotor
-// power changes add their own busy time (Instrument::last_busy_ms).
+// so that throughput is what a real instrument at that rate allows. Each character is
+// handed over at its own due time, counted from the command's arrival, never before it;
+// a late wake-up does not delay the characters after it. Commits and rotor power changes
+// add their own busy time (Instrument::last_busy_ms).
 //
 // The other side may close and reopen the device (a port reset does); the server keeps
 // serving until stop(), pull_cable() or its destruction.
@@ -93,7 +95,8 @@ class PtyServer {
 
  private:
   void serve();
-  void handle_line(const std::string& line);
+  // arrived_ns: when the line was read, on the steady clock in ns.
+  void handle_line(const std::string& line, std::int64_t arrived_ns);
   bool write_reply(const std::string& bytes);
   bool line_baud_matches() const;
   void close_device();
