@@ -55,10 +55,10 @@ std::string sim_usage() {
          "  --help              this text\n";
 }
 
-bool parse_fault(const std::string& spec, SimOptions& out, std::string* error) {
-  auto eq = spec.find('=');
-  std::string name = spec.substr(0, eq);
-  std::string value = eq == std::string::npos ? std::string() : spec.substr(eq + 1);
+bool parse_fault(const std::string& fault_text, SimOptions& out, std::string* error) {
+  auto eq = fault_text.find('=');
+  std::string name = fault_text.substr(0, eq);
+  std::string value = eq == std::string::npos ? std::string() : fault_text.substr(eq + 1);
   long long n = 0;
   double f = 0;
   if (name == "silent" && eq == std::string::npos) {
@@ -76,7 +76,7 @@ bool parse_fault(const std::string& spec, SimOptions& out, std::string* error) {
   } else if (name == "error" && !value.empty()) {
     out.faults.error_commands.push_back(value);
   } else {
-    if (error) *error = "bad fault: " + spec;
+    if (error) *error = "bad fault: " + fault_text;
     return false;
   }
   return true;
