@@ -463,12 +463,15 @@ TEST_F(ConfigLoad, EveryFamilyRoundTrip) {
       {sim::Family::ospir, "CA", "1"},
       {sim::Family::felk, "OF", "0001"},
   };
-  // LUT and OSPIR files carry no "# Model " line: "Load Anyway" (and "WTF, proceed" for board values)
-  PromptAnswer second;
-  second.button = 1;
-  script.always(PromptKind::message_box, second);
+  // A line the simulated instrument does not take is skipped at the failure dialog
+  // (and board values are not sent): it was not changed either.
+  PromptAnswer skip;
+  skip.button = 2;
+  script.always(PromptKind::message_box, skip);
   for (const auto& c : cases) {
     start(qor::test::family_config(c.family));
+    // LUT and OSPIR files carry no "# Model " line
+    if (c.family == sim::Family::lut || c.family == sim::Family::ospir) script.press("Problem loading", 1);
     const std::string first = saved_file();
     const std::string before = sim->get(c.name);
     sim->set(c.name, c.changed);
@@ -476,5 +479,6 @@ TEST_F(ConfigLoad, EveryFamilyRoundTrip) {
     EXPECT_EQ(sim->get(c.name), before) << c.name;
     ASSERT_TRUE(tmi_save_config_file(dir.file("again.r23")));
     EXPECT_EQ(mask_date(read_file_bytes(dir.file("again.r23"))), mask_date(first)) << c.name;
+    EXPECT_EQ(script.remaining(), 0u) << c.name;
   }
 }
