@@ -79,9 +79,39 @@ double DrawingSurface::to_px_y(double y) const {
   return h == 0 ? 0 : (y - scale_top()) * image_.height() / h;
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+namespace {
 
-void PictureBox::picture_changed() { update(); }
+// About one frame of a 60 Hz screen; a sample every millisecond would otherwise repaint every time.
+constexpr int kFlushIntervalMs = 16;
+// Beyond this many pieces a dirty region costs more to keep than its bounding box costs to paint.
+constexpr int kMaxDirtyRects = 8;
+
+}  // namespace
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  flush_timer_.setSingleShot(true);
+  flush_timer_.setInterval(kFlushIntervalMs);
+  connect(&flush_timer_, &QTimer::timeout, this, [this] { flush_dirty(); });
+}
+
+void PictureBox::picture_changed() { mark_dirty(rect()); }
+
+void PictureBox::area_changed(const QRect& px) { mark_dirty(px); }
+
+void PictureBox::mark_dirty(const QRect& r) {
+  const QRect visible = r.intersected(rect());
+  if (visible.isEmpty()) return;
+  dirty_ += visible;
+  if (dirty_.rectCount() > kMaxDirtyRects) dirty_ = dirty_.boundingRect();
+  if (!flush_timer_.isActive()) flush_timer_.start();
+}
+
+void PictureBox::flush_dirty() {
+  if (dirty_.isEmpty()) return;
+  update(dirty_);
+  dirty_ = QRegion();
+}
 
 void PictureBox::set_border(bool single) {
   border_ = single;
@@ -90,10 +120,11 @@ void PictureBox::set_border(bool single) {
 
 QSize PictureBox::wanted_size() const { return size(); }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
   sync_size();
   QPainter p(this);
-  p.drawImage(0, 0, picture());
+  const QRect r = event->rect();
+  p.drawImage(r, picture(), r);
   if (border_) {
     p.setPen(QColor(0, 0, 0));
     p.drawRect(0, 0, width() - 1, height() - 1);
@@ -128,15 +159,45 @@ constexpr double px_limit = 1e6;
 
 int px_of(double v) { return static_cast<int>(std::floor(std::clamp(v, -px_limit, px_limit))); }
 
-void line_px(DrawingSurface& box, double x1, double y1, double x2, double y2, std::int32_t colour) {
+// Fills a rectangle of a 32-bit picture with an opaque colour without a painter, which
+// costs far less for the thin strips a chart draws per sample; false for other formats.
+bool fill_px(QImage& image, const QRect& r, const QColor& colour) {
+  const QImage::Format f = image.format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const QRect c = r.intersected(image.rect());
+  if (c.isEmpty()) return true;
+  const QRgb v = colour.rgb() | 0xFF000000u;
+  const qsizetype stride = image.bytesPerLine();
+  uchar* row = image.bits() + c.top() * stride;  // one detach, not one per row
+  for (int y = c.top(); y <= c.bottom(); ++y, row += stride) {
+    auto* px = reinterpret_cast<QRgb*>(row);
+    std::fill(px + c.left(), px + c.right() + 1, v);
+  }
+  return true;
+}
+
+// Draws the line and gives the pixels it may have touched.
+QRect line_px(DrawingSurface& box, double x1, double y1, double x2, double y2, std::int32_t colour) {
   box.sync_size();
-  QPainter p(&box.picture());
-  QPen pen(qcolor_of(color_or_default(colour, box.fore_color)));
-  pen.setWidth(box.draw_width);
-  pen.setCapStyle(Qt::SquareCap);
-  p.setPen(pen);
-  p.drawLine(QPoint(px_of(box.to_px_x(x1)), px_of(box.to_px_y(y1))),
-             QPoint(px_of(box.to_px_x(x2)), px_of(box.to_px_y(y2))));
+  const QPoint a(px_of(box.to_px_x(x1)), px_of(box.to_px_y(y1)));
+  const QPoint b(px_of(box.to_px_x(x2)), px_of(box.to_px_y(y2)));
+  const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+  const QColor c = qcolor_of(color_or_default(colour, box.fore_color));
+  // a one-pixel pen covers exactly the pixels from end to end of a level or upright line
+  const bool straight = a.x() == b.x() || a.y() == b.y();
+  if (!(box.draw_width == 1 && straight && fill_px(box.picture(), span, c))) {
+    QPainter p(&box.picture());
+    QPen pen(c);
+    pen.setWidth(box.draw_width);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    p.drawLine(a, b);
+  }
+  // a square cap reaches half the width past each end, diagonally up to width / sqrt(2) more
+  const int reach = box.draw_width + 2;
+  return span.adjusted(-reach, -reach, reach, reach).intersected(box.picture().rect());
 }
 
 }  // namespace
@@ -144,10 +205,10 @@ void line_px(DrawingSurface& box, double x1, double y1, double x2, double y2, st
 void draw_line(DrawingSurface& box, double x1, double y1, double x2, double y2, std::int32_t colour,
                double width) {
   box.draw_width = line_width_px(width);
-  line_px(box, x1, y1, x2, y2, colour);
+  const QRect touched = line_px(box, x1, y1, x2, y2, colour);
   box.current_x = x2;
   box.current_y = y2;
-  box.picture_changed();
+  if (!touched.isEmpty()) box.area_changed(touched);
 }
 
 void draw_line_to(DrawingSurface& box, double x, double y, std::int32_t colour, double width) {
@@ -161,13 +222,15 @@ void draw_box_filled(DrawingSurface& box, double x1, double y1, double x2, doubl
   const int ay = px_of(box.to_px_y(y1));
   const int by = px_of(box.to_px_y(y2));
   const QRect r(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
-  QPainter p(&box.picture());
-  p.fillRect(r.intersected(box.picture().rect().adjusted(-1, -1, 1, 1)),
-             qcolor_of(color_or_default(colour, box.fore_color)));
-  p.end();
+  const QColor c = qcolor_of(color_or_default(colour, box.fore_color));
+  if (!fill_px(box.picture(), r, c)) {
+    QPainter p(&box.picture());
+    p.fillRect(r.intersected(box.picture().rect().adjusted(-1, -1, 1, 1)), c);
+  }
   box.current_x = x2;
   box.current_y = y2;
-  box.picture_changed();
+  const QRect touched = r.intersected(box.picture().rect());
+  if (!touched.isEmpty()) box.area_changed(touched);
 }
 
 void draw_rect_form(DrawingSurface& window, double x1, double y1, double x2, double y2, std::int32_t colour,
@@ -189,7 +252,7 @@ std::string clean_file_name(const std::string& name) {
   }
   // a name the desktop would trim or treat as a folder
   while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.back() = '_';
-  if (out.empty()) out = "_";
+  if (out.empty()) out.push_back('_');
   return out;
 }
 

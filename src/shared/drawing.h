@@ -6,6 +6,8 @@
 // is set (left, top, width, height; a negative height makes Y grow upward).
 // Colours are 24-bit with red in the low byte; -1 is the surface's foreground.
 #include <QImage>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,11 @@ class DrawingSurface {
 
   // Asks the owner to show the picture again.
   virtual void picture_changed() {}
+  // Asks the owner to show this part of the picture again (pixels of the picture).
+  virtual void area_changed(const QRect& px) {
+    (void)px;
+    picture_changed();
+  }
   // The size the picture should have, in pixels; a control's own size.
   virtual QSize wanted_size() const { return image_.size(); }
   // Brings the picture to the wanted size before drawing.
@@ -67,12 +74,14 @@ class DrawingSurface {
   double height_ = 1;
 };
 
-// A picture box: a control showing its drawing surface.
+// A picture box: a control showing its drawing surface. Changes are shown
+// together at most once a frame; a paint or a grab always shows the picture.
 class PictureBox : public QWidget, public DrawingSurface {
   Q_OBJECT
  public:
   explicit PictureBox(QWidget* parent = nullptr);
   void picture_changed() override;
+  void area_changed(const QRect& px) override;
   QSize wanted_size() const override;
   void set_border(bool single);
   bool has_border() const { return border_; }
@@ -82,7 +91,12 @@ class PictureBox : public QWidget, public DrawingSurface {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void mark_dirty(const QRect& r);
+  void flush_dirty();
+
   bool border_ = false;
+  QRegion dirty_;
+  QTimer flush_timer_;
 };
 
 QColor qcolor_of(std::int32_t colour);
