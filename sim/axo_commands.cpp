@@ -134,8 +134,29 @@ long long clamp_ll(double v, long long lo, long long hi) {
 
 void Instrument::update_noise() {
   bool new_rotor = rotor_version_ >= 1000;
-  // Limits of the rotor boards: new 0.1..0.4 uV/V, old 0.3..0.7 uV/V.
+  // Limits of the AXO rotor boards: new 0.1..0.4 uV/V, old 0.3..0.7 uV/V; the other
+  // families have limits of their own.
   double lo = new_rotor ? 0.1 : 0.3, hi = new_rotor ? 0.4 : 0.7;
+  switch (config_.family) {
+    case Family::ruvo:
+      lo = 0.2, hi = 2.0;
+      break;
+    case Family::lut:
+      lo = 0.3, hi = 1.0;
+      break;
+    case Family::felk:
+      lo = 7.0, hi = 25.0;
+      break;
+    case Family::ospir:
+      lo = 0.5, hi = 1.0;
+      break;
+    case Family::k95:
+    case Family::k95p:
+      lo = 0.01, hi = 0.5;
+      break;
+    default:
+      break;
+  }
   switch (config_.noise) {
     case NoiseLevel::normal:
       noise_uvpv_ = (lo + hi) / 2;
@@ -341,6 +362,12 @@ Instrument::Sample Instrument::sample(const Conversion& cv, double now_ms, doubl
 }
 
 void Instrument::start_noise_test(long n, double now_ms) {
+  if (config_.family != Family::axo) {
+    nt_result_ = family_noise_result(n, now_ms);
+    nt_state_ = 1;
+    nt_end_ms_ = now_ms + std::abs(static_cast<double>(n)) / family_noise_test_rate() * 1000.0;
+    return;
+  }
   long count = std::labs(n);
   double sigma = noise_uvpv_ / uvpv_per_ad_;
   double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;

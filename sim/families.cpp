@@ -55,17 +55,29 @@ void Instrument::load_family_defaults() {
               {"CID", "60000000"},
               {"CIE", "7300"},
               {"CIF", "60000000"},
-              {"AD", "1000,2048,512"},
               {"FL", "2"},
               {"UN", "lbf-in"}};
       break;
     case Family::lut:
-      nvm_ = {{"ID", id},         {"TMA", "25.3"},          {"UIA", "VEMQ24155V(1-4)"},
-              {"UIB", "61234"},   {"UIC", "ACME Test Lab"}, {"UID", "5512"},
-              {"UCA", "16000"},   {"CE1A", "10000"},        {"CE1B", "1"},
-              {"CE1C", "-1"},     {"CF1A", "123.5"},        {"CF1B", "50000"},
-              {"CF1C", "-49900"}, {"TC", "77.2"},           {"SD", "1"},
-              {"FL1", "3"},       {"UN1", "lbf-in"}};
+      nvm_ = {{"ID", id},
+              {"TMA", "25.3"},
+              {"UIA", "VEMQ24155V(1-4)"},
+              {"UIB", "61234"},
+              {"UIC", "ACME Test Lab"},
+              {"UID", "5512"},
+              {"UCA", "16000"},
+              {"CE1A", "10000"},
+              {"CE1B", "1"},
+              {"CE1C", "-1"},
+              {"CF1A", "123.5"},
+              {"CF1B", "50000"},
+              {"CF1C", "-49900"},
+              {"SD", "1"},
+              {"FL1", "3"},
+              {"FL2", "3"},
+              {"FL3", "3"},
+              {"UCB", "0"},
+              {"UN1", "lbf-in"}};
       break;
     case Family::felk:
       nvm_ = {{"MD", "VEMQ31552D(2-3)"},
@@ -77,26 +89,24 @@ void Instrument::load_family_defaults() {
               {"GN", "0400"},
               {"CR", "1"},
               {"OF", "0010"},
-              {"TP", "0190"},
-              {"EN", "0002"}};
+              {"EN", "0002"},
+              {"FL1", "05"},
+              {"DS1", hex_single(1.0f)}};
       break;
     case Family::ospir:
       nvm_ = {{"CK", "5000"},          {"CR", "QW4713V(5-3)"}, {"CP", "51234"}, {"CQ", "8812"},
               {"CS", "ACME Test Lab"}, {"CD", "400"},          {"CE", "400"},   {"CA", "1234"},
-              {"CB", "1073741824"},    {"CC", "1073741824"},   {"TP", "1650"}};
+              {"CB", "1073741824"},    {"CC", "1073741824"},   {"CG", "1"},     {"RA", "0"}};
       break;
     case Family::k95:
       // "@A": the zero reading is the signed 16-bit hexadecimal number at characters 16 to 19.
-      nvm_ = {{"ID", id},
-              {"UN1", "lbf-in"},
-              {"FS1", "5000"},
-              {"@A", "000000000000000FFF600000"},
-              {"SC1", "0.01,0.01"}};
+      nvm_ = {{"ID", id},           {"UN1", "lbf-in"}, {"FS1", "5000"}, {"@A", "000000000000000FFF600000"},
+              {"SC1", "0.01,0.01"}, {"FL1", "05"}};
       break;
     case Family::k95p:
-      nvm_ = {{"ID", id},    {"UN1", "lbf-in"}, {"FS1", "5000"}, {"CC1B", "0"},
-              {"CC1C", "1"}, {"CC1D", "5000"},  {"CC1E", "-1"},  {"CC1F", "5000"},
-              {"CC1G", "1"}, {"CC1H", "5000"},  {"CC1I", "-1"},  {"CC1J", "5000"}};
+      nvm_ = {{"ID", id},       {"UN1", "lbf-in"}, {"FS1", "5000"},  {"CC1B", "0"}, {"CC1C", "1"},
+              {"CC1D", "5000"}, {"CC1E", "-1"},    {"CC1F", "5000"}, {"CC1G", "1"}, {"CC1H", "5000"},
+              {"CC1I", "-1"},   {"CC1J", "5000"},  {"FL1", "00"}};
       break;
     case Family::gev:
     case Family::axo:
@@ -106,13 +116,14 @@ void Instrument::load_family_defaults() {
   working_ = nvm_;
 }
 
-std::optional<std::string> Instrument::other_family(std::string_view c, double /*now_ms*/, bool dry) {
+std::optional<std::string> Instrument::other_family(std::string_view c, double now_ms, bool dry) {
   auto ok = [&]() -> std::optional<std::string> { return dry ? std::string() : std::string("OK"); };
   if (config_.family == Family::gev) {
     if (c == "v") return dry ? std::string() : config_.vr;
     return std::string("!Unknown command");
   }
   if (c == "VR") return dry ? std::string() : config_.vr;
+  if (auto reply = family_command(c, now_ms, dry)) return reply;
   if (c == "@@") {
     if (!dry) commit();
     return ok();

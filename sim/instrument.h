@@ -52,6 +52,27 @@
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
+// The other families answer their identification from stored parameters, and read one
+// noisy torque through their own calibration (noise in uV/V of the bridge, within each
+// family's identification limits for NoiseLevel::normal; data words filtered by the filter set):
+// - RUVO: raw is the rotor frequency, "CIA"/"CIB" x 6e7 Hz at zero moving to the load points'
+//   at the loads "CCC"/"CCD"; "X3" (8 hex digits) and, for old firmware, "XC" (4) count
+//   983040000 or 15000 at full scale "CCA"; "DC" lbf-in; "AD" the temperature counts of
+//   "TCA".."TCD" then ",2048,512"; "TV" tare, "MX" max,min, "MX0"; "FL" index.
+// - LUT: "DX1" (8 hex digits) counts "UCA" at "CE1A"; raw A/D from "CF1A".."CF1C"; "TC"
+//   degrees F; "DT1" tare in lbf-in; "MX1C" max,min, "MX1*".."MX3*"; "FL<ch>" index, "UCB" bit 128.
+// - FELK: "XC1" (4 hex digits) in the "SC" steps, also its raw word; "DC1" lbf-in x "DS1";
+//   "TP" sixteenths of a degree C (4 hex digits); "TR" tare, "MX" max then min (4 hex digits
+//   each), "MR"; "FL1" 2 hex digits of 10 - index.
+// - OSPIR: "c" counts "CD" x 156.25 at "CK"; "aa" A/D of a 2 mV/V bridge at "CK" from "CA";
+//   "TP" decimal counts; "TR" tare, "MXX"/"MXN", "MX0"; "CG" index, "RA" bit 4.
+// - K95: "P41" (8 hex digits, 6.5536e8 at "FS1") or, firmware below 7.2, "XC1" (4, in lbf-in);
+//   "DC1" lbf-in; "DT1" tare in lbf-in; "T1"/"KYF" reset, "T0" then "DX1"/"DN1" max/min in
+//   lbf-in; "FL1" 2 hex digits of 10 - index (10 the trivial filter).
+// - K95+: "P41" as the K95's; "DC1"; "DT1"; "FL1" 2 hex digits of the index.
+// - LUT and RUVO run "NT"/"ND"/"NTD" as AXO does, at 4000 and 2100 samples a second; raw
+//   samples are A/D counts (LUT) or hundredths of a hertz (RUVO).
+//
 // Not thread-safe: PtyServer guards it with its own mutex.
 #pragma once
 
@@ -196,6 +217,8 @@ class Instrument {
   int shunt_bits() const { return shunt_bits_; }
   // The noise test's duration for n samples, in seconds (2700 samples per second).
   static double noise_test_seconds(long n);
+  // Tare in the data word's counts (what "TR", "TV" or "DT1" report, in their own form).
+  void set_tare_counts(long counts);
 
  private:
   struct Sample {
@@ -208,6 +231,9 @@ class Instrument {
   bool understands(std::string_view command) const;
   std::optional<std::string> axo(std::string_view command, double now_ms, bool dry);
   std::optional<std::string> other_family(std::string_view command, double now_ms, bool dry);
+  // Data words, temperature, filter, tare, max/min and noise-test commands of the families
+  // other than AXO; nullopt for a command that is not one of them.
+  std::optional<std::string> family_command(std::string_view command, double now_ms, bool dry);
   std::string apply_faults(std::string reply);
 
   void load_defaults();
@@ -218,6 +244,28 @@ class Instrument {
   std::optional<std::string_view> addressed(std::string_view line);
   void load_nvm_file();
   void save_nvm_file() const;
+
+  // A family's calibration as its data words use it: raw value at zero and raw units and
+  // data-word counts per lbf-in each side of zero; uvpv_per_lbfin turns the bridge noise into
+  // torque noise.
+  struct FamilyModel {
+    double raw_zero = 0, raw_pos = 0, raw_neg = 0;
+    double counts_pos = 0, counts_neg = 0;
+    double uvpv_per_lbfin = 0;
+  };
+  struct FamilySample {
+    double lbfin = 0;  // torque with noise, tare subtracted
+    double raw = 0;    // the family's raw value (A/D counts, Hz, or the data word itself)
+    double data = 0;   // the data word's counts, tare subtracted
+  };
+  FamilyModel family_model() const;
+  FamilySample family_sample(const FamilyModel& m, double now_ms, bool filtered, bool track);
+  double family_filter_steps() const;
+  std::string family_temperature() const;
+  std::string family_noise_result(long n, double now_ms);
+  double family_noise_test_rate() const;
+  bool ruvo_old_firmware() const;
+  bool k95_old_firmware() const;
 
   double param_number(const char* name) const;
   // What the data word is made of: P4 counts per A/D count each side of the zero.
