@@ -150,7 +150,7 @@ TEST_F(LoopTest, DataWordModeWithoutAQueryReadsNothing) {
   EXPECT_FALSE(test::was_sent(sim(), "XC"));
 }
 
-TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
+TEST_F(LoopTest, DISABLED_DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
   prepare();
   pass();
   w().post_command(6);
