@@ -120,9 +120,7 @@ double tmi_read_temperature_c(std::int16_t which) {
   return value * now.temp_degc_per_px + now.temp_degc_at_px0;
 }
 
-double tmi_read_temperature_f(std::int16_t which) {
-  return tempc2tempf(tmi_read_temperature_c(which));
-}
+double tmi_read_temperature_f(std::int16_t which) { return tempc2tempf(tmi_read_temperature_c(which)); }
 
 std::string tmi_read_model_string(std::int16_t which) {
   const std::int32_t t = tmi_get_tm_type(which);

@@ -1,7 +1,6 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <thread>
 
@@ -25,8 +24,10 @@ std::uint32_t raw_ms() {
 void set_raw_ms_source(std::function<std::uint32_t()> s) { source() = std::move(s); }
 
 void sleep_ms(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else std::this_thread::yield();
+  if (ms > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else
+    std::this_thread::yield();
 }
 
 void pump_events() {

@@ -1,11 +1,11 @@
 #include "platform/close_request.h"
 
-#include <QSocketNotifier>
-
-#include <csignal>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
 
 namespace qor::platform {
 namespace {

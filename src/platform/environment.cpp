@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <cstdlib>
 #include <optional>
 
@@ -30,8 +29,10 @@ std::string env_var(const std::string& name) {
 }
 
 void set_env_var(const std::string& name, const std::string& value) {
-  if (value.empty()) ::unsetenv(name.c_str());
-  else ::setenv(name.c_str(), value.c_str(), 1);
+  if (value.empty())
+    ::unsetenv(name.c_str());
+  else
+    ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 std::string program_dir() {
@@ -42,8 +43,10 @@ std::string program_dir() {
 
 std::string program_name() {
   if (name_override()) return *name_override();
-  if (QCoreApplication::instance()) return from_qstring(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-  return from_qstring(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).completeBaseName());
+  if (QCoreApplication::instance())
+    return from_qstring(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  return from_qstring(
+      QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).completeBaseName());
 }
 
 int program_version_major() { return QOR_VERSION_MAJOR; }

@@ -5,7 +5,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -34,20 +33,41 @@ PromptAnswer real_system_message(const Prompt& p) {
   box.setWindowTitle(to_qstring(p.title.empty() ? std::string("axo_win") : p.title));
   box.setText(to_qstring(p.text));
   switch (p.style & 0x70) {
-    case mb_critical: box.setIcon(QMessageBox::Critical); break;
-    case mb_question: box.setIcon(QMessageBox::Question); break;
-    case mb_exclamation: box.setIcon(QMessageBox::Warning); break;
-    case mb_information: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case mb_critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case mb_question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case mb_exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case mb_information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   std::vector<std::pair<QString, int>> buttons;
   switch (p.style & 0x7) {
-    case mb_ok_cancel: buttons = {{"OK", id_ok}, {"Cancel", id_cancel}}; break;
-    case mb_abort_retry_ignore: buttons = {{"&Abort", id_abort}, {"&Retry", id_retry}, {"&Ignore", id_ignore}}; break;
-    case mb_yes_no_cancel: buttons = {{"&Yes", id_yes}, {"&No", id_no}, {"Cancel", id_cancel}}; break;
-    case mb_yes_no: buttons = {{"&Yes", id_yes}, {"&No", id_no}}; break;
-    case mb_retry_cancel: buttons = {{"&Retry", id_retry}, {"Cancel", id_cancel}}; break;
-    default: buttons = {{"OK", id_ok}}; break;
+    case mb_ok_cancel:
+      buttons = {{"OK", id_ok}, {"Cancel", id_cancel}};
+      break;
+    case mb_abort_retry_ignore:
+      buttons = {{"&Abort", id_abort}, {"&Retry", id_retry}, {"&Ignore", id_ignore}};
+      break;
+    case mb_yes_no_cancel:
+      buttons = {{"&Yes", id_yes}, {"&No", id_no}, {"Cancel", id_cancel}};
+      break;
+    case mb_yes_no:
+      buttons = {{"&Yes", id_yes}, {"&No", id_no}};
+      break;
+    case mb_retry_cancel:
+      buttons = {{"&Retry", id_retry}, {"Cancel", id_cancel}};
+      break;
+    default:
+      buttons = {{"OK", id_ok}};
+      break;
   }
   const int default_index = (p.style & mb_default_button3) ? 2 : (p.style & mb_default_button2) ? 1 : 0;
   std::map<QAbstractButton*, int> codes;
@@ -76,14 +96,15 @@ PromptAnswer real_input_box(const Prompt& p) {
 }
 
 PromptAnswer real_file_dialog(const Prompt& p) {
-  const QString dir = to_qstring(p.folder.empty() ? p.default_text
-                                                  : p.folder + (p.default_text.empty() ? "" : "/" + p.default_text));
+  const QString dir = to_qstring(
+      p.folder.empty() ? p.default_text : p.folder + (p.default_text.empty() ? "" : "/" + p.default_text));
   QFileDialog::Options options;
   if (p.style & file_dialog_no_overwrite_prompt) options |= QFileDialog::DontConfirmOverwrite;
-  const QString path =
-      p.kind == PromptKind::file_open
-          ? QFileDialog::getOpenFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter), nullptr, options)
-          : QFileDialog::getSaveFileName(nullptr, to_qstring(p.title), dir, to_qstring(p.filter), nullptr, options);
+  const QString path = p.kind == PromptKind::file_open
+                           ? QFileDialog::getOpenFileName(nullptr, to_qstring(p.title), dir,
+                                                          to_qstring(p.filter), nullptr, options)
+                           : QFileDialog::getSaveFileName(nullptr, to_qstring(p.title), dir,
+                                                          to_qstring(p.filter), nullptr, options);
   PromptAnswer a;
   a.accepted = !path.isEmpty();
   a.text = from_qstring(path);
@@ -94,17 +115,28 @@ PromptAnswer real_file_dialog(const Prompt& p) {
 
 const char* prompt_kind_name(PromptKind kind) {
   switch (kind) {
-    case PromptKind::message_box: return "message_box";
-    case PromptKind::system_message: return "system_message";
-    case PromptKind::input_box: return "input_box";
-    case PromptKind::file_open: return "file_open";
-    case PromptKind::file_save: return "file_save";
-    case PromptKind::check_box: return "check_box";
-    case PromptKind::input_dialog: return "input_dialog";
-    case PromptKind::password: return "password";
-    case PromptKind::port_chooser: return "port_chooser";
-    case PromptKind::splash: return "splash";
-    case PromptKind::window: return "window";
+    case PromptKind::message_box:
+      return "message_box";
+    case PromptKind::system_message:
+      return "system_message";
+    case PromptKind::input_box:
+      return "input_box";
+    case PromptKind::file_open:
+      return "file_open";
+    case PromptKind::file_save:
+      return "file_save";
+    case PromptKind::check_box:
+      return "check_box";
+    case PromptKind::input_dialog:
+      return "input_dialog";
+    case PromptKind::password:
+      return "password";
+    case PromptKind::port_chooser:
+      return "port_chooser";
+    case PromptKind::splash:
+      return "splash";
+    case PromptKind::window:
+      return "window";
   }
   return "?";
 }
@@ -115,11 +147,15 @@ PromptAnswer ask(const Prompt& prompt) {
   auto it = s.real.find(prompt.kind);
   if (it != s.real.end() && it->second) return it->second(prompt);
   switch (prompt.kind) {
-    case PromptKind::system_message: return real_system_message(prompt);
-    case PromptKind::input_box: return real_input_box(prompt);
+    case PromptKind::system_message:
+      return real_system_message(prompt);
+    case PromptKind::input_box:
+      return real_input_box(prompt);
     case PromptKind::file_open:
-    case PromptKind::file_save: return real_file_dialog(prompt);
-    default: break;
+    case PromptKind::file_save:
+      return real_file_dialog(prompt);
+    default:
+      break;
   }
   std::fprintf(stderr, "no window registered for prompt kind %s\n", prompt_kind_name(prompt.kind));
   return {};
@@ -170,7 +206,10 @@ int add_end_hook(std::function<void()> hook) {
 void remove_end_hook(int id) {
   auto& h = state().hooks;
   for (auto it = h.begin(); it != h.end(); ++it) {
-    if (it->first == id) { h.erase(it); return; }
+    if (it->first == id) {
+      h.erase(it);
+      return;
+    }
   }
 }
 

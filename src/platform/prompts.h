@@ -18,12 +18,12 @@ enum class PromptKind {
   input_box,       // the system's standard input box
   file_open,
   file_save,
-  check_box,       // check-box dialog
-  input_dialog,    // multi-field input dialog
+  check_box,     // check-box dialog
+  input_dialog,  // multi-field input dialog
   password,
   port_chooser,
   splash,
-  window,          // any other modal window of the program, named in `title`
+  window,  // any other modal window of the program, named in `title`
 };
 
 const char* prompt_kind_name(PromptKind kind);
@@ -68,10 +68,18 @@ bool prompt_responder_installed();
 
 // The system's standard message box. Styles and results as the classic desktop API:
 enum : std::int32_t {
-  mb_ok_only = 0, mb_ok_cancel = 1, mb_abort_retry_ignore = 2, mb_yes_no_cancel = 3,
-  mb_yes_no = 4, mb_retry_cancel = 5,
-  mb_critical = 16, mb_question = 32, mb_exclamation = 48, mb_information = 64,
-  mb_default_button2 = 256, mb_default_button3 = 512,
+  mb_ok_only = 0,
+  mb_ok_cancel = 1,
+  mb_abort_retry_ignore = 2,
+  mb_yes_no_cancel = 3,
+  mb_yes_no = 4,
+  mb_retry_cancel = 5,
+  mb_critical = 16,
+  mb_question = 32,
+  mb_exclamation = 48,
+  mb_information = 64,
+  mb_default_button2 = 256,
+  mb_default_button3 = 512,
 };
 enum : int { id_ok = 1, id_cancel = 2, id_abort = 3, id_retry = 4, id_ignore = 5, id_yes = 6, id_no = 7 };
 // Style bits of the file dialogs.

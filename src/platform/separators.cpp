@@ -1,7 +1,6 @@
 #include "platform/separators.h"
 
 #include <QLocale>
-
 #include <optional>
 
 #include "platform/text_qt.h"

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QSettings>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -15,7 +14,8 @@ namespace {
 
 std::string lower(const std::string& s) {
   std::string r = s;
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(r.begin(), r.end(), r.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return r;
 }
 
@@ -23,10 +23,14 @@ std::string lower(const std::string& s) {
 QString escape_name(const std::string& name) {
   std::string r;
   for (char c : name) {
-    if (c == '%') r += "%25";
-    else if (c == '/') r += "%2F";
-    else if (c == '\\') r += "%5C";
-    else r += c;
+    if (c == '%')
+      r += "%25";
+    else if (c == '/')
+      r += "%2F";
+    else if (c == '\\')
+      r += "%5C";
+    else
+      r += c;
   }
   return to_qstring(r);
 }
@@ -37,9 +41,21 @@ std::string unescape_name(const QString& q) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '%' && i + 2 < s.size()) {
       const std::string hex = s.substr(i + 1, 2);
-      if (hex == "25") { r += '%'; i += 2; continue; }
-      if (hex == "2F") { r += '/'; i += 2; continue; }
-      if (hex == "5C") { r += '\\'; i += 2; continue; }
+      if (hex == "25") {
+        r += '%';
+        i += 2;
+        continue;
+      }
+      if (hex == "2F") {
+        r += '/';
+        i += 2;
+        continue;
+      }
+      if (hex == "5C") {
+        r += '\\';
+        i += 2;
+        continue;
+      }
     }
     r += s[i];
   }
@@ -105,7 +121,8 @@ class IniBackend final : public SettingsBackend {
     const QString group = find_group(*s, section);
     if (group.isEmpty()) return out;
     s->beginGroup(group);
-    for (const QString& k : s->childKeys()) out.emplace_back(unescape_name(k), from_qstring(s->value(k).toString()));
+    for (const QString& k : s->childKeys())
+      out.emplace_back(unescape_name(k), from_qstring(s->value(k).toString()));
     s->endGroup();
     return out;
   }
@@ -132,7 +149,10 @@ class IniBackend final : public SettingsBackend {
     QDir dir(to_qstring(folder_));
     QString file = escape_name(app) + ".ini";
     for (const QString& f : dir.entryList({"*.ini"}, QDir::Files)) {
-      if (f.compare(file, Qt::CaseInsensitive) == 0) { file = f; break; }
+      if (f.compare(file, Qt::CaseInsensitive) == 0) {
+        file = f;
+        break;
+      }
     }
     return std::make_unique<QSettings>(dir.filePath(file), QSettings::IniFormat);
   }
@@ -174,8 +194,10 @@ class MemoryBackend final : public SettingsBackend {
     auto& sec = a.sections[lower(section)];
     if (sec.name.empty()) sec.name = section;
     auto it = sec.keys.find(lower(key));
-    if (it == sec.keys.end()) sec.keys[lower(key)] = {key, value};
-    else it->second.second = value;
+    if (it == sec.keys.end())
+      sec.keys[lower(key)] = {key, value};
+    else
+      it->second.second = value;
   }
   void delete_key(const std::string& app, const std::string& section, const std::string& key) override {
     if (auto* sec = find(app, section)) sec->erase(lower(key));
@@ -207,8 +229,14 @@ class MemoryBackend final : public SettingsBackend {
 
  private:
   using Keys = std::map<std::string, std::pair<std::string, std::string>>;
-  struct Section { std::string name; Keys keys; };
-  struct App { std::string name; std::map<std::string, Section> sections; };
+  struct Section {
+    std::string name;
+    Keys keys;
+  };
+  struct App {
+    std::string name;
+    std::map<std::string, Section> sections;
+  };
   Keys* find(const std::string& app, const std::string& section) {
     auto a = apps_.find(lower(app));
     if (a == apps_.end()) return nullptr;
@@ -267,7 +295,9 @@ SettingsPairs settings_list_section(const std::string& app, const std::string& s
   return settings().list_section(app, section);
 }
 
-std::vector<std::string> settings_list_sections(const std::string& app) { return settings().list_sections(app); }
+std::vector<std::string> settings_list_sections(const std::string& app) {
+  return settings().list_sections(app);
+}
 
 std::vector<std::string> settings_list_apps() { return settings().list_apps(); }
 

@@ -19,8 +19,7 @@ class SettingsBackend {
                    std::string& value) = 0;
   virtual void save(const std::string& app, const std::string& section, const std::string& key,
                     const std::string& value) = 0;
-  virtual void delete_key(const std::string& app, const std::string& section,
-                          const std::string& key) = 0;
+  virtual void delete_key(const std::string& app, const std::string& section, const std::string& key) = 0;
   virtual void delete_section(const std::string& app, const std::string& section) = 0;
   virtual SettingsPairs list_section(const std::string& app, const std::string& section) = 0;
   virtual std::vector<std::string> list_sections(const std::string& app) = 0;

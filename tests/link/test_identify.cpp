@@ -232,7 +232,8 @@ TEST_F(IdentifyTest, OtherFamiliesFillTheirFields) {
   EXPECT_EQ(tmi_get_number(TMI_TEMPF_MAX), 120.0);
   EXPECT_DOUBLE_EQ(tmi_get_number(TMI_PLV_LBFIN), 10000);
 
-  const std::pair<const char*, double> ranges[] = {{"24102V", 74}, {"24103V", 72}, {"24106V", 67}, {"24100V", 95}};
+  const std::pair<const char*, double> ranges[] = {
+      {"24102V", 74}, {"24103V", 72}, {"24106V", 67}, {"24100V", 95}};
   for (const auto& [model, low] : ranges) {
     sim->set("UIA", model);
     identify(TM_TYPE_LUT);

@@ -131,7 +131,7 @@ TEST_F(LoopTest, CloseRequestEndsAWaitForAValidSample) {
   sim::Faults f;
   f.error_commands = {"XC"};
   sim().set_faults(f);
-  sim().set_pacing(true);  // replies take wire time, so the wait pumps the close request in
+  sim().set_pacing(true);     // replies take wire time, so the wait pumps the close request in
   test::PromptScript script;  // no dialog may appear
   QTimer::singleShot(0, &w(), [this] { w().main_close_request(); });
   EXPECT_FALSE(pass());

@@ -16,9 +16,14 @@ void exercise(SettingsBackend& b) {
   ASSERT_EQ(b.list_section("QOR-Shared", "Communications").size(), 1u);
   EXPECT_EQ(b.list_section("QOR-Shared", "Communications")[0].second, "4");
 
-  b.save("AXO-COM1", "a/b\\c", "x/y", std::string("\xba" "C", 2));  // separators stay inside names
+  b.save("AXO-COM1", "a/b\\c", "x/y",
+         std::string("\xba"
+                     "C",
+                     2));  // separators stay inside names
   ASSERT_TRUE(b.get("AXO-COM1", "a/b\\c", "x/y", v));
-  EXPECT_EQ(v, std::string("\xba" "C", 2));
+  EXPECT_EQ(v, std::string("\xba"
+                           "C",
+                           2));
   EXPECT_EQ(b.list_sections("AXO-COM1"), std::vector<std::string>{"a/b\\c"});
   EXPECT_FALSE(b.get("AXO-COM1", "a", "b\\c/x/y", v));
 

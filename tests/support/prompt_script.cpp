@@ -17,7 +17,8 @@ PromptScript::~PromptScript() {
   platform::set_prompt_responder({});
   if (!queue_.empty()) {
     ADD_FAILURE() << queue_.size() << " scripted prompt(s) never asked; next: "
-                  << platform::prompt_kind_name(queue_.front().kind) << " \"" << queue_.front().contains << "\"";
+                  << platform::prompt_kind_name(queue_.front().kind) << " \"" << queue_.front().contains
+                  << "\"";
   }
 }
 
@@ -61,9 +62,10 @@ platform::PromptAnswer PromptScript::respond(const platform::Prompt& p) {
   }
   ADD_FAILURE() << "unexpected prompt " << platform::prompt_kind_name(p.kind) << " title \"" << p.title
                 << "\" text \"" << p.text << "\""
-                << (queue_.empty() ? std::string()
-                                   : std::string("; expected ") + platform::prompt_kind_name(queue_.front().kind) +
-                                         " \"" + queue_.front().contains + "\"");
+                << (queue_.empty()
+                        ? std::string()
+                        : std::string("; expected ") + platform::prompt_kind_name(queue_.front().kind) +
+                              " \"" + queue_.front().contains + "\"");
   return {};
 }
 

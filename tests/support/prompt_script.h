@@ -22,7 +22,7 @@ class PromptScript {
   // The next prompt must be of this kind and contain `contains` in its text or title.
   PromptScript& expect(platform::PromptKind kind, const std::string& contains, platform::PromptAnswer answer);
   // Shorthands.
-  PromptScript& press(const std::string& contains, int button);  // message box: button index
+  PromptScript& press(const std::string& contains, int button);          // message box: button index
   PromptScript& system_answer(const std::string& contains, int result);  // system box: id_yes, ...
   // Answers every further prompt of this kind with this answer (no order, any number of times).
   PromptScript& always(platform::PromptKind kind, platform::PromptAnswer answer);

@@ -1,14 +1,13 @@
 // Test main: offscreen windows by default (test discovery runs this at build
 // time without ctest's environment), a QApplication, settings in memory, and
 // an end-at-once that throws instead of exiting.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +41,8 @@ void arm_modal_watchdog() {
     if (++seconds < 30) return;
     std::fprintf(stderr, "test blocked in an unanswered modal window \"%s\":\n",
                  modal->windowTitle().toLocal8Bit().constData());
-    for (QLabel* l : modal->findChildren<QLabel*>()) std::fprintf(stderr, "  %s\n", l->text().toLocal8Bit().constData());
+    for (QLabel* l : modal->findChildren<QLabel*>())
+      std::fprintf(stderr, "  %s\n", l->text().toLocal8Bit().constData());
     for (QTextEdit* t : modal->findChildren<QTextEdit*>()) {
       std::fprintf(stderr, "  %s\n", t->toPlainText().toLocal8Bit().constData());
     }
