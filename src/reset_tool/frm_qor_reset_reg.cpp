@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFont>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/environment.h"
 #include "platform/prompts.h"
@@ -52,6 +55,10 @@ double min2(double a, double b) { return a < b ? a : b; }
 
 frm_qor_reset_reg::frm_qor_reset_reg(QWidget* parent) : QWidget(parent) {
   setObjectName("frm_qor_reset_reg");
+  QFont design_font("MS Sans Serif");
+  design_font.setStyleHint(QFont::SansSerif);
+  design_font.setPointSizeF(8.25);
+  setFont(design_font);
   menu_bar = new QMenuBar(this);
   mn_select_main = menu_bar->addMenu("Select");
   const char* captions[] = {"Select All", "Select None", "Invert Selection"};
@@ -92,6 +99,16 @@ void frm_qor_reset_reg::form_load() {
   }
   btn_cmd[rreg_btn_exit]->setText("Cancel / Exit");
   btn_cmd[rreg_btn_delete]->setText("Delete Selected Entries");
+  // the captions fit on the buttons whatever the desktop's font
+  std::int32_t button_width = kButtonWidth;
+  for (QPushButton* b : btn_cmd)
+    button_width = std::max(
+        button_width, static_cast<std::int32_t>(std::ceil(platform::px_to_twips(b->sizeHint().width()))));
+  for (QPushButton* b : btn_cmd) {
+    Geometry g = control_geometry(b);
+    g.width = button_width;
+    set_control_geometry(b, g);
+  }
   setWindowTitle(platform::to_qstring(platform::program_name() + " Version " + app_version()));
   app_names_ = name_table(reset_settings::APPLICATION_LIST);
   section_names_ = name_table(reset_settings::SECTION_LIST);
@@ -144,6 +161,7 @@ void frm_qor_reset_reg::rreg_populate() {
     platform::end_program_now(0);
   }
 
+  widen_boxes();
   const int last_column_top = ((box_count_ - 1) / rreg_column_boxes) * rreg_column_boxes;
   place_right_of(btn_cmd[rreg_btn_exit], cb_reg[static_cast<std::size_t>(last_column_top)], ttb_tops_aligned,
                  1.0);
@@ -165,18 +183,42 @@ void frm_qor_reset_reg::rreg_probe(const std::string& app, const std::string& se
     boxes_created_ += 1;
   }
   QCheckBox* box = cb_reg[n];
+  box->setText(platform::to_qstring(app + "/" + section));
+  box->setEnabled(true);
+  box->setVisible(true);
+  place_box(n);
+  if (listed_.size() <= n) listed_.resize(n + 1);
+  listed_[n] = {app, section};
+  box_count_ += 1;
+}
+
+void frm_qor_reset_reg::place_box(std::size_t n) {
+  QCheckBox* box = cb_reg[n];
   if (n == 0)
     layout_start(box, -1, -1, -1);
   else if (n % rreg_column_boxes != 0)
     place_below(box, cb_reg[n - 1], lr_lefts_aligned, 1.0);
   else
     place_right_of(box, cb_reg[n - rreg_column_boxes], ttb_tops_aligned, 1.0);
-  box->setText(platform::to_qstring(app + "/" + section));
-  box->setEnabled(true);
-  box->setVisible(true);
-  if (listed_.size() <= n) listed_.resize(n + 1);
-  listed_[n] = {app, section};
-  box_count_ += 1;
+}
+
+void frm_qor_reset_reg::widen_boxes() {
+  // This desktop's fonts run wider than the design's, and a maker's tool name
+  // with a port and a long section name does not fit the design width: the
+  // boxes take the width of the widest caption listed, and the columns move.
+  std::int32_t width = kBoxWidth;
+  for (int i = 0; i < box_count_; ++i) {
+    const QCheckBox* box = cb_reg[static_cast<std::size_t>(i)];
+    width =
+        std::max(width, static_cast<std::int32_t>(std::ceil(platform::px_to_twips(box->sizeHint().width()))));
+  }
+  if (control_geometry(cb_reg[0]).width == width) return;
+  for (QCheckBox* box : cb_reg) {
+    Geometry g = control_geometry(box);
+    g.width = width;
+    set_control_geometry(box, g);
+  }
+  for (int i = 0; i < box_count_; ++i) place_box(static_cast<std::size_t>(i));
 }
 
 void frm_qor_reset_reg::btn_cmd_click(int index) {

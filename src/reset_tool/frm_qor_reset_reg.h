@@ -86,6 +86,8 @@ class frm_qor_reset_reg : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void place_box(std::size_t n);
+  void widen_boxes();
   void fit_window();
   int menu_bar_height() const;
 

@@ -303,6 +303,8 @@ TEST(ResetRegSelect, AllNoneAndInvertOverTheListedBoxes) {
 
 TEST(ResetRegLayout, ColumnsOfTwentyButtonsRightOfTheLastColumnWindowFitted) {
   constexpr std::int32_t margin = 60, box_w = 3495, box_h = 435, btn_w = 1695, btn_h = 735;
+  ASSERT_GE(platform::twips_to_px(box_w), QCheckBox("RUVO-COM7/DataDir Settings").sizeHint().width())
+      << "the captions of this test fit the design width";
   // sections found, and which column's top box the buttons stand beside
   for (int found : {3, 20, 21, 41}) {
     SCOPED_TRACE(found);
@@ -330,7 +332,10 @@ TEST(ResetRegLayout, ColumnsOfTwentyButtonsRightOfTheLastColumnWindowFitted) {
     EXPECT_EQ(exit.top, margin);
     EXPECT_EQ(del.left, exit.left);
     EXPECT_EQ(del.top, exit.bottom() + margin);
-    EXPECT_EQ(exit.width, btn_w);
+    // the design's width, or what the captions need on this desktop
+    EXPECT_GE(exit.width, btn_w);
+    EXPECT_EQ(del.width, exit.width);
+    for (const QPushButton* b : w.btn_cmd) EXPECT_GE(b->width(), b->sizeHint().width());
     EXPECT_EQ(del.height, btn_h);
     const std::int32_t first_column_bottom = margin + std::min(found, 20) * (box_h + margin) - margin;
     const std::int32_t client_w = del.right() + margin;
@@ -342,6 +347,30 @@ TEST(ResetRegLayout, ColumnsOfTwentyButtonsRightOfTheLastColumnWindowFitted) {
     EXPECT_EQ(w.pnl_client->y(), w.menu_bar->geometry().bottom() + 1);
     EXPECT_EQ(w.width(), w.pnl_client->width());
   }
+}
+
+TEST(ResetRegLayout, AWideCaptionWidensEveryBoxAndMovesTheColumns) {
+  for (int port = 0; port < 21; ++port) save_setting("AXO-COM" + std::to_string(port), "Settings", "a", "1");
+  save_setting("RUVO-Production-Test-COM32", "DataDir Settings", "a", "1");
+  frm_qor_reset_reg w;
+  w.form_load();
+  ASSERT_EQ(w.box_count(), 22);
+  const QCheckBox* wide = w.cb_reg[21];
+  ASSERT_EQ(wide->text(), "RUVO-Production-Test-COM32/DataDir Settings");
+  EXPECT_GE(wide->width(), wide->sizeHint().width());
+  const Geometry first = control_geometry(w.cb_reg[0]);
+  EXPECT_GT(first.width, 3495);
+  for (int i = 0; i < 22; ++i)
+    EXPECT_EQ(control_geometry(w.cb_reg[static_cast<std::size_t>(i)]).width, first.width);
+  EXPECT_EQ(control_geometry(w.cb_reg[20]).left, first.right() + 60);
+  EXPECT_EQ(control_geometry(w.btn_cmd[rreg_btn_exit]).left, control_geometry(w.cb_reg[20]).right() + 60);
+
+  // once it is deleted the boxes go back to the design width
+  delete_setting("RUVO-Production-Test-COM32", "DataDir Settings", "");
+  w.btn_cmd_click(rreg_btn_delete);
+  ASSERT_EQ(w.box_count(), 21);
+  EXPECT_EQ(control_geometry(w.cb_reg[0]).width, 3495);
+  EXPECT_EQ(control_geometry(w.cb_reg[20]).left, 60 + 3495 + 60);
 }
 
 TEST(ResetRegExit, CancelExitUnloadsTheWindowAndDeletesNothing) {
