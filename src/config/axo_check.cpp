@@ -173,7 +173,7 @@ void adjustment_data(const AxoValues& v, const Derived& d) {
   chk_int_changed(v.cf[3], d.a, "Rotor A/D +Shunt Span", "mRRC");
   chk_int_changed(v.cf[4], -d.a, "Rotor A/D -Shunt Span", "mRRC");
   if (v.ce[1] == 0) {
-    chk_fail("0 +load value: +Load FS Span, its model class and +Span NOT checked");
+    chk_fail("0 +load value: +Load FS Span, its model class, Zero offset in % FS and +Span NOT checked");
   } else {
     chk_range(std::fabs(d.fs_p), d.lo1, d.hi1, "abs(+Load FS Span)", fs_unit, false, "");
     fs_class(d, v);
@@ -183,9 +183,9 @@ void adjustment_data(const AxoValues& v, const Derived& d) {
   else
     chk_range(std::fabs(d.fs_n), d.lo1, d.hi1, "abs(-Load FS Span)", fs_unit, false, "");
   chk_range_or_changed(d.zero, 0, "Zero offset", uvpv, -500, 500);
-  if (d.fs_p == 0)
+  if (v.ce[1] != 0 && d.fs_p == 0)
     chk_fail("0 +Load FS Span: Zero offset in % FS NOT checked");
-  else
+  else if (v.ce[1] != 0)
     chk_within(d.zero / (d.fs_p * 0.01), 0, 1 / 0.01, "Zero offset", "% FS", "");
   chk_result(v.cf[5] % 2 == 0, "Load Scaling is ||NOT |Active");
   const double t_min = tmi_get_number(TMI_TEMPF_MIN), t_max = tmi_get_number(TMI_TEMPF_MAX);

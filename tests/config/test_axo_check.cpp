@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/check_report.h"
+#include "config/check_sim_fixture.h"
 #include "config/config_check.h"
-#include "link/config_sim_fixture.h"
 #include "link/families.h"
 #include "link/tmi_record.h"
 #include "support/prompt_script.h"
@@ -120,23 +120,7 @@ const std::string kMadePassed =
     "   Current Power Frequency (+117.1875 kHz) in [+111.0,+125.0]\r\n"
     "   Supply Voltage (+23.998999 V) in [+10.0,+26.0]\r\n";
 
-class AxoCheckTest : public test::ConfigSimTest {
- protected:
-  void start_made(const std::vector<std::string>& faults = {}, const sim::Faults& link_faults = {}) {
-    sim::InstrumentConfig c;
-    c.profile = "made";
-    c.profile_faults = faults;
-    start(c);
-    sim->set_faults(link_faults);
-  }
-  void run() {
-    chk_reset();
-    tcc_run_checks();
-  }
-  void set_param(const std::string& name, const std::string& value) {
-    sim->with_instrument([&](sim::Instrument& m) { ASSERT_TRUE(m.set(name, value)); });
-  }
-};
+class AxoCheckTest : public test::CheckSimTest {};
 
 // Replaces whole lines of the text ("" removes the line).
 std::string edit_lines(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
