@@ -9,6 +9,7 @@
 #include "config/config_check.h"
 #include "link/constants.h"
 #include "link/identify.h"
+#include "link/io_names.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -345,6 +346,17 @@ void analog_output(const AxoValues& v, const Derived& d) {
   chk_finish();
 }
 
+void input_actions(const AxoValues& v, const Derived& d) {
+  chk_section_begin("Input Actions:", false);
+  // +Cal, -Cal, Tare, Clear-Tare, then Reset-Maxmin or, on dual-range models, Low-Range
+  const bool low_range = in_list(left(d.model, 3), AXO_LOW_RANGE_PREFIXES, "");
+  const std::int16_t expected[5] = {1, 2, 4, 5, static_cast<std::int16_t>(low_range ? 10 : 3)};
+  for (int i = 0; i < 5; ++i)
+    chk_result(v.ia[i] == expected[i], "Input Action Pin" + tmi_input_letter(i) + " is|| NOT| set to " +
+                                           tmi_io_function_name(expected[i]));
+  chk_finish();
+}
+
 void power_coefficients() {
   chk_section_begin("Power coefficients:", false);
   const std::int32_t pwa = get_si32("PWA", k_t);
@@ -412,6 +424,7 @@ void tcc_check_axo() {
   user_information(v, d);
   temperature_compensation(v);
   analog_output(v, d);
+  input_actions(v, d);
   if (tmi_firmware_above(96)) power_coefficients();
   io_board(v);
   output_asymmetry(v);

@@ -61,6 +61,19 @@ TEST_F(ConfigCheckRunTest, ZeroLoadReadingStopsOnlyTheLoadGroup) {
   EXPECT_NE(chk_pass_text().find("-Shunt Eng vs +Shunt Eng"), std::string::npos);
 }
 
+TEST_F(ConfigCheckRunTest, DualRangeModelsExpectLowRangeOnTheLastInput) {
+  start_made();
+  set_params({{"MD", "VEMQ62433V(5-3)"}, {"IAC", "5"}});
+  run();
+  const std::string failed = chk_fail_text();
+  EXPECT_NE(failed.find("Input Actions:\r\n"
+                        "   Input Action PinE is NOT set to Tare\r\n"
+                        "   Input Action PinG is NOT set to Low-Range\r\n"),
+            std::string::npos)
+      << failed;
+  EXPECT_NE(chk_pass_text().find("   Input Action PinF is set to Clear-Tare\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigCheckRunTest, UnusableRepliesAreFailedLinesNamingTheCommandAndReply) {
   start_made({}, test::error_faults({"AR", "RCR"}));
   set_params({{"PR", "0"}});  // no rotor power either
