@@ -59,7 +59,6 @@ const Param kParams[] = {
 };
 
 constexpr double kCapacityLbfin = 5000.0;  // the transducer's rated torque
-constexpr double kRfCentreHz = 13.56e6;    // where the rotor's receiver is tuned
 constexpr double kSamplesPerSecond = 2700.0;
 constexpr const char* kPasswordKey = "@PW";  // no command reads this back
 
@@ -284,7 +283,7 @@ double Instrument::link_fidelity() const {
   double duty = pr > 0 ? power_duty_ticks() / pr : 0.0;
   if (duty <= 0) return 0.0;
   double f = (static_cast<long long>(param_number("OS")) & 1) ? param_number("OFB") : param_number("OFA");
-  double off = std::abs(f - kRfCentreHz);
+  double off = std::abs(f - rf_centre_hz_);
   // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 15 % duty the
   // rotor is short of power and drops messages.
   double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;

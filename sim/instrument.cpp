@@ -170,6 +170,7 @@ void Instrument::set_noise(NoiseLevel noise) {
 void Instrument::load_defaults() {
   if (config_.family == Family::axo) {
     load_axo_defaults();
+    load_axo_profile();
   } else {
     load_family_defaults();
   }

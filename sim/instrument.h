@@ -38,7 +38,8 @@
 //   "NT" n samples takes n / 2700 s ("NT" answers 0 idle, 1 running, 2 done); "ND" (and
 //   "NTD") give "count,sum,variance,min,max" in A/D counts, or P4 / 1024 for negative n.
 // - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
-//   "OFA") is within 120 kHz of 13.56 MHz, falling to 0 at 400 kHz; 0 with rotor power off
+//   "OFA") is within 120 kHz of 13.56 MHz (the "made" profile: 20 MHz), falling to 0 at 400 kHz; 0 with rotor
+//   power off
 //   ("PD0") and less below 15 % duty ("PD" / "PR"). Without a link the data words freeze
 //   and the "RB" counter stops.
 // - "RB" and "RCR": seven 16-bit words, each low byte first. "RB": rotor version,
@@ -49,6 +50,12 @@
 //   A/D counts), positive offset, gain whole and 1/256 part, negative offset and gain, max,
 //   min; P4 = gain x A/D - offset. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit,
 //   high counts,high D/A,low counts,low D/A" of the analog output between its adjusted points.
+// - Profile "made" (InstrumentConfig::profile): a well-made, factory-fresh instrument
+//   that the program's configuration check passes: loads at 99 % of full scale, a shunt of
+//   1238.0 / -1237.5 uV/V, FS 20000 with the 2x overload, stored defaults of the outputs,
+//   input actions and temperature compensation as shipped, RF registers at 20 and 9.75 MHz
+//   with the receiver at 20 MHz. Faults planted into it (profile_fault_names) make chosen
+//   checks fail.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
@@ -153,7 +160,16 @@ struct InstrumentConfig {
   double temperature_f = 77.0;  // rotor temperature, degrees F
   std::string nvm_file;  // non-volatile memory kept here between runs ("NAME=value" lines; made when missing)
   std::string password = "0000";  // protection password at first power-up
+  // AXO: "made" is a well-made, factory-fresh instrument that passes the program's
+  // configuration check (sim/axo_profile.cpp) in place of the defaults; empty keeps them.
+  std::string profile;
+  std::vector<std::string> profile_faults;  // planted into the profile at power-up
 };
+
+// The faults that can be planted into the "made" profile: "cal-range" (a zero offset
+// of 600 uV/V), "old-firmware" (main board 164), "other-family" (a LUT model number),
+// "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F).
+const std::vector<std::string>& profile_fault_names();
 
 class Instrument {
  public:
@@ -221,6 +237,10 @@ class Instrument {
   // Tare in the data word's counts (what "TR", "TV" or "DT1" report, in their own form).
   void set_tare_counts(long counts);
 
+  // Plants one of profile_fault_names() into the stored parameters (both memories);
+  // false for an unknown name.
+  bool plant_profile_fault(const std::string& name);
+
  private:
   struct Sample {
     double ad = 0;  // A/D counts of the bridge, zero offset included
@@ -248,6 +268,7 @@ class Instrument {
 
   void load_defaults();
   void load_axo_defaults();
+  void load_axo_profile();
   void update_noise();
   void load_family_defaults();
   // The command without its bus-address prefix; nullopt when it is for another instrument.
@@ -318,6 +339,7 @@ class Instrument {
   double shunt_neg_ad_ = 0;
   double noise_uvpv_ = 0;
   long rotor_version_ = 0;
+  double rf_centre_hz_ = 13.56e6;  // where the rotor's receiver is tuned
 
   // Volatile state.
   int shunt_bits_ = 0;

@@ -1,0 +1,170 @@
+#include "config/config_check.h"
+
+#include <cmath>
+#include <vector>
+
+#include "config/axo_check.h"
+#include "config/check_report.h"
+#include "config/checks.h"
+#include "config/firmware_check.h"
+#include "link/families.h"
+#include "link/model_rules.h"
+#include "link/noise.h"
+#include "link/readers.h"
+#include "link/readings.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "shared/convconst.h"
+#include "shared/gmb.h"
+#include "shared/hexcodec.h"
+#include "shared/numfmt.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/stats.h"
+#include "shared/text.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double k_t = RS232_MIN_TIMEOUT;
+
+struct FamilyCheckRow {
+  std::int32_t tm_type;
+  TccFamilyCheck check;
+};
+
+// One row per family with a check of its own.
+const FamilyCheckRow kFamilyChecks[] = {
+    {TM_TYPE_AXO, tcc_check_axo},
+};
+
+std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }
+
+void check_noise() {
+  double seconds = 0.5, filter_hz = 0;
+  std::string log_error;
+  const RunningStats s = tmi_sample_noise_raw(seconds, filter_hz, log_error);
+  const double value = tmi_get_number(TMI_UVPV_PER_RAW) * stts_stdev(s);
+  chk_range(value, tmi_get_number(TMI_MIN_UVPV_NOISE), tmi_get_number(TMI_MAX_UVPV_NOISE),
+            "A/D Noise of " + general_text(stts_count(s)) + " Samples", sym_uvpv_sp(), false, "");
+  const double r = stts_spread_ratio(s);
+  const std::string ratio = "(ratio=" + format_pattern(r, "0.0000") + ")";
+  if (std::fabs(r) < 0.5)
+    chk_fail("Non-Gaussian noise " + ratio + " (Data not 'spiky' enough)");
+  else if (std::fabs(r) > 2)
+    chk_fail("Non-Gaussian noise " + ratio + " (Data too 'spiky')");
+  else
+    chk_pass("Gaussian-looking noise " + ratio);
+}
+
+// Rotor record "RCR": 16-bit words, low byte first; words 2 and 3 are the two
+// thermocouples in tenths of a degree F.
+void check_rotor_temperatures() {
+  const std::string reply = get_reply("RCR", k_t);
+  if (reply.size() < 24 || !hexstr_is_hex(reply)) {
+    chk_fail("Temperature difference NOT read: reply to \"RCR\" (" + reply + ") is not a rotor record");
+    return;
+  }
+  std::vector<std::string> words;
+  hexstr_unpack("s" + int_text(static_cast<std::int64_t>(reply.size() / 4)), hexstr_swap_words(reply), words);
+  const double d = 0.1 * cdbl(words[2]) - 0.1 * cdbl(words[3]);
+  chk_symmetric(d, 5, "Temperature difference", sym_degf(), "");
+}
+
+// "PR": the rotor power rate in ticks of the 60 MHz clock.
+void check_power_frequency() {
+  const std::int32_t n = get_si32("PR", k_t);
+  if (n == 0) {
+    chk_fail("Current Power Frequency NOT computed: power rate (PR) is 0");
+    return;
+  }
+  chk_range(60000000.0 / (static_cast<double>(n) * 1000), 111, 125, "Current Power Frequency", "kHz", false,
+            "");
+}
+
+// "AR": coil voltage, supply voltage and coil current as A/D counts.
+void check_supply_voltage() {
+  const std::string reply = get_reply("AR", k_t);
+  const std::vector<std::string> fields = chk_split(reply, ",");
+  double counts = 0;
+  if (fields.size() < 2 || !to_double(fields[1], counts)) {
+    chk_fail("Supply Voltage NOT read: reply to \"AR\" (" + reply + ") has no number in its second field");
+    return;
+  }
+  chk_range(counts * 0.0011077880859375 + 0.7, 10, 26, "Supply Voltage", "V", false, "");
+}
+
+}  // namespace
+
+TccFamilyCheck tcc_family_check(std::int32_t tm_type) {
+  for (const FamilyCheckRow& row : kFamilyChecks)
+    if (row.tm_type == tm_type) return row.check;
+  return nullptr;
+}
+
+void tcc_run_checks() {
+  const std::string firmware = tcc_check_firmware();
+  if (!firmware.empty())
+    chk_fail(firmware);
+  else
+    chk_pass("Firmware version (" + tmi_get_version(TMI_VERSION_REPLY) + ") is okay");
+
+  const std::string address = tmi_get_text(TMI_IDENTIFIER);
+  if (!address.empty()) chk_result_values(address == "A", "RS485-ID $$is ||NOT |\"A\"", address);
+
+  const std::int32_t m = tmi_type_from_model(tmi_read_model_string());
+  const std::int32_t c = tmi_get_tm_type();
+  chk_result_values(c == m, "TMType from model $$|matches|does not match| TMType from TM $$",
+                    tmi_tm_type_name(m) + "|" + tmi_tm_type_name(c));
+
+  if (TccFamilyCheck check = tcc_family_check(c)) check();
+
+  chk_finish();
+  chk_section_begin("Dynamic Info:", false);
+  check_noise();
+  chk_range(tmi_read_temperature_f(), tmi_get_number(TMI_TEMPF_MIN), tmi_get_number(TMI_TEMPF_MAX),
+            "Temperature", " " + sym_degf(), false, "");
+  if (tmi_is_tm_type(TM_TYPE_AXO)) {
+    check_rotor_temperatures();
+    check_power_frequency();
+    check_supply_voltage();
+  }
+}
+
+void tcc_check_config(bool show_passed) {
+  chk_reset();
+  tcc_run_checks();
+  const std::string title = tmi_get_text(TMI_UID) + "  " + tmi_get_text(TMI_FIRMWARE);
+  if (chk_has_fail()) gmb_warn(chk_fail_text(), "OK", title);
+  if (chk_has_pass() && show_passed) gmb_info(chk_pass_text(), "OK", title);
+}
+
+std::int32_t tcc_volts_to_deci_dac(double volts) { return floori(tmc_dao_V_to_DAC(volts) / 0.1 + 0.5); }
+
+bool tcc_check_fs_by_model(const std::string& model, double value, const std::string& prefixes_a,
+                           const std::string& prefixes_b, double lo, double hi,
+                           const std::string& sign_text) {
+  const std::string label = "Actual" + sym_uvpv_sp() + "@" + sign_text + "FS";
+  for (int list = 0; list < 2; ++list) {
+    const double scale = list == 0 ? 1.0 : 0.5;
+    for (const std::string& prefix : chk_split(list == 0 ? prefixes_a : prefixes_b, "|")) {
+      if (prefix.empty() || model.compare(0, prefix.size(), prefix) != 0) continue;
+      chk_range(value, lo * scale, hi * scale, label, sym_uvpv(), true, "");
+      return true;
+    }
+  }
+  return false;
+}
+
+void tcc_check_units(double scale_model, const std::string& model_unit, double scale_display,
+                     const std::string& display_unit) {
+  chk_result_values(std::fabs(scale_model - scale_display) <= std::fabs(scale_model * 1e-5),
+                    "Unit Scaling from Model $$|matches|does NOT match| Display Scaling $$",
+                    general_text(scale_model) + "|" + general_text(scale_display));
+  chk_result_values(unit_key(model_unit) == unit_key(display_unit),
+                    "Unit Name from Model $$|matches|does NOT match| current Unit Name $$",
+                    model_unit + "|" + display_unit);
+}
+
+}  // namespace qor

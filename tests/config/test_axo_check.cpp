@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/check_report.h"
+#include "config/check_sim_fixture.h"
+#include "config/config_check.h"
+#include "link/families.h"
+#include "link/tmi_record.h"
+#include "support/prompt_script.h"
+
+namespace qor {
+namespace {
+
+using platform::PromptKind;
+
+// The passed list of the well-made instrument, every check passing.
+const std::string kMadePassed =
+    "Firmware version (i78m165r1005) is okay\r\n"
+    "RS485-ID (A) is \"A\"\r\n"
+    "TMType from model (AXO) matches TMType from TM (AXO) \r\n"
+    "Adjustment Setup:\r\n"
+    "   Full Scale (+5000.0 lbf-in) NOT default (+1200.0) \r\n"
+    "   +Load Value (+4950.0 lbf-in) NOT default (+1200.0 or +5000.0) \r\n"
+    "   -Load Value (-4950.0 lbf-in) NOT default (-1200.0 or -5000.0) \r\n"
+    "   +Load Value (+4950.0 lbf-in) within 50 permille (-10.0) of Full Scale (+5000.0) [+4750.0,+5250.0]\r\n"
+    "   +Shunt Value (+3868.75 lbf-in) NOT default (+3524.691) \r\n"
+    "   -Shunt Value (-3874.4521 lbf-in) NOT default (-3524.691) \r\n"
+    "Adjustment Data:\r\n"
+    "   Rotor A/D Zero Offset (418181 milli-ROTOR-counts) NOT default (0) \r\n"
+    "   Rotor A/D +Load Span (52991868 mRRC) NOT default (39893808) \r\n"
+    "   Rotor A/D -Load Span (-52892508 mRRC) NOT default (-39893808) \r\n"
+    "   Rotor A/D +Shunt Span (41416624 mRRC) NOT default (117177784) \r\n"
+    "   Rotor A/D -Shunt Span (-41399897 mRRC) NOT default (-117177784) \r\n"
+    "   abs(+Load FS Span) (+1600.0 \xB5V/V@FS) in [+597.828,+2277.18]\r\n"
+    "   Actual \xB5V/V@FS (+1600.0 \xB5V/V) in [+1400.0,+2100.0]\r\n"
+    "   abs(-Load FS Span) (+1597.0 \xB5V/V@FS) in [+597.828,+2277.18]\r\n"
+    "   Zero offset (+12.500006 \xB5V/V) in [-500.0,+500.0]\r\n"
+    "   Zero offset (+0.7812504% FS) within +100.0 (+0.7812504) of +0.0 [-100.0,+100.0]\r\n"
+    "   Load Scaling is Active\r\n"
+    "   Temperature during Zero Adjustment (+75.0 \xBA"
+    "F) in [+65.0,+90.0]\r\n"
+    "   Temperature during +Span Adjustment (+75.0 \xBA"
+    "F) in [+65.0,+90.0]\r\n"
+    "   Temperature during -Span Adjustment (+75.0 \xBA"
+    "F) in [+65.0,+90.0]\r\n"
+    "   +Span (+53527.139 RRC) in [+10000.0,+114368.0]\r\n"
+    "   -Span (+53426.775 RRC) in [+10000.0,+114368.0]\r\n"
+    "   +Shunt Value (+1238.0 \xB5V/V) within 5 permille (-0.0241654) of +1238.0299 [+1231.8397,+1244.22]\r\n"
+    "   -Shunt Value (-1237.5 \xB5V/V) within 5 permille (-0.4280273) of -1238.0299 [-1244.22,-1231.8397]\r\n"
+    "Adjustment Asymmetry:\r\n"
+    "   -Load Adj vs +Load Adj Asymmetry (+1.8750046 permille) in [-5.0,+5.0]\r\n"
+    "   -Shunt Eng vs +Shunt Eng Asymmetry (-0.1473886%) in [-1.0,+1.0]\r\n"
+    "   -Shunt A/D vs +Shunt A/D Asymmetry (+0.4038716 permille) in [-4.0,+4.0]\r\n"
+    "   +Shunt Adj vs +Load Adj Asymmetry (+0.0025608 ppm) in [-200.0,+200.0]\r\n"
+    "   -Shunt Adj vs -Load Adj Asymmetry (-0.0071006 ppm) in [-200.0,+200.0]\r\n"
+    "User Information:\r\n"
+    "   Unit Name (lbf-in) NOT default (NoUnit) \r\n"
+    "   Model (VEMQ61115V(5-3)) NOT default (NoModel,None) \r\n"
+    "   Full Scale (5000 lbf-in) agrees with Model Number (VEMQ61115V(5-3) => 5000 lbf-in) \r\n"
+    "   Full Scale Counts (20000) agrees with Model Number (VEMQ61115V(5-3) => 20000) \r\n"
+    "   2x Overload is set\r\n"
+    "   Unit Scaling from Model (1) matches Display Scaling (1) \r\n"
+    "   Unit Name from Model (lbf-in) matches current Unit Name (lbf-in) \r\n"
+    "   Work Order Number (80412) NOT default (NoWorkOrder,None) \r\n"
+    "   Customer (ACME Test Lab) NOT default (NoCustomer,Stock,None) \r\n"
+    "   Serial Number (345) in [+101.0,+999.0]\r\n"
+    "   Shunt Scaling (+1.0) default \r\n"
+    "   AnaOutScaling 1 (+1.0) default \r\n"
+    "   AnaOutScaling 2 (+0.2) default \r\n"
+    "   AnaOutScaling 3 (+0.1) default \r\n"
+    "   Stator Shaft ID (4711) agrees with Rotor Shaft ID (4711) \r\n"
+    "   (Misc_flag And 15) (0) is zero\r\n"
+    "   Stator buttons (0)  are enabled\r\n"
+    "   Misc_flag: (0) One of \"Filter B\" and \"Old Hardware\" not set\r\n"
+    "   Filter B frequency (+9.75 MHz) in [+9.0,+10.5]\r\n"
+    "   Filter A frequency (+20.0 MHz) in [+18.4,+23.2234]\r\n"
+    "Temperature Compensation:\r\n"
+    "   Zero Compensation Lower Temperature (+70.0 \xBA"
+    "F) in [+67.0,+90.0]\r\n"
+    "   Zero Compensation Lower Reading (+0.0 \xB5V/V) within +0.01 (+0.0) of +0.0 [-0.01,+0.01]\r\n"
+    "   Zero Compensation Upper Temperature (+175.0 \xBA"
+    "F) within +5.0 (+0.0) of +175.0 [+170.0,+180.0]\r\n"
+    "   Zero Compensation Upper Reading (+0.0 \xB5V/V) within +10.0 (+0.0) of +0.0 [-10.0,+10.0]\r\n"
+    "   Span Compensation Slope (65 ppm/\xBA"
+    "F) equals 65\r\n"
+    "Analog Output:\r\n"
+    "   Frequency Output is set to 10 kHz \xB1 5 kHz\r\n"
+    "   Voltage Out is set to 0 V@0 and 10 V@FS\r\n"
+    "   User Tweak is zero\r\n"
+    "Input Actions:\r\n"
+    "   Input Action PinA is set to +Cal\r\n"
+    "   Input Action PinB is set to -Cal\r\n"
+    "   Input Action PinE is set to Tare\r\n"
+    "   Input Action PinF is set to Clear-Tare\r\n"
+    "   Input Action PinG is set to Reset-Maxmin\r\n"
+    "Power coefficients:\r\n"
+    "   Power Coefficient A (+1698894.0 VsA/D*ms/s) within 125 permille (+100.31994) of +1544000.0 "
+    "[+1351000.0,+1737000.0]\r\n"
+    "   Power Coefficient B (10 ms/s) is either 0 or 10\r\n"
+    "IO Board (Analog Output):\r\n"
+    "   +10 V Value (542701 deci-AO-counts) NOT default (542698) \r\n"
+    "    +5 V Value (436209 deci-AO-counts) NOT default (436207) \r\n"
+    "     0 V Value (329718 deci-AO-counts) NOT default (329716) \r\n"
+    "    -5 V Value (223227 deci-AO-counts) NOT default (223225) \r\n"
+    "   -10 V Value (116736 deci-AO-counts) NOT default (116735) \r\n"
+    "Maximum AnaOutVoltage (+15.289107 V) within 1 permille (-0.0103336) of +15.289265 "
+    "[+15.273976,+15.304554]\r\n"
+    "Minimum AnaOutVoltage (-15.481026 V) within 1 permille (+0.0041755) of -15.480961 "
+    "[-15.496442,-15.46548]\r\n"
+    "Analog Output Adjustment Asymmetry:\r\n"
+    "   +10 vs -10 V Asymmetry (+4.6952104 ppm) in [-50.0,+50.0]\r\n"
+    "    +5 vs  -5 V Asymmetry (+0.0 ppm) in [-50.0,+50.0]\r\n"
+    "   +10 vs  +5 V Asymmetry (+4.6952104 ppm) in [-50.0,+50.0]\r\n"
+    "   -10 vs  -5 V Asymmetry (+0.0 ppm) in [-50.0,+50.0]\r\n"
+    "   StdError of EP line (+0.0935414 D/A counts) in [-1.0,+1.0]\r\n"
+    "Dynamic Info:\r\n"
+    "   A/D Noise of 1350 Samples (+0.2595464 \xB5V/V) in [+0.1,+0.4]\r\n"
+    "   Gaussian-looking noise (ratio=0.9176)\r\n"
+    "   Temperature (+77.0 \xBA"
+    "F) in [+65.0,+90.0]\r\n"
+    "   Temperature difference (+0.2 \xBA"
+    "F) in [-5.0,+5.0]\r\n"
+    "   Current Power Frequency (+117.1875 kHz) in [+111.0,+125.0]\r\n"
+    "   Supply Voltage (+23.998999 V) in [+10.0,+26.0]\r\n";
+
+class AxoCheckTest : public test::CheckSimTest {};
+
+// Replaces whole lines of the text ("" removes the line).
+std::string edit_lines(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
+    const std::size_t p = text.find(from + "\r\n");
+    EXPECT_NE(p, std::string::npos) << from;
+    if (p == std::string::npos) continue;
+    text.replace(p, from.size() + 2, to.empty() ? std::string() : to + "\r\n");
+  }
+  return text;
+}
+
+TEST_F(AxoCheckTest, WellMadeInstrumentPassesEveryCheck) {
+  start_made();
+  run();
+  EXPECT_EQ(chk_fail_text(), "");
+  EXPECT_EQ(chk_pass_text(), kMadePassed);
+}
+
+struct PlantedFault {
+  const char* fault;
+  std::string failed;
+  std::vector<std::pair<std::string, std::string>> passed_edits;  // from the well-made passed list
+};
+
+TEST_F(AxoCheckTest, EachPlantedFaultFailsItsChecks) {
+  const std::string micro = "\xB5", degree = "\xBA";
+  const std::vector<PlantedFault> cases = {
+      {"cal-range",
+       "Adjustment Data:\r\n"
+       "   Zero offset (+599.99999 " +
+           micro + "V/V) NOT in [-500.0,+500.0]\r\n",
+       {{"   Rotor A/D Zero Offset (418181 milli-ROTOR-counts) NOT default (0) ",
+         "   Rotor A/D Zero Offset (20072677 milli-ROTOR-counts) NOT default (0) "},
+        {"   Zero offset (+12.500006 " + micro + "V/V) in [-500.0,+500.0]", ""},
+        {"   Zero offset (+0.7812504% FS) within +100.0 (+0.7812504) of +0.0 [-100.0,+100.0]",
+         "   Zero offset (+37.499999% FS) within +100.0 (+37.499999) of +0.0 [-100.0,+100.0]"}}},
+      {"old-firmware",
+       "Main board firmware (currently 164) needs to be upgraded to at least version 165.\r\n"
+       "   (56nF Stator Power Cap)\r\n",
+       {{"Firmware version (i78m165r1005) is okay", ""}}},
+      {"other-family",
+       "TMType from model (LUTM) does not match TMType from TM (AXO) \r\n"
+       "Adjustment Data:\r\n"
+       "   Unable to parse Model Number (VEMQ27155V(5-3)) for " +
+           micro +
+           "V/V full scale\r\n"
+           "User Information:\r\n"
+           "   Model (VEMQ27155V(5-3)) is not parseable for Full Scale (position 1)\r\n",
+       {{"TMType from model (AXO) matches TMType from TM (AXO) ", ""},
+        {"   Actual " + micro + "V/V@FS (+1600.0 " + micro + "V/V) in [+1400.0,+2100.0]", ""},
+        {"   Model (VEMQ61115V(5-3)) NOT default (NoModel,None) ",
+         "   Model (VEMQ27155V(5-3)) NOT default (NoModel,None) "},
+        {"   Full Scale (5000 lbf-in) agrees with Model Number (VEMQ61115V(5-3) => 5000 lbf-in) ", ""},
+        {"   Full Scale Counts (20000) agrees with Model Number (VEMQ61115V(5-3) => 20000) ", ""},
+        {"   2x Overload is set", ""},
+        {"   Unit Scaling from Model (1) matches Display Scaling (1) ", ""},
+        {"   Unit Name from Model (lbf-in) matches current Unit Name (lbf-in) ", ""}}},
+      {"noisy",
+       "Dynamic Info:\r\n"
+       "   A/D Noise of 1350 Samples (+0.8292247 " +
+           micro + "V/V) NOT in [+0.1,+0.4]\r\n",
+       {{"   A/D Noise of 1350 Samples (+0.2595464 " + micro + "V/V) in [+0.1,+0.4]", ""},
+        {"   Gaussian-looking noise (ratio=0.9176)", "   Gaussian-looking noise (ratio=0.9050)"}}},
+      {"hot",
+       "Dynamic Info:\r\n"
+       "   Temperature (+100.0 " +
+           degree + "F) NOT in [+65.0,+90.0]\r\n",
+       {{"   Temperature (+77.0 " + degree + "F) in [+65.0,+90.0]", ""}}},
+  };
+  for (const PlantedFault& c : cases) {
+    start_made({c.fault});
+    run();
+    EXPECT_EQ(chk_fail_text(), c.failed) << c.fault;
+    EXPECT_EQ(chk_pass_text(), edit_lines(kMadePassed, c.passed_edits)) << c.fault;
+  }
+}
+
+}  // namespace
+}  // namespace qor
