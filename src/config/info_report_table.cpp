@@ -1,6 +1,7 @@
 // The information report of each family, found by its family code.
 #include <vector>
 
+#include "config/axo_report.h"
 #include "config/info_report.h"
 #include "link/families.h"
 
@@ -17,7 +18,9 @@ struct InfoReportRow {
 
 // Families whose report takes only the flags wrap it in a lambda.
 const std::vector<InfoReportRow>& info_reports() {
-  static const std::vector<InfoReportRow> rows = {};
+  static const std::vector<InfoReportRow> rows = {
+      {TM_TYPE_AXO, tvc_report_axo},
+  };
   return rows;
 }
 
