@@ -566,13 +566,9 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   if (c == "FX") return run([&] { return int_text(forced_fo_); });
   if (c == "RV") return run([&] { return int_text(fixed_rotor_); });
   if (c == "PS") return run([&] { return get("PS"); });
-  if (c == "CD" || (c.size() == 3 && c.substr(0, 2) == "CD" && c[2] >= 'A' && c[2] <= 'D')) {
-    return run([&] {
-      if (c.size() == 3) return conversion_block(c[2] - 'A');
-      std::string all;
-      for (int g = 0; g < 4; ++g) all += conversion_block(g);
-      return all;
-    });
+  if (auto reply = constant_data(c)) {
+    if (!reply->empty() && reply->front() == '!') return reply;
+    return run([&] { return *reply; });
   }
   if (c.size() == 3 && c.substr(0, 2) == "VA" && c[2] >= 'A' && c[2] <= 'D')
     return run([&] { return output_segment(c[2] - 'A'); });

@@ -48,7 +48,11 @@
 //   0 off, 3 positive, 1 negative.
 // - "CDA".."CDD" (and "CD", all four): nine 32-bit words, low byte first: cutoff (the zero in
 //   A/D counts), positive offset, gain whole and 1/256 part, negative offset and gain, max,
-//   min; P4 = gain x A/D - offset. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit,
+//   min; P4 = gain x A/D - offset. Older main firmware ("VR" "m" part) lays them out as it
+//   did then: 118-151 "CD" only (all four); 108-117 "CD" with the normal and the shunt-on
+//   block; 101-107 "CD" with two seven-word blocks (one whole gain each); 100 and below
+//   "CD" and "CDA" with eight words each: cutoff, P0 zero offsets, P0 gains per raw count
+//   (both x 32768), max, min and the P4 tare. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit,
 //   high counts,high D/A,low counts,low D/A" of the analog output between its adjusted points.
 // - Profile "made" (InstrumentConfig::profile): a well-made, factory-fresh instrument
 //   that the program's configuration check passes: loads at 99 % of full scale, a shunt of
@@ -315,6 +319,10 @@ class Instrument {
   std::string rotor_words(const std::vector<int>& words) const;
   // "CDA".."CDD": the rotor conversion for a shunt state, nine 32-bit words low byte first.
   std::string conversion_block(int state) const;
+  // "CD" and "CDA".."CDD" as the main firmware lays them out (sim/axo_firmware.cpp);
+  // nullopt for any other command, "!" for one the firmware does not have.
+  std::optional<std::string> constant_data(std::string_view command) const;
+  long main_firmware() const;
   // "VAA".."VAD": one segment of the analog output's conversion from counts to D/A value.
   std::string output_segment(int segment) const;
   double power_duty_ticks() const;

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/screen.h"
 #include "platform/text_qt.h"
@@ -200,8 +201,41 @@ void frm_gib::build() {
   QTextBlockFormat fmt;
   fmt.setAlignment((style_ & gmb_centred) ? Qt::AlignHCenter : Qt::AlignLeft);
   all.mergeBlockFormat(fmt);
+  if (!overflow_) grow_to_document();
   if (overflow_) gmb_use_scrolling_text();
   fit_window();
+}
+
+// The text box lays out its lines a little taller than the font's line
+// spacing, which over many lines hides the last ones: grow the box (and move
+// what is below it) to the height the text takes, or scroll when that no
+// longer fits the screen.
+void frm_gib::grow_to_document() {
+  QTextDocument* doc = txt_mssga->document();
+  doc->setTextWidth(txt_mssga->viewport()->width());
+  const int extra_px = static_cast<int>(std::ceil(doc->size().height())) - txt_mssga->viewport()->height();
+  if (extra_px <= 0) return;
+  const auto extra = static_cast<std::int32_t>(std::lround(platform::px_to_twips(extra_px)));
+  std::int32_t bottom = control_geometry(txt_mssga).bottom();
+  for (std::size_t i = 0; i < parsed_.buttons.size(); ++i)
+    bottom = std::max(bottom, control_geometry(btn_arr[i]).bottom());
+  if (countdown_ > 0) bottom = std::max(bottom, control_geometry(pic_timeline).bottom());
+  double frame_height = 0, frame_width = 0;
+  form_frame_extra(this, frame_height, frame_width);
+  if (bottom + extra + layout_margin() + frame_height > 0.85 * platform::screen_height_twips()) {
+    overflow_ = true;
+    return;
+  }
+  Geometry t = control_geometry(txt_mssga);
+  t.height += extra;
+  set_control_geometry(txt_mssga, t);
+  const auto move_down = [extra](QWidget* w) {
+    Geometry g = control_geometry(w);
+    g.top += extra;
+    set_control_geometry(w, g);
+  };
+  for (std::size_t i = 0; i < parsed_.buttons.size(); ++i) move_down(btn_arr[i]);
+  if (countdown_ > 0) move_down(pic_timeline);
 }
 
 void frm_gib::gmb_use_scrolling_text() {

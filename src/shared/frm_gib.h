@@ -58,6 +58,7 @@ class frm_gib : public QDialog {
  private:
   void build();
   void fit_window();
+  void grow_to_document();
   void tick();
   void press(int index);
 

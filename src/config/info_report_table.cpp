@@ -1,0 +1,37 @@
+// The information report of each family, found by its family code.
+#include <vector>
+
+#include "config/axo_report.h"
+#include "config/info_report.h"
+#include "link/families.h"
+
+namespace qor {
+
+namespace {
+
+using FamilyReport = std::string (*)(std::int16_t flags, bool hide_codes);
+
+struct InfoReportRow {
+  std::int32_t family;
+  FamilyReport report;
+};
+
+// Families whose report takes only the flags wrap it in a lambda.
+const std::vector<InfoReportRow>& info_reports() {
+  static const std::vector<InfoReportRow> rows = {
+      {TM_TYPE_AXO, tvc_report_axo},
+  };
+  return rows;
+}
+
+}  // namespace
+
+std::string tvc_info_report(std::int16_t flags, bool hide_codes) {
+  const std::int32_t family = tmi_get_tm_type();
+  for (const InfoReportRow& row : info_reports()) {
+    if (row.family == family) return row.report(flags, hide_codes);
+  }
+  return TVC_NOT_IMPLEMENTED;
+}
+
+}  // namespace qor
