@@ -123,8 +123,9 @@ void frm_display_data::form_load() {
     place_right_of(lb_units2, txt_input, ttb_tops_aligned);
     lb_units2->setText(shown_text(units));
     lb_units2->show();
+    // the row starts one margin in and keeps one margin after its unit
     input_row_w = control_geometry(lb_input).width + control_geometry(txt_input).width +
-                  control_geometry(lb_units2).width + 3 * m;
+                  control_geometry(lb_units2).width + 4 * m;
     size_to_text(this, lb_data, "+0.00000000");
     place_below(lb_data, lb_input, lr_lefts_aligned);
   } else {
