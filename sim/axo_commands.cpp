@@ -463,6 +463,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   auto bad = [](const char* why) -> std::optional<std::string> { return std::string("!") + why; };
   // The rotor's messages so far arrived under the link as it was until this command.
   if (!dry) advance_rotor(now_ms);
+  if (auto reply = calibration_command(c, now_ms, dry)) return reply;
   bool is_protected = get("PS") == "1";
   auto data_sample = [&] { return sample(now_ms, filtered_noise_ad(), true); };
   auto fmt_p4 = [](double v) { return int_text(clamp_ll(v, INT32_MIN, INT32_MAX)); };
@@ -518,7 +519,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
       return c == "TP" ? single_text(static_cast<float>(t)) : real_text(t);
     });
   }
-  if (c == "AS" || c == "RCC") return run([&] { return int_text(shunt_bits_); });
+  if (c == "RCC") return run([&] { return int_text(shunt_bits_); });
   if (c == "TR") return run([&] { return int_text(tare_p4_); });
   if (c == "AA") {
     return run([&] {
@@ -597,14 +598,6 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
     });
   }
   if (c == "UPC" || c == "ZX") return run([&] { return ok; });
-  if (c.size() == 3 && c.substr(0, 2) == "AS") {
-    int bits = c[2] == 'A' ? 0 : c[2] == 'B' ? 3 : c[2] == 'C' ? 1 : -1;
-    if (bits < 0) return bad("Bad shunt");
-    return run([&] {
-      shunt_bits_ = bits;
-      return ok;
-    });
-  }
   if (c.size() > 2 && c.substr(0, 2) == "TR") {
     long long v = 0;
     if (c.substr(2) != "*" && !parse_long(c.substr(2), v)) return bad("Bad value");

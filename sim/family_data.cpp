@@ -193,6 +193,7 @@ Instrument::FamilySample Instrument::family_sample(const FamilyModel& m, double 
   double sigma = m.uvpv_per_lbfin > 0 ? noise_uvpv_ / m.uvpv_per_lbfin : 0.0;
   if (filtered) sigma /= std::sqrt(family_filter_steps());
   if (sigma > 0) lbfin += std::normal_distribution<double>(0.0, sigma)(noise_rng_);
+  lbfin += family_shunt_lbfin();
   s.raw = m.raw_zero + lbfin * (lbfin >= 0 ? m.raw_pos : m.raw_neg);
   double counts_per_lbfin = lbfin >= 0 ? m.counts_pos : m.counts_neg;
   double tare_lbfin = m.counts_pos != 0 ? static_cast<double>(tare_p4_) / m.counts_pos : 0.0;

@@ -138,6 +138,7 @@ void Instrument::commit() {
 void Instrument::power_up() {
   working_ = nvm_;
   shunt_bits_ = 0;
+  shunt_pending_ = -1;
   tare_p4_ = 0;
   have_maxmin_ = false;
   nt_state_ = 0;
@@ -172,6 +173,7 @@ void Instrument::load_defaults() {
   } else {
     load_family_defaults();
   }
+  add_calibration_defaults();
 }
 
 void Instrument::load_nvm_file() {

@@ -213,7 +213,8 @@ class Instrument {
   double torque_lbfin(double now_ms) const;               // the shaft's torque, without noise
   double noise_uvpv() const;                              // standard deviation of one unfiltered sample
   double uvpv_per_count() const { return uvpv_per_ad_; }  // bridge output of one A/D count
-  // Shunt state as the instrument reports it in "AS": 0 off, 3 positive, 1 negative.
+  // Shunt state as the AXO reports it in "AS": 0 off, 3 positive, 1 negative; a switch
+  // shows after the bridge has settled (AXO 60 ms, LUT 30 ms, at once elsewhere).
   int shunt_bits() const { return shunt_bits_; }
   // The noise test's duration for n samples, in seconds (2700 samples per second).
   static double noise_test_seconds(long n);
@@ -235,6 +236,15 @@ class Instrument {
   // other than AXO; nullopt for a command that is not one of them.
   std::optional<std::string> family_command(std::string_view command, double now_ms, bool dry);
   std::string apply_faults(std::string reply);
+  // Shunt switching and read-back, the zeroing of K95 and K95+ and the FELK
+  // calibration history; nullopt for a command that is none of them.
+  std::optional<std::string> calibration_command(std::string_view command, double now_ms, bool dry);
+  // The calibration, analog-output and input-action parameters of each family.
+  void add_calibration_defaults();
+  // A pending shunt switch takes effect once its settling time has passed.
+  void settle_shunt(double now_ms);
+  // The torque the switched-in shunt simulates on the families modelled in lbf-in.
+  double family_shunt_lbfin() const;
 
   void load_defaults();
   void load_axo_defaults();
@@ -311,6 +321,8 @@ class Instrument {
 
   // Volatile state.
   int shunt_bits_ = 0;
+  int shunt_pending_ = -1;  // shunt bits switched but not yet settled
+  double shunt_due_ms_ = 0;
   long tare_p4_ = 0;
   bool have_maxmin_ = false;
   double max_p4_ = 0, min_p4_ = 0, max_ad_ = 0, min_ad_ = 0;

@@ -15,8 +15,9 @@ inline constexpr std::int32_t TMI_POINT_NEG2 = 1205;
 inline constexpr std::int32_t TMI_SHUNT_NONE = 1400;
 inline constexpr std::int32_t TMI_SHUNT_POS = 1401;
 inline constexpr std::int32_t TMI_SHUNT_NEG = 1402;
-inline constexpr std::int32_t TMI_SHUNT_UNKNOWN = 1403;  // not determined
-inline constexpr std::int32_t TMI_SHUNT_BOTH = 1404;     // both, for the shunt writer
+inline constexpr std::int32_t TMI_SHUNT_UNDETERMINED = 1403;  // the state could not be read
+inline constexpr std::int32_t TMI_SHUNT_UNKNOWN = TMI_SHUNT_UNDETERMINED;
+inline constexpr std::int32_t TMI_SHUNT_BOTH = 1404;  // both, for the shunt writer
 
 // RUVO rotor frequency at zero load, Hz.
 inline constexpr double TM_RUVO_AT_ZERO_FREQ = 8300;

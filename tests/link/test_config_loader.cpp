@@ -318,7 +318,7 @@ TEST_F(ConfigLoad, RuvoFirmwareNotesAndHistorySlots) {
         note("2.010", k_ad, "TZA0")}},
       {"2.040", {}},
   };
-  // the simulated RUVO does not know TCF, TCH, TZA and HSA: skip them at the failure dialog
+  // the simulated RUVO does not know TCF, TCH and HSA: skip them at the failure dialog
   PromptAnswer skip;
   skip.button = 2;
   script.always(PromptKind::message_box, skip);

@@ -333,11 +333,14 @@ TEST(SimShunt, SwitchAndReadBack) {
     const char* cmd;
     int as_bits;
   } cases[] = {{"AASB", 3}, {"AASC", 1}, {"AASA", 0}};
+  double t = 0;
   for (const auto& c : cases) {
-    EXPECT_EQ(meter.exchange(c.cmd, 0), "OK\r");
-    EXPECT_EQ(number(meter.exchange("AAS", 1)), c.as_bits);
-    EXPECT_EQ(number(meter.exchange("ARCC", 1)), c.as_bits);
-    auto rcr = body(meter.exchange("ARCR", 2));
+    t += 1000;
+    EXPECT_EQ(meter.exchange(c.cmd, t), "OK\r");
+    // read once the bridge has settled
+    EXPECT_EQ(number(meter.exchange("AAS", t + 100)), c.as_bits);
+    EXPECT_EQ(number(meter.exchange("ARCC", t + 100)), c.as_bits);
+    auto rcr = body(meter.exchange("ARCR", t + 200));
     ASSERT_GE(rcr.size(), 24u);
     auto words = rotor_words(rcr);
     ASSERT_GE(words.size(), 7u);
@@ -349,7 +352,7 @@ TEST(SimShunt, SwitchAndReadBack) {
   quiet.noise = NoiseLevel::low;
   Instrument m2(quiet);
   m2.exchange("AASB", 0);
-  EXPECT_NEAR(number(m2.exchange("ADC", 1)) / 5000, number(m2.exchange("ASS", 1)), 0.002);
+  EXPECT_NEAR(number(m2.exchange("ADC", 100)) / 5000, number(m2.exchange("ASS", 100)), 0.002);
 }
 
 TEST(SimReadings, ConversionConstantsAgreeWithTheDataWords) {
