@@ -8,6 +8,7 @@
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_points.h"
 #include "link/selcom.h"
 #include "link/tmi_record.h"
 #include "shared/hexcodec.h"
@@ -25,20 +26,6 @@ constexpr double k_degf_to_c_offset = -17.777777777777743;
 std::string text(const std::string& command) { return get_reply2(command, k_t); }
 
 std::string channel() { return std::to_string(tmi_get_channel()); }
-
-// RUVO: the "SP" reply is Tab-separated "KEY=value" items; asked again for every item.
-std::string sp_item(const std::string& key) {
-  const std::string reply = get_reply2("SP", k_t);
-  const std::string head = key + "=";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = reply.find('\t', start);
-    const std::string item = reply.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-    if (item.compare(0, head.size(), head) == 0) return item.substr(head.size());
-    if (tab == std::string::npos) return {};
-    start = tab + 1;
-  }
-}
 
 // Pieces of a version reply cut at the given letters in turn ("|i|m|r").
 PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t& n) {
@@ -106,8 +93,8 @@ void identify_ruvo(InstrumentRecord& w) {
   w.nlv_lbfin = get_hex_float("CCD", k_t);
   w.model = text("MD");
   w.serial = text("SN");
-  w.shaft = sp_item("WO");
-  w.customer_name = sp_item("CN");
+  w.shaft = tmi_sp_item("WO");
+  w.customer_name = tmi_sp_item("CN");
   std::string vr = text("VR");
   double divisor = 0;
   if (tmi_is_old_firmware(vr)) {

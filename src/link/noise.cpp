@@ -11,6 +11,7 @@
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_points.h"
 #include "link/tmi_record.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr double ENG_COUNTS_PER_UNIT = 1024;  // the instrument test's engineering sums, per data count
 constexpr double RUVO_ZERO_HZ = 8300;
 constexpr double RUVO_OLD_DIVISOR = 15000;
-constexpr double TICKS_PER_SECOND = 60000000;
 constexpr int MIN_TIMED_PASS = 10;
 constexpr double FIRMWARE_POLL_MS = 100;
 
@@ -58,22 +58,13 @@ std::string append_to_noise_file(const std::string& file_name, const std::string
   return log_error_data(platform::path_join(dir, name), message);
 }
 
-// RUVO point frequency in Hz from its pulse and tick words: "0" CIA/CIB,
-// "+" CIC/CID, "-" CIE/CIF; 1.0 when the ticks are 0.
-double ruvo_point_freq(char point) {
-  const char pulses = point == '0' ? 'A' : point == '+' ? 'C' : 'E';
-  const double p = get_si32(std::string("CI") + pulses, RS232_MIN_TIMEOUT);
-  const double t = get_si32(std::string("CI") + static_cast<char>(pulses + 1), RS232_MIN_TIMEOUT);
-  return t == 0 ? 1.0 : p * TICKS_PER_SECOND / t;
-}
-
 // Old RUVO firmware reads rotor-signal counts: scale the pass to hertz about the
 // zero point, and return the zero frequency as the run's shift.
 RunningStats ruvo_frequency_scaling(const RunningStats& pass, double& shift) {
   const double ca = get_hex_float("CCA", RS232_MIN_TIMEOUT);
-  const double f0 = ruvo_point_freq('0');
-  const double fm = ruvo_point_freq('-');
-  double fp = ruvo_point_freq('+');
+  const double f0 = tmi_point_freq("0");
+  const double fm = tmi_point_freq("-");
+  double fp = tmi_point_freq("+");
   double cx;
   if ((stts_mean(pass) < 0) == (fm < f0)) {
     cx = get_hex_float("CCD", RS232_MIN_TIMEOUT);
@@ -85,7 +76,7 @@ RunningStats ruvo_frequency_scaling(const RunningStats& pass, double& shift) {
   const RunningStats scaled = stts_scale(pass, (fp - f0) * ca / (cx * RUVO_OLD_DIVISOR), 0);
   const double cia = get_f64("CIA", RS232_MIN_TIMEOUT);
   const double cib = get_f64("CIB", RS232_MIN_TIMEOUT);
-  shift = cib == 0 ? 1 : cia * TICKS_PER_SECOND / cib;
+  shift = cib == 0 ? 1 : cia * TM_RUVO_TICKS_PER_SECOND / cib;
   return scaled;
 }
 

@@ -36,18 +36,6 @@ void set_caption(QWidget* w, const std::string& text) {
   }
 }
 
-// The number with `decimals` decimals, "." and "," grouping of thousands, as
-// the user's switched number format writes it.
-std::string grouped_fixed(double x, int decimals) {
-  std::string t = fixed_text(x, decimals);
-  const bool negative = !t.empty() && t[0] == '-';
-  if (negative) t.erase(0, 1);
-  std::size_t point = t.find('.');
-  if (point == std::string::npos) point = t.size();
-  for (std::size_t i = point; i > 3; i -= 3) t.insert(i - 3, ",");
-  return negative ? "-" + t : t;
-}
-
 }  // namespace
 
 double frm_main::main_scale_by_fs(double x) const { return x >= 0 ? x * fs_factor_pos : x * fs_factor_neg; }

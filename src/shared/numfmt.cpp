@@ -74,6 +74,16 @@ std::string format_fixed(double x, std::int16_t width, std::int16_t decimals, bo
   return fill_to(t, width, pad);
 }
 
+std::string grouped_fixed(double x, int decimals) {
+  std::string t = fixed_text(x, decimals);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.erase(0, 1);
+  std::size_t point = t.find('.');
+  if (point == std::string::npos) point = t.size();
+  for (std::size_t i = point; i > 3; i -= 3) t.insert(i - 3, ",");
+  return negative ? "-" + t : t;
+}
+
 std::string format_int(std::int32_t n, std::int16_t width, bool show_plus) {
   std::string t = int_text(n);
   if (show_plus && n >= 0) t = "+" + t;

@@ -24,6 +24,9 @@ std::string format_number(double x, std::int16_t width, std::int16_t decimals, b
 // The same job through a "0.000" pattern; the sign counts within the width.
 std::string format_fixed(double x, std::int16_t width, std::int16_t decimals, bool show_plus,
                          const std::string& pad);
+// x with `decimals` decimals, "." and "," grouping of thousands, as the
+// program's switched number format writes it ("-1,234.500").
+std::string grouped_fixed(double x, int decimals);
 // Decimal text, "+" when show_plus and n >= 0, blanks on the left (width > 0)
 // or right (width < 0) up to |width|; never cut.
 std::string format_int(std::int32_t n, std::int16_t width, bool show_plus);

@@ -66,6 +66,13 @@ TEST(FormatNumber, IgnoresACommaDecimalLocale) {
   std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(GroupedFixed, ThousandsGroupedBeforeThePoint) {
+  EXPECT_EQ(grouped_fixed(0.1234, 3), "0.123");
+  EXPECT_EQ(grouped_fixed(999.9996, 3), "1,000.000");
+  EXPECT_EQ(grouped_fixed(-1234567.5, 1), "-1,234,567.5");
+  EXPECT_EQ(grouped_fixed(123456, 0), "123,456");
+}
+
 TEST(FormatInt, PadsButNeverCuts) {
   EXPECT_EQ(format_int(-42, 6, false), "   -42");
   EXPECT_EQ(format_int(1234567, 3, true), "+1234567");
