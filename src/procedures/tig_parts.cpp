@@ -11,7 +11,9 @@ namespace qor::tig {
 
 std::string full_scale_text(double fs_lbfin) { return format_number(fs_lbfin, 8, -2, false, " "); }
 
-double percent_fs_scale(double reference_raw) { return reference_raw == 0 ? 1000000.0 : 1 / (reference_raw * 0.01); }
+double percent_fs_scale(double reference_raw) {
+  return reference_raw == 0 ? 1000000.0 : 1 / (reference_raw * 0.01);
+}
 
 double rate_of(double samples, double seconds) { return seconds > 0 ? samples / seconds : 0; }
 

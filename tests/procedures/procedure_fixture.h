@@ -35,6 +35,15 @@ class ProcedureTest : public ConfigSimTest {
     platform::set_program_dir(saved_program_dir_);
     tmi_reset_table();
   }
+  std::string param(const std::string& name) {
+    return sim->with_instrument([&](sim::Instrument& i) { return i.get(name); });
+  }
+  void set_param(const std::string& name, const std::string& value) {
+    sim->with_instrument([&](sim::Instrument& i) { return i.set(name, value); });
+  }
+  int commits() {
+    return sim->with_instrument([](sim::Instrument& i) { return i.commit_count(); });
+  }
   // The noise folder as the procedures find it.
   std::string noise_file(const std::string& name) { return tmi_noise_dir() + "/" + name; }
 
