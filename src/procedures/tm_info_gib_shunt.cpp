@@ -159,8 +159,10 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
         report += spans[0] != 0
                       ? format_pattern((spans[1] + spans[0]) / spans[0], "0.000%") + " +/- Shunt Asymmetry"
                       : std::string("Shunt Asymmetry undefined (zero first span)");
+        report += "\r\n";
       }
-      report += "\r\n\r\n";
+      // one empty line after each span
+      report += "\r\n";
     }
   }
   tmi_set_shunt(TMI_SHUNT_NONE);
