@@ -17,6 +17,7 @@ namespace {
 
 struct State {
   std::map<PromptKind, PromptHandler> real;
+  std::map<std::string, PromptHandler> windows;
   PromptHandler responder;
   std::function<void(int)> ender;
   std::vector<std::pair<int, std::function<void()>>> hooks;
@@ -144,6 +145,10 @@ const char* prompt_kind_name(PromptKind kind) {
 PromptAnswer ask(const Prompt& prompt) {
   State& s = state();
   if (s.responder) return s.responder(prompt);
+  if (prompt.kind == PromptKind::window) {
+    auto w = s.windows.find(prompt.title);
+    if (w != s.windows.end() && w->second) return w->second(prompt);
+  }
   auto it = s.real.find(prompt.kind);
   if (it != s.real.end() && it->second) return it->second(prompt);
   switch (prompt.kind) {
@@ -162,6 +167,10 @@ PromptAnswer ask(const Prompt& prompt) {
 }
 
 void set_real_prompt(PromptKind kind, PromptHandler handler) { state().real[kind] = std::move(handler); }
+
+void set_real_window(const std::string& name, PromptHandler handler) {
+  state().windows[name] = std::move(handler);
+}
 
 void set_prompt_responder(PromptHandler responder) { state().responder = std::move(responder); }
 

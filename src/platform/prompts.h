@@ -61,6 +61,9 @@ PromptAnswer ask(const Prompt& prompt);
 
 // The real window for a kind (registered by the module that owns the window).
 void set_real_prompt(PromptKind kind, PromptHandler handler);
+// The real window of one named modal window (kind window, the name in
+// `title`); other windows of that kind still go to the kind's handler.
+void set_real_window(const std::string& name, PromptHandler handler);
 // Tests: every prompt goes to the responder while one is installed; an empty
 // function removes it.
 void set_prompt_responder(PromptHandler responder);

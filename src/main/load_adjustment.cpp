@@ -1,0 +1,30 @@
+#include "main/load_adjustment.h"
+
+#include "link/calpoints.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "main/frm_main.h"
+#include "procedures/display_data.h"
+#include "procedures/tm_info_gib.h"
+
+namespace qor {
+
+void main_run_load_adjustment(frm_main& w, const std::string& letter, bool /*tech*/, std::int32_t& result) {
+  std::int32_t code = 0;
+  if (letter == "A") code = TMI_POINT_ZERO;
+  if (letter == "B") code = TMI_POINT_POS;
+  if (letter == "C") code = TMI_POINT_NEG;
+  if (code == 0) {
+    result = 0;
+    return;
+  }
+  const double load = get_f32("CE" + letter, RS232_MIN_TIMEOUT);
+  double tolerance = TIG_GAIN_TOLERANCE;
+  std::int32_t mask = DDAT_MASK_OK_CANCEL;
+  bool skip_prompt = false;
+  if (tig_adjust_zero_or_load(code, load, tolerance, mask, skip_prompt) != 0)
+    w.main_refresh_load_scaling_check();
+  result = 3;
+}
+
+}  // namespace qor
