@@ -10,8 +10,8 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/files.h"
-#include "shared/gmb.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 

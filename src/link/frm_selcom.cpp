@@ -8,7 +8,7 @@
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "platform/text_qt.h"
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/text_qt.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/text.h"

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "link/rs232.h"
+#include "shared/dialogs/user_input.h"
 #include "shared/hexcodec.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 #include "shared/timing.h"
-#include "shared/user_input.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include "config_sim_fixture.h"
 #include "link/rs232.h"
 #include "link/terminal.h"
-#include "shared/user_input.h"
+#include "shared/dialogs/user_input.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

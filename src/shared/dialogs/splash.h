@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 
 namespace qor {
 

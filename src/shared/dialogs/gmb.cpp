@@ -1,10 +1,10 @@
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/prompts.h"
-#include "shared/frm_gib.h"
+#include "shared/dialogs/frm_gib.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 #include "shared/timing.h"

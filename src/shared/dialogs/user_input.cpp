@@ -1,10 +1,10 @@
-#include "shared/user_input.h"
+#include "shared/dialogs/user_input.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/prompts.h"
-#include "shared/frm_user_input.h"
+#include "shared/dialogs/frm_user_input.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 

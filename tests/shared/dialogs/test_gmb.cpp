@@ -7,8 +7,8 @@
 
 #include "platform/prompts.h"
 #include "platform/screen.h"
-#include "shared/frm_gib.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/frm_gib.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/timing.h"
 #include "support/prompt_script.h"
 

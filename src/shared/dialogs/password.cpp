@@ -1,7 +1,7 @@
-#include "shared/password.h"
+#include "shared/dialogs/password.h"
 
 #include "platform/prompts.h"
-#include "shared/frm_password.h"
+#include "shared/dialogs/frm_password.h"
 
 namespace qor {
 namespace {

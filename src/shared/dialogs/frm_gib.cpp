@@ -1,4 +1,4 @@
-#include "shared/frm_gib.h"
+#include "shared/dialogs/frm_gib.h"
 
 #include <QApplication>
 #include <QCloseEvent>

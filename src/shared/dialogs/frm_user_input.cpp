@@ -1,4 +1,4 @@
-#include "shared/frm_user_input.h"
+#include "shared/dialogs/frm_user_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,8 +9,8 @@
 
 #include "platform/screen.h"
 #include "platform/text_qt.h"
-#include "shared/layout.h"
-#include "shared/user_input.h"
+#include "shared/dialogs/layout.h"
+#include "shared/dialogs/user_input.h"
 
 namespace qor {
 namespace {

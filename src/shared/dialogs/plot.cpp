@@ -1,4 +1,4 @@
-#include "shared/plot.h"
+#include "shared/dialogs/plot.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/drawing.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/drawing.h"
+#include "shared/dialogs/gmb.h"
 
 namespace qor {
 

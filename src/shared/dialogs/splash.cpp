@@ -1,4 +1,4 @@
-#include "shared/splash.h"
+#include "shared/dialogs/splash.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,8 +12,8 @@
 #include "platform/prompts.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 #include "shared/folders.h"
-#include "shared/layout.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/settings_names.h"

@@ -1,4 +1,4 @@
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "platform/prompts.h"
-#include "shared/frm_gibcb.h"
-#include "shared/gibcb.h"
+#include "shared/dialogs/frm_gibcb.h"
+#include "shared/dialogs/gibcb.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

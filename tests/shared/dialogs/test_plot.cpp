@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "shared/plot.h"
+#include "shared/dialogs/plot.h"
 
 using namespace qor;
 

@@ -1,11 +1,11 @@
-#include "shared/frm_password.h"
+#include "shared/dialogs/frm_password.h"
 
 #include <QScreen>
 
 #include "platform/screen.h"
 #include "platform/text_qt.h"
-#include "shared/layout.h"
-#include "shared/password.h"
+#include "shared/dialogs/layout.h"
+#include "shared/dialogs/password.h"
 
 namespace qor {
 

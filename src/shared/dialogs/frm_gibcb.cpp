@@ -1,4 +1,4 @@
-#include "shared/frm_gibcb.h"
+#include "shared/dialogs/frm_gibcb.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 
 #include "platform/screen.h"
 #include "platform/text_qt.h"
-#include "shared/gibcb.h"
-#include "shared/layout.h"
+#include "shared/dialogs/gibcb.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

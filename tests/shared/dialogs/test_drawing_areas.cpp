@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 
 using namespace qor;
 

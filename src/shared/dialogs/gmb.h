@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 

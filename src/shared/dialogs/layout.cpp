@@ -1,4 +1,4 @@
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "platform/prompts.h"
-#include "shared/frm_password.h"
-#include "shared/password.h"
+#include "shared/dialogs/frm_password.h"
+#include "shared/dialogs/password.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

@@ -13,8 +13,8 @@
 #include "platform/prompts.h"
 #include "platform/screen.h"
 #include "platform/settings_store.h"
-#include "shared/layout.h"
-#include "shared/splash.h"
+#include "shared/dialogs/layout.h"
+#include "shared/dialogs/splash.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

@@ -1,7 +1,7 @@
-#include "shared/gibcb.h"
+#include "shared/dialogs/gibcb.h"
 
 #include "platform/prompts.h"
-#include "shared/frm_gibcb.h"
+#include "shared/dialogs/frm_gibcb.h"
 #include "shared/text.h"
 
 namespace qor {

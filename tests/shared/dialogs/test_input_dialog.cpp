@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "platform/prompts.h"
-#include "shared/frm_user_input.h"
-#include "shared/layout.h"
-#include "shared/user_input.h"
+#include "shared/dialogs/frm_user_input.h"
+#include "shared/dialogs/layout.h"
+#include "shared/dialogs/user_input.h"
 #include "support/prompt_script.h"
 
 using namespace qor;

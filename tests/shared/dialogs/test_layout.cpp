@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "platform/prompts.h"
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 #include "support/prompt_script.h"
 
 using namespace qor;
