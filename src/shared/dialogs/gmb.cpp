@@ -68,6 +68,7 @@ platform::PromptAnswer real_box(const platform::Prompt& p) {
                                   p.min_font,
                                   p.max_font};
   if (s.shown) gmb_close();
+  if (!s.pending) s.titled = !p.title.empty();
   delete_retired();
   auto* w = new frm_gib();
   s.window = w;
@@ -104,13 +105,6 @@ const bool registered = [] {
 namespace gib_internal {
 void record_result(std::int16_t r) { st().last_result = r; }
 }  // namespace gib_internal
-
-std::string gmb_prepare_text(const std::string& text, std::int32_t style) {
-  std::string t = (style & gmb_raw_text) ? text : unescape_c(text);
-  while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.pop_back();
-  t.erase(std::remove(t.begin(), t.end(), '\v'), t.end());
-  return t;
-}
 
 std::int32_t gmb_countdown_tenths(double wait_time_sec) { return clng(wait_time_sec / 0.1); }
 

@@ -15,23 +15,11 @@
 #include <vector>
 
 #include "shared/dialogs/layout.h"
+#include "shared/gmb_prompt.h"
 
 namespace qor {
 
 class frm_gib;
-
-// Style bits of window_style; the low 24 bits choose the colours (16 red,
-// 48 yellow, 64 green, 96 light red with yellow text).
-enum : std::int32_t {
-  gmb_style_red = 16,
-  gmb_style_yellow = 48,
-  gmb_style_green = 64,
-  gmb_style_alarm = 96,
-  gmb_centred = 0x1000000,
-  gmb_border = 0x2000000,
-  gmb_modeless = 0x4000000,
-  gmb_raw_text = 0x8000000,
-};
 
 // Returns the index from 0 of the pressed button among the non-empty captions,
 // 0 when a countdown ran out, -1 when nothing was pressed (always so for a
@@ -60,13 +48,9 @@ frm_gib* gmb_window();
 
 // ---- the box's parts, without a display -----------------------------------
 
-// The text as the box shows it: escapes decoded (unless gmb_raw_text),
-// trailing CR and LF removed, vertical tabs removed.
-std::string gmb_prepare_text(const std::string& text, std::int32_t style);
 // Tenths of a second, halves to even.
 std::int32_t gmb_countdown_tenths(double wait_time_sec);
 
-constexpr std::int32_t gmb_max_buttons = 100;
 constexpr std::int32_t gmb_max_rows = 41;
 
 struct GibButton {

@@ -1,10 +1,9 @@
 #pragma once
-// The port and address chooser window "Choose COM Port". It owns the
-// program's serial-port control; the search itself is in selcom.h.
+// The port and address chooser window "Choose COM Port": it draws the
+// chooser's state and reports the user's picks back; the search itself and
+// the serial-port control are in link/selcom.h.
 #include <QDialog>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -33,16 +32,13 @@ class frm_selcom : public QDialog {
   QPushButton* btn_ip = nullptr;
   platform::SerialPort& MSComm1;
 
-  std::string comm_app_name;
-  std::vector<std::int16_t> port_numbers;  // COM number behind each entry of ls_comport
-  bool is_loading = false;
-
   void set_info(const std::string& text);
   std::string info() const;
   void show_id_list(bool on);
   bool id_list_shown() const;
   void lay_out();
-  // Binds the port, scans the COM ports and fills both lists.
+  // Shows the chooser's state: title, both lists with their picked entries,
+  // the failure and which of the address list and the TCP/IP button show.
   void load();
 
  protected:
@@ -51,5 +47,11 @@ class frm_selcom : public QDialog {
  private:
   bool laying_out_ = false;
 };
+
+// Makes the window the real port_chooser prompt; the program calls it once at
+// start. Each showing builds the window anew from the chooser's state.
+void selcom_register_window();
+// The window while it is shown, else null.
+frm_selcom* selcom_form();
 
 }  // namespace qor

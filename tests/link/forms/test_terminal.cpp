@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "config_sim_fixture.h"
+#include "link/config_sim_fixture.h"
+#include "link/forms/terminal.h"
 #include "link/rs232.h"
-#include "link/terminal.h"
 #include "shared/dialogs/user_input.h"
 #include "support/prompt_script.h"
 

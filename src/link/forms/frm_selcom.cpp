@@ -1,4 +1,4 @@
-#include "link/frm_selcom.h"
+#include "link/forms/frm_selcom.h"
 
 #include <QFont>
 #include <QLabel>
@@ -7,6 +7,7 @@
 
 #include "link/rs232.h"
 #include "link/selcom.h"
+#include "platform/prompts.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/layout.h"
 
@@ -53,12 +54,9 @@ frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
   set_pos(btn_retry, 0, 0, 375, 1200);
   set_pos(btn_abort, 0, 0, 375, 1200);
 
-  connect(ls_comport, &QListWidget::itemClicked, this, [this] {
-    const int row = ls_comport->currentRow();
-    if (is_loading || row < 0 || row >= static_cast<int>(port_numbers.size())) return;
-    selcom_set_commport(port_numbers[static_cast<std::size_t>(row)]);
-  });
-  connect(ls_id, &QListWidget::itemClicked, this, [] { selcom_apply_id(); });
+  connect(ls_comport, &QListWidget::itemClicked, this,
+          [this] { selcom_pick_port(ls_comport->currentRow()); });
+  connect(ls_id, &QListWidget::itemClicked, this, [this] { selcom_pick_id(ls_id->currentRow()); });
   connect(btn_retry, &QPushButton::clicked, this, [this] { done(selcom_result_retry); });
   connect(btn_abort, &QPushButton::clicked, this, [this] { done(selcom_result_abort); });
   connect(btn_ip, &QPushButton::clicked, this, [this] {
@@ -73,28 +71,17 @@ frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
 frm_selcom::~frm_selcom() = default;
 
 void frm_selcom::load() {
-  is_loading = true;
-  const std::int16_t remembered = MSComm1.port_number();
-  rs232_bind(MSComm1, "");
+  const SelcomChooser& c = selcom_chooser();
+  setWindowTitle(platform::to_qstring(c.title));
   ls_comport->clear();
-  port_numbers.clear();
-  int selection = 0;
-  for (std::int16_t n = 1; n <= 32; ++n) {
-    if (!selcom_probe_comport(n)) continue;
-    if (n == remembered) selection = static_cast<int>(port_numbers.size());
-    ls_comport->addItem("COM" + QString::number(n));
-    port_numbers.push_back(n);
-  }
-  if (ls_comport->count() > 0) ls_comport->setCurrentRow(selection);
-  MSComm1.set_port_number(remembered);
+  for (const std::string& port : c.ports) ls_comport->addItem(platform::to_qstring(port));
+  if (c.port_row >= 0 && c.port_row < ls_comport->count()) ls_comport->setCurrentRow(c.port_row);
   ls_id->clear();
-  ls_id->addItem("None");
-  ls_id->addItem("*");
-  for (char c = 'A'; c <= 'Z'; ++c) ls_id->addItem(QString(QChar(c)));
-  for (char c = 'a'; c <= 'z'; ++c) ls_id->addItem(QString(QChar(c)));
-  btn_ip->hide();
-  is_loading = false;
-  lay_out();
+  for (const std::string& id : c.ids) ls_id->addItem(platform::to_qstring(id));
+  if (c.id_row >= 0 && c.id_row < ls_id->count()) ls_id->setCurrentRow(c.id_row);
+  set_info(c.info);
+  btn_ip->setHidden(!c.ip_shown);
+  show_id_list(c.id_list_shown);
 }
 
 void frm_selcom::set_info(const std::string& text) { lb_info->setText(platform::to_qstring(text)); }
@@ -149,5 +136,35 @@ void frm_selcom::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   lay_out();
 }
+
+namespace {
+
+frm_selcom* g_shown = nullptr;
+
+platform::PromptAnswer show_real_window(const platform::Prompt&) {
+  frm_selcom f(selcom_port());
+  f.load();
+  g_shown = &f;
+  const int r = f.exec();
+  g_shown = nullptr;
+  platform::PromptAnswer a;
+  a.button = r == selcom_result_retry ? 0 : r == selcom_result_abort ? 1 : -1;
+  a.accepted = a.button == 0;
+  if (QListWidgetItem* item = f.ls_comport->currentItem())
+    a.values.push_back(platform::from_qstring(item->text()));
+  else
+    a.values.emplace_back();
+  if (QListWidgetItem* item = f.ls_id->currentItem())
+    a.values.push_back(platform::from_qstring(item->text()));
+  return a;
+}
+
+}  // namespace
+
+void selcom_register_window() {
+  platform::set_real_prompt(platform::PromptKind::port_chooser, show_real_window);
+}
+
+frm_selcom* selcom_form() { return g_shown; }
 
 }  // namespace qor

@@ -1,4 +1,4 @@
-#include "link/terminal.h"
+#include "link/forms/terminal.h"
 
 #include <array>
 
