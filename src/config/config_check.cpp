@@ -15,7 +15,7 @@
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "shared/convconst.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"

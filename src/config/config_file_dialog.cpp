@@ -5,9 +5,9 @@
 #include "config/settings_names.h"
 #include "link/tmi_record.h"
 #include "platform/environment.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/files.h"
 #include "shared/folders.h"
-#include "shared/gmb.h"
 #include "shared/settings.h"
 
 namespace qor {

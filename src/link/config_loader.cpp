@@ -11,7 +11,7 @@
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "shared/files.h"
-#include "shared/gmb.h"
+#include "shared/gmb_prompt.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 
@@ -24,7 +24,7 @@ constexpr std::int16_t k_ok_tries = 3;
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::int16_t ask_box(const std::string& text, const std::string& buttons, std::int32_t style = 0) {
-  return gmb_box(text, buttons, style, "", "Courier New", 0, 8, 36);
+  return gmb_ask_plain(text, buttons, style);
 }
 
 // The file's lines without their line ends; false when it could not be opened.
@@ -313,7 +313,9 @@ std::int16_t tmi_load_config_ruvo(const std::string& path, bool& interactive) {
     if (id.has_firmware) {
       const std::string& f = id.firmware;
       const std::string& v = firmware;
-      auto note = [&](const std::string& what) { gmb_warn(note1 + what + command + ")\r\n" + note2, "OK"); };
+      auto note = [&](const std::string& what) {
+        ask_box(note1 + what + command + ")\r\n" + note2, "OK", gmb_style_yellow);
+      };
       if (!load_without_notes) {
         if (f > "2.017" && f < "2.033" && v >= "2.033" &&
             (starts_with(command, "TCF") || starts_with(command, "TCH")))

@@ -1,15 +1,11 @@
 #include "link/rs232.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include "link/settings_names.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
-#include "platform/text_qt.h"
-#include "shared/gmb.h"
+#include "shared/gmb_prompt.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/text.h"
@@ -210,14 +206,14 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   if (g_rs232_busy) return {};
   g_rs232_busy = true;
   std::string saved_title;
-  QPointer<QWidget> window;
+  platform::WindowRef window;
   // Clears the busy flag and puts the title back on every way out, an end at
   // once included.
   struct Leave {
     std::string& title;
-    QPointer<QWidget>& window;
+    platform::WindowRef& window;
     ~Leave() {
-      if (!title.empty() && window) window->setWindowTitle(platform::to_qstring(title));
+      if (!title.empty() && window.alive()) window.set_title(title);
       g_rs232_busy = false;
     }
   } leave{saved_title, window};
@@ -233,14 +229,13 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     }
     ++passes;
     if (!have_window) {
-      window = platform::active_window();
-      have_window = !window.isNull();
+      window = platform::WindowRef::active();
+      have_window = window.alive();
     }
-    if (window) {
-      if (saved_title.empty()) saved_title = trim(left(platform::from_qstring(window->windowTitle()), 128));
+    if (window.alive()) {
+      if (saved_title.empty()) saved_title = trim(left(window.title(), 128));
       if (!saved_title.empty()) {
-        window->setWindowTitle(
-            platform::to_qstring("No replie to \"" + command + "\"  Recieved \"" + buffer + "\""));
+        window.set_title("No replie to \"" + command + "\"  Recieved \"" + buffer + "\"");
         platform::flash_active_window();
       }
     }
@@ -281,14 +276,7 @@ std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::st
     const bool vowel = std::string("aeiou").find(expecting[0]) != std::string::npos;
     text += std::string("   Expecting ") + (vowel ? "an" : "a") + " " + expecting + ".\r\n";
   }
-  std::string buttons = "Abort|Retry|Skip";
-  std::int32_t style = 0;
-  std::string title;
-  std::string font = "Courier New";
-  double countdown = 0;
-  std::int32_t min_font = 8;
-  std::int32_t max_font = 36;
-  const std::int32_t pressed = gmb_box(text, buttons, style, title, font, countdown, min_font, max_font);
+  const std::int32_t pressed = gmb_ask_plain(text, "Abort|Retry|Skip");
   if (pressed == 0) platform::end_program_now(0);
   return pressed;
 }

@@ -1,11 +1,9 @@
 #include "link/selcom.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
 #include <memory>
 
 #include "link/families.h"
-#include "link/frm_selcom.h"
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/settings_names.h"
@@ -24,75 +22,90 @@ platform::SerialPort& port_control() {
   return port;
 }
 
-std::unique_ptr<frm_selcom> g_form;
+std::unique_ptr<SelcomChooser> g_chooser;
 bool g_tmi_use_tcpip = false;
 std::string g_command_line;
 
-platform::PromptAnswer show_real_window(const platform::Prompt&) {
-  frm_selcom& f = *g_form;
-  const int r = f.exec();
-  platform::PromptAnswer a;
-  a.button = r == selcom_result_retry ? 0 : r == selcom_result_abort ? 1 : -1;
-  a.accepted = a.button == 0;
-  if (QListWidgetItem* item = f.ls_comport->currentItem())
-    a.values.push_back(platform::from_qstring(item->text()));
-  else
-    a.values.emplace_back();
-  if (QListWidgetItem* item = f.ls_id->currentItem())
-    a.values.push_back(platform::from_qstring(item->text()));
-  return a;
-}
-
-frm_selcom& form() {
-  if (!g_form) {
-    g_form = std::make_unique<frm_selcom>(port_control());
-    platform::set_real_prompt(platform::PromptKind::port_chooser, show_real_window);
-    g_form->load();
+// Binds the port, scans the COM ports and fills both lists.
+void load(SelcomChooser& f) {
+  f.is_loading = true;
+  platform::SerialPort& port = port_control();
+  const std::int16_t remembered = port.port_number();
+  rs232_bind(port, "");
+  f.ports.clear();
+  f.port_numbers.clear();
+  int selection = 0;
+  for (std::int16_t n = 1; n <= 32; ++n) {
+    if (!selcom_probe_comport(n)) continue;
+    if (n == remembered) selection = static_cast<int>(f.port_numbers.size());
+    f.ports.push_back("COM" + std::to_string(n));
+    f.port_numbers.push_back(n);
   }
-  return *g_form;
+  f.port_row = f.ports.empty() ? -1 : selection;
+  port.set_port_number(remembered);
+  f.ids = {"None", "*"};
+  for (char c = 'A'; c <= 'Z'; ++c) f.ids.emplace_back(1, c);
+  for (char c = 'a'; c <= 'z'; ++c) f.ids.emplace_back(1, c);
+  f.id_row = -1;
+  f.ip_shown = false;
+  f.is_loading = false;
 }
 
-std::vector<std::string> list_texts(const QListWidget* list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list->count(); ++i) out.push_back(platform::from_qstring(list->item(i)->text()));
-  return out;
+SelcomChooser& form() {
+  if (!g_chooser) {
+    g_chooser = std::make_unique<SelcomChooser>();
+    load(*g_chooser);
+  }
+  return *g_chooser;
 }
 
-// Selects the entry with this text, as a click on it would.
-bool pick(QListWidget* list, const std::string& text) {
-  const auto found = list->findItems(platform::to_qstring(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (found.isEmpty()) return false;
-  list->setCurrentItem(found.front());
-  return true;
+// The index of the entry with this text; -1 when none has it.
+int find_entry(const std::vector<std::string>& list, const std::string& text) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == text) return static_cast<int>(i);
+  return -1;
 }
 
 void on_retry() {
-  frm_selcom& f = form();
+  SelcomChooser& f = form();
   selcom_apply_id();
   if (g_tmi_use_tcpip) {
     std::int32_t keep = TM_TYPE_KEEP;
     tmi_get_data_ini(keep, -1, 0, "", true, true);
   } else {
-    const int row = f.ls_comport->currentRow();
+    const int row = f.port_row;
     if (row >= 0 && row < static_cast<int>(f.port_numbers.size())) {
       selcom_set_commport(f.port_numbers[static_cast<std::size_t>(row)]);
     }
   }
-  f.hide();
 }
 
 }  // namespace
 
-frm_selcom* selcom_form() { return g_form.get(); }
+SelcomChooser& selcom_chooser() { return form(); }
+
+bool selcom_loaded() { return g_chooser != nullptr; }
+
+void selcom_pick_port(int row) {
+  SelcomChooser& f = form();
+  f.port_row = row;
+  if (f.is_loading || row < 0 || row >= static_cast<int>(f.port_numbers.size())) return;
+  selcom_set_commport(f.port_numbers[static_cast<std::size_t>(row)]);
+}
+
+void selcom_pick_id(int row) {
+  form().id_row = row;
+  selcom_apply_id();
+}
 
 platform::SerialPort& selcom_port() {
   form();
   return port_control();
 }
 
-std::string selcom_comm_app_name() { return g_form ? g_form->comm_app_name : std::string(); }
+std::string selcom_comm_app_name() { return g_chooser ? g_chooser->comm_app_name : std::string(); }
 
-std::string selcom_info_text() { return g_form ? g_form->info() : std::string(); }
+std::string selcom_info_text() { return g_chooser ? g_chooser->info : std::string(); }
 
 void selcom_set_commport(std::int16_t cmmprt) {
   const std::string app = selcom_comm_app_name();
@@ -105,11 +118,11 @@ std::int16_t selcom_get_commport() {
 }
 
 std::string selcom_apply_id() {
-  frm_selcom& f = form();
-  const int index = f.ls_id->currentRow();
+  SelcomChooser& f = form();
+  const int index = f.id_row;
   std::string address;
-  if (f.id_list_shown() && index >= 1) {
-    address = index == 1 ? std::string("*") : platform::from_qstring(f.ls_id->item(index)->text());
+  if (f.id_list_shown && index >= 1 && index < static_cast<int>(f.ids.size())) {
+    address = index == 1 ? std::string("*") : f.ids[static_cast<std::size_t>(index)];
     if (!f.comm_app_name.empty()) save_setting(f.comm_app_name, ls::SEC_COMMUNICATIONS, ls::KEY_ID, address);
   } else if (!f.comm_app_name.empty()) {
     delete_setting(f.comm_app_name, ls::SEC_COMMUNICATIONS, ls::KEY_ID);
@@ -125,7 +138,7 @@ bool selcom_probe_comport(std::int16_t number) {
   bool raised = false;
   rs232_open_at_baud(port, 9600, &raised);
   rs232_close_if_open(port);
-  if (raised && g_form) g_form->set_info("Unable to open COM" + std::to_string(number));
+  if (raised && g_chooser) g_chooser->info = "Unable to open COM" + std::to_string(number);
   return !raised;
 }
 
@@ -149,7 +162,8 @@ std::string selcom_open_port(platform::SerialPort& port, std::int32_t baud, bool
 
 bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& target_id,
                                bool& override_commport) {
-  frm_selcom& f = form();
+  SelcomChooser& f = form();
+  platform::SerialPort& port = port_control();
   std::vector<std::int32_t> candidates;
   if (tmi_is_valid_tm_type(ret_tm_type))
     candidates.push_back(ret_tm_type);
@@ -161,44 +175,49 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
       f.comm_app_name = tmi_family_word(candidate);
       const std::int32_t baud = tmi_family_baud(candidate);
       const bool uses_address = tmi_family_uses_address(candidate);
-      f.setWindowTitle(platform::to_qstring("Choose COM port for " + f.comm_app_name));
-      f.show_id_list(uses_address);
-      const std::string err =
-          selcom_open_port(f.MSComm1, baud, override_commport, tmi_tm_type_name(candidate));
+      f.title = "Choose COM port for " + f.comm_app_name;
+      f.id_list_shown = uses_address;
+      const std::string err = selcom_open_port(port, baud, override_commport, tmi_tm_type_name(candidate));
       if (!err.empty()) {
-        f.set_info("Unable to open COM" + rs232_port_number_text(f.MSComm1) + ":" + err);
+        f.info = "Unable to open COM" + rs232_port_number_text(port) + ":" + err;
         continue;
       }
       std::string addresses;
       if (uses_address) {
         addresses = get_setting(f.comm_app_name, ls::SEC_COMMUNICATIONS, ls::KEY_ID, "") + target_id + "ABC";
       }
-      const std::string failure = tmi_probe(f.MSComm1, candidate, addresses);
+      const std::string failure = tmi_probe(port, candidate, addresses);
       if (failure.empty()) return true;
-      f.set_info(rs232_port_name(f.MSComm1) + ":\r\n" + failure + " w/ " + rs232_get_settings(f.MSComm1));
+      f.info = rs232_port_name(port) + ":\r\n" + failure + " w/ " + rs232_get_settings(port);
     }
     selcom_show_modal();
   }
 }
 
 void selcom_show_modal() {
-  frm_selcom& f = form();
+  SelcomChooser& f = form();
   platform::Prompt p;
   p.kind = platform::PromptKind::port_chooser;
-  p.title = platform::from_qstring(f.windowTitle());
-  p.text = f.info();
+  p.title = f.title;
+  p.text = f.info;
   p.buttons = {"&Retry", "Abort"};
-  p.items = list_texts(f.ls_comport);
-  if (f.id_list_shown()) p.values = list_texts(f.ls_id);
-  if (QListWidgetItem* item = f.ls_comport->currentItem())
-    p.default_text = platform::from_qstring(item->text());
+  p.items = f.ports;
+  if (f.id_list_shown) p.values = f.ids;
+  if (f.port_row >= 0 && f.port_row < static_cast<int>(f.ports.size()))
+    p.default_text = f.ports[static_cast<std::size_t>(f.port_row)];
   const platform::PromptAnswer a = platform::ask(p);
   // values: the port entry and the address entry picked, either may be left empty.
-  if (!a.values.empty() && !a.values[0].empty() && pick(f.ls_comport, a.values[0])) {
-    const int row = f.ls_comport->currentRow();
-    selcom_set_commport(f.port_numbers[static_cast<std::size_t>(row)]);
+  if (!a.values.empty() && !a.values[0].empty()) {
+    const int row = find_entry(f.ports, a.values[0]);
+    if (row >= 0) {
+      f.port_row = row;
+      selcom_set_commport(f.port_numbers[static_cast<std::size_t>(row)]);
+    }
   }
-  if (a.values.size() > 1 && !a.values[1].empty() && pick(f.ls_id, a.values[1])) selcom_apply_id();
+  if (a.values.size() > 1 && !a.values[1].empty()) {
+    const int row = find_entry(f.ids, a.values[1]);
+    if (row >= 0) selcom_pick_id(row);
+  }
   if (a.button == 1) platform::end_program_now(0);
   if (a.button == 0) {
     on_retry();
@@ -211,7 +230,7 @@ void selcom_close() { rs232_close_if_open(port_control()); }
 
 void selcom_unload() {
   selcom_close();
-  g_form.reset();
+  g_chooser.reset();
 }
 
 void selcom_set_command_line(const std::string& text) { g_command_line = text; }

@@ -4,6 +4,7 @@
 // bus address; only while nothing answers is the chooser window shown.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qor::platform {
 class SerialPort;
@@ -20,14 +21,36 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
                                bool& override_commport);
 void selcom_close();
 
-class frm_selcom;
-// The chooser window when loaded, else null.
-frm_selcom* selcom_form();
+// What the chooser shows and what is picked in it. The window that draws it
+// (link/forms/frm_selcom.h) is the real port_chooser prompt and reports its
+// clicks through selcom_pick_port and selcom_pick_id.
+struct SelcomChooser {
+  std::string title = "Choose COM Port";
+  std::string comm_app_name;               // family word of the attempt
+  std::vector<std::string> ports;          // "COM<n>" entries
+  std::vector<std::int16_t> port_numbers;  // COM number behind each entry of ports
+  std::vector<std::string> ids;            // "None", "*", "A" to "Z", "a" to "z"
+  int port_row = -1;                       // the entry picked; -1 none
+  int id_row = -1;
+  bool id_list_shown = true;
+  bool ip_shown = false;  // the "TCP/IP address" button
+  std::string info;       // the last failure
+  bool is_loading = false;
+};
+
+// The chooser, loaded on first use: the port bound, the COM ports scanned and
+// both lists filled.
+SelcomChooser& selcom_chooser();
+bool selcom_loaded();
+// A click on a port entry: saves its COM number as "COM Port".
+void selcom_pick_port(int row);
+// A click on an address entry: applies it as selcom_apply_id does.
+void selcom_pick_id(int row);
 // The program's serial-port control (the chooser loads on first use).
 platform::SerialPort& selcom_port();
 // Shows the chooser modally (Retry hides it; Abort ends the program at once).
 void selcom_show_modal();
-// Unloads the chooser window (the port is closed).
+// Unloads the chooser (the port is closed).
 void selcom_unload();
 // The family word of the last attempt; empty before the first.
 std::string selcom_comm_app_name();

@@ -4,9 +4,9 @@
 #include "main/settings_names.h"
 #include "platform/prompts.h"
 #include "shared/access_code.h"
+#include "shared/dialogs/gmb.h"
+#include "shared/dialogs/password.h"
 #include "shared/folders.h"
-#include "shared/gmb.h"
-#include "shared/password.h"
 #include "shared/settings.h"
 
 namespace qor {

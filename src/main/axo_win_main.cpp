@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <clocale>
 
+#include "link/forms/frm_selcom.h"
 #include "main/frm_main.h"
 #include "platform/close_request.h"
 #include "platform/prompts.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   app.setQuitOnLastWindowClosed(false);
 
+  // the link asks for its port chooser through the prompts seam
+  qor::selcom_register_window();
   qor::frm_main window;
   window.on_unloaded = [] { QCoreApplication::quit(); };
   // log-out, kill and Ctrl+C go the way of closing the window

@@ -8,9 +8,9 @@
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/files.h"
 #include "shared/folders.h"
-#include "shared/gmb.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/timing.h"
@@ -55,23 +55,23 @@ void close_file() {
 }
 
 const char* const kOptionsTitle = "Save Options";
+const char* const kOptionsForm = "frm_data_dir";
 
 // The options window is a modal window of the prompts seam, so tests answer it by script.
 void show_options_window() {
   static bool registered = false;
   if (!registered) {
     registered = true;
-    platform::set_real_prompt(platform::PromptKind::window, [](const platform::Prompt& p) {
+    platform::set_real_window(kOptionsForm, [](const platform::Prompt&) {
       platform::PromptAnswer answer;
-      if (p.title == kOptionsTitle) {
-        frm_data_dir window;
-        answer.accepted = window.exec() == QDialog::Accepted;
-      }
+      frm_data_dir window;
+      answer.accepted = window.exec() == QDialog::Accepted;
       return answer;
     });
   }
   platform::Prompt p;
   p.kind = platform::PromptKind::window;
+  p.form = kOptionsForm;
   p.title = kOptionsTitle;
   platform::ask(p);
 }

@@ -9,9 +9,9 @@
 #include "main/datalog.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 #include "shared/files.h"
 #include "shared/folders.h"
-#include "shared/layout.h"
 #include "shared/runtime.h"
 #include "shared/timing.h"
 

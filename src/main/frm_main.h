@@ -101,7 +101,8 @@ class frm_main : public QWidget {
   void main_read_raw_data_word(double& time, double& value);
   // "@@" and "VR" (the commit to non-volatile memory), then "UPC".
   void main_flash_save_and_upc();
-  // Executes pending_command; true for the reconnect code, which stays in the slot.
+  // Executes pending_command through the command table (main/command_table.h);
+  // true for the reconnect code, which stays in the slot.
   bool main_execute_command();
   // Mouse-downs that prepare a step value or need the buttons and modifiers.
   void main_connect_command_handlers();
@@ -253,6 +254,14 @@ class frm_main : public QWidget {
  private:
   friend struct frm_main_test_access;
   friend struct frm_main_loop_test_access;
+
+  // ---- the command table: each menu group's file registers its rows ----
+  static void main_register_commands();               // every group, once
+  static void main_register_control_commands();       // frm_main_commands.cpp
+  static void main_register_file_edit_commands();     // frm_main_cmd_file_edit.cpp
+  static void main_register_view_commands();          // frm_main_cmd_view.cpp
+  static void main_register_tech_cal_lab_commands();  // frm_main_cmd_tech_cal_lab.cpp
+  static void main_register_misc_rf_commands();       // frm_main_cmd_misc_rf.cpp
 
   struct LoopRun;  // one run of the main loop, from its preparation to its return
   std::int16_t main_loop();

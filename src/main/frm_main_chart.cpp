@@ -10,7 +10,7 @@
 #include "main/frm_main.h"
 #include "main/settings_names.h"
 #include "platform/text_qt.h"
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
 #include "shared/timing.h"

@@ -1,6 +1,7 @@
 // The command slot's posting handlers with their mouse-button and modifier
-// rules, and the commands of the window's own controls, the Filter and Units
-// menus, the refresh code and the exit code.
+// rules, the execution of a posted code through the command table, and the
+// rows of the window's own controls, the Filter and Units menus, the refresh
+// code and the exit code.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,14 +13,15 @@
 #include "link/rs232.h"
 #include "main/access.h"
 #include "main/access_entry.h"
+#include "main/command_table.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
 #include "main/settings_names.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
-#include "shared/drawing.h"
-#include "shared/layout.h"
+#include "shared/dialogs/drawing.h"
+#include "shared/dialogs/layout.h"
 #include "shared/runtime.h"
 #include "shared/units.h"
 
@@ -171,68 +173,89 @@ void frm_main::lb_data_mouse_down(std::int16_t button, std::int16_t shift, doubl
 
 bool frm_main::main_execute_command() {
   const std::int32_t code = pending_command;
-  switch (code) {
-    case 0:
-      return false;
-    case 1:
-      expect_ok("ASB", kSwitchTimeout, kTries);
-      return false;
-    case 2:
-      expect_ok("ASA", kSwitchTimeout, kTries);
-      return false;
-    case 3:
-      expect_ok("ASC", kSwitchTimeout, kTries);
-      return false;
-    case 4:
-    case 5:
-      expect_ok(code == 4 ? "TR*" : "TR0", kSwitchTimeout, kTries);
-      main_refresh_tare_and_shunt_captions();
-      return false;
-    case 6:
-      main_toggle_data_logging();
-      return false;
-    case CMD_RECONNECT:
-      return true;
-    case CMD_MXMN_RESET:
-      expect_ok("MX0", kSwitchTimeout, kTries);
-      return false;
-    case CMD_MXMN_RESET_RESTART:
-      expect_ok("MX0", kSwitchTimeout, kTries);
-      // a sweep origin two chart widths ahead puts the next sample before the
-      // previous one, which restarts the sweep at the left edge
-      sweep_origin += 2 * pic_graph->width_twips();
-      pic_graph->clear();
-      pic_graph->picture_changed();
-      return false;
-    case CMD_SEC_PER_SCREEN:
-      main_apply_seconds_per_screen_text();
-      return false;
-    case CMD_REFRESH:
-      form_resize();
-      main_read_scaling_and_shunt();
-      main_refresh_tare_and_shunt_captions();
-      pending_command = 0;
-      return false;
-    case CMD_DOTS:
-      dots_mode = !dots_mode;
-      tmi_save_bool_setting(ms::kSectionSettings, ms::kKeyGraphWithDots, dots_mode);
-      return false;
-    case CMD_EXIT:
-      please_exit_axo_flag = true;
-      rs232_set_exit_flag(true);
-      return false;
-    default:
-      break;
+  if (code == 0) return false;
+  main_register_commands();
+  const CommandHandler* run = command_find(code);
+  if (run == nullptr) {
+    command_report_unwired(code);
+    return false;
   }
-  if (code >= MENU_BASE_FILTER && code <= MENU_BASE_FILTER + 14) {
-    filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
-    get_reply("FL" + int_text(filter_index),
+  return (*run)(*this, code);
+}
+
+void frm_main::main_register_commands() {
+  static const bool registered = [] {
+    main_register_control_commands();
+    main_register_file_edit_commands();
+    main_register_view_commands();
+    main_register_tech_cal_lab_commands();
+    main_register_misc_rf_commands();
+    return true;
+  }();
+  (void)registered;
+}
+
+void frm_main::main_register_control_commands() {
+  auto switch_to = [](const char* command) {
+    return [command](frm_main&, std::int32_t) {
+      expect_ok(command, kSwitchTimeout, kTries);
+      return false;
+    };
+  };
+  command_register(1, switch_to("ASB"));
+  command_register(2, switch_to("ASA"));
+  command_register(3, switch_to("ASC"));
+  command_register(4, 5, [](frm_main& w, std::int32_t code) {
+    expect_ok(code == 4 ? "TR*" : "TR0", kSwitchTimeout, kTries);
+    w.main_refresh_tare_and_shunt_captions();
+    return false;
+  });
+  command_register(6, [](frm_main& w, std::int32_t) {
+    w.main_toggle_data_logging();
+    return false;
+  });
+  command_register(CMD_MXMN_RESET, switch_to("MX0"));
+  command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
+    expect_ok("MX0", kSwitchTimeout, kTries);
+    // a sweep origin two chart widths ahead puts the next sample before the
+    // previous one, which restarts the sweep at the left edge
+    w.sweep_origin += 2 * w.pic_graph->width_twips();
+    w.pic_graph->clear();
+    w.pic_graph->picture_changed();
+    return false;
+  });
+  command_register(CMD_SEC_PER_SCREEN, [](frm_main& w, std::int32_t) {
+    w.main_apply_seconds_per_screen_text();
+    return false;
+  });
+  command_register(CMD_REFRESH, [](frm_main& w, std::int32_t) {
+    w.form_resize();
+    w.main_read_scaling_and_shunt();
+    w.main_refresh_tare_and_shunt_captions();
+    w.pending_command = 0;
+    return false;
+  });
+  command_register(CMD_DOTS, [](frm_main& w, std::int32_t) {
+    w.dots_mode = !w.dots_mode;
+    tmi_save_bool_setting(ms::kSectionSettings, ms::kKeyGraphWithDots, w.dots_mode);
+    return false;
+  });
+  command_register(CMD_EXIT, [](frm_main& w, std::int32_t) {
+    w.please_exit_axo_flag = true;
+    rs232_set_exit_flag(true);
+    return false;
+  });
+  command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + 14, [](frm_main& w, std::int32_t code) {
+    w.filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
+    get_reply("FL" + int_text(w.filter_index),
               kMin);  // the instrument takes the filter; the reply says nothing
-    main_refresh_filter_overload_unit();
-  } else if (code >= MENU_BASE_UNITS && code <= MENU_BASE_UNITS + 25) {
-    main_select_unit(static_cast<std::int16_t>(code - MENU_BASE_UNITS));
-  }
-  return false;
+    w.main_refresh_filter_overload_unit();
+    return false;
+  });
+  command_register(MENU_BASE_UNITS, MENU_BASE_UNITS + 25, [](frm_main& w, std::int32_t code) {
+    w.main_select_unit(static_cast<std::int16_t>(code - MENU_BASE_UNITS));
+    return false;
+  });
 }
 
 void frm_main::main_toggle_data_logging() {

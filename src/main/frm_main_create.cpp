@@ -18,8 +18,8 @@
 #include "main/frm_main.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
-#include "shared/drawing.h"
-#include "shared/layout.h"
+#include "shared/dialogs/drawing.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 

@@ -14,7 +14,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_qt.h"
 #include "shared/convconst.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
 #include "shared/text.h"

@@ -16,11 +16,11 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
+#include "shared/dialogs/splash.h"
 #include "shared/folders.h"
-#include "shared/layout.h"
 #include "shared/locale_switch.h"
 #include "shared/runtime.h"
-#include "shared/splash.h"
 
 namespace qor {
 

@@ -40,6 +40,23 @@ void set_active_window_title(const std::string& title) {
   if (QWidget* w = active_window()) w->setWindowTitle(to_qstring(title));
 }
 
+WindowRef WindowRef::active() {
+  WindowRef r;
+  r.window_ = active_window();
+  return r;
+}
+
+bool WindowRef::alive() const { return !window_.isNull(); }
+
+std::string WindowRef::title() const {
+  const auto* w = qobject_cast<const QWidget*>(window_.data());
+  return w ? from_qstring(w->windowTitle()) : std::string();
+}
+
+void WindowRef::set_title(const std::string& title) const {
+  if (auto* w = qobject_cast<QWidget*>(window_.data())) w->setWindowTitle(to_qstring(title));
+}
+
 void flash_active_window() {
   if (QWidget* w = active_window()) QApplication::alert(w, 500);
 }

@@ -17,7 +17,7 @@ namespace {
 
 struct State {
   std::map<PromptKind, PromptHandler> real;
-  std::map<std::string, PromptHandler> windows;
+  std::map<std::string, PromptHandler> windows;  // by form name
   PromptHandler responder;
   std::function<void(int)> ender;
   std::vector<std::pair<int, std::function<void()>>> hooks;
@@ -145,9 +145,11 @@ const char* prompt_kind_name(PromptKind kind) {
 PromptAnswer ask(const Prompt& prompt) {
   State& s = state();
   if (s.responder) return s.responder(prompt);
-  if (prompt.kind == PromptKind::window) {
-    auto w = s.windows.find(prompt.title);
+  if (prompt.kind == PromptKind::window && !prompt.form.empty()) {
+    auto w = s.windows.find(prompt.form);
     if (w != s.windows.end() && w->second) return w->second(prompt);
+    std::fprintf(stderr, "no window registered for form %s\n", prompt.form.c_str());
+    return {};
   }
   auto it = s.real.find(prompt.kind);
   if (it != s.real.end() && it->second) return it->second(prompt);
@@ -168,8 +170,12 @@ PromptAnswer ask(const Prompt& prompt) {
 
 void set_real_prompt(PromptKind kind, PromptHandler handler) { state().real[kind] = std::move(handler); }
 
-void set_real_window(const std::string& name, PromptHandler handler) {
-  state().windows[name] = std::move(handler);
+void set_real_window(const std::string& form, PromptHandler handler) {
+  State& s = state();
+  if (handler)
+    s.windows[form] = std::move(handler);
+  else
+    s.windows.erase(form);
 }
 
 void set_prompt_responder(PromptHandler responder) { state().responder = std::move(responder); }

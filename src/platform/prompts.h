@@ -3,7 +3,7 @@
 // to end the program at once.
 //
 // Production: ask() hands the prompt to the real window registered for its
-// kind. Tests: install a responder that checks what was asked and answers by
+// form (kind window) or for its kind. Tests: install a responder that checks what was asked and answers by
 // script, so no test ever blocks on a window.
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ enum class PromptKind {
   password,
   port_chooser,
   splash,
-  window,  // any other modal window of the program, named in `title`
+  window,  // any other modal window of the program, named in `form`
 };
 
 const char* prompt_kind_name(PromptKind kind);
@@ -44,6 +44,7 @@ struct Prompt {
   std::string font;
   int min_font = 0;
   int max_font = 0;
+  std::string form;  // kind window: the form's name, as "frm_data_dir"
 };
 
 struct PromptAnswer {
@@ -61,9 +62,10 @@ PromptAnswer ask(const Prompt& prompt);
 
 // The real window for a kind (registered by the module that owns the window).
 void set_real_prompt(PromptKind kind, PromptHandler handler);
-// The real window of one named modal window (kind window, the name in
-// `title`); other windows of that kind still go to the kind's handler.
-void set_real_window(const std::string& name, PromptHandler handler);
+// The real window of one form, for prompts of kind window naming it; each form
+// has its own, so registering one never replaces another. An empty function
+// removes it.
+void set_real_window(const std::string& form, PromptHandler handler);
 // Tests: every prompt goes to the responder while one is installed; an empty
 // function removes it.
 void set_prompt_responder(PromptHandler responder);

@@ -66,6 +66,7 @@ std::int32_t ddat_show(std::string& info, std::string& units, std::int32_t& mask
 
   platform::Prompt p;
   p.kind = platform::PromptKind::window;
+  p.form = DDAT_WINDOW_NAME;
   p.title = DDAT_WINDOW_NAME;
   p.text = s.info;
   p.default_text = s.input_value;

@@ -12,8 +12,8 @@
 #include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "procedures/display_data.h"
-#include "shared/gmb.h"
-#include "shared/layout.h"
+#include "shared/dialogs/gmb.h"
+#include "shared/dialogs/layout.h"
 #include "shared/timing.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 #include "link/noise.h"
 #include "link/tmi_record.h"
 #include "procedures/tm_info_gib.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/files.h"
-#include "shared/gmb.h"
 #include "shared/numfmt.h"
 
 namespace qor {

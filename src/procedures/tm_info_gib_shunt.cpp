@@ -19,7 +19,7 @@
 #include "procedures/display_data.h"
 #include "procedures/tig_parts.h"
 #include "procedures/tm_info_gib.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 #include "shared/numfmt.h"
 #include "shared/runtime.h"
 #include "shared/stats.h"

@@ -11,7 +11,7 @@
 #include "link/families.h"
 #include "link/tmi_record.h"
 #include "platform/prompts.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/gmb.h"
 #include "support/prompt_script.h"
 
 namespace qor {

@@ -1,13 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
-#include <functional>
 #include <memory>
 
 #include "link/families.h"
-#include "link/frm_selcom.h"
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/selcom.h"
@@ -64,12 +59,6 @@ class ChooserTest : public ::testing::Test {
     }
     return *sims.back();
   }
-  static std::vector<std::string> ports(const frm_selcom& f) {
-    std::vector<std::string> out;
-    for (int i = 0; i < f.ls_comport->count(); ++i)
-      out.push_back(f.ls_comport->item(i)->text().toStdString());
-    return out;
-  }
   qor::test::TempDir dir;
   std::vector<std::unique_ptr<sim::PtyServer>> sims;
 };
@@ -77,24 +66,23 @@ class ChooserTest : public ::testing::Test {
 TEST_F(ChooserTest, ScanListsThePortsThatOpen) {
   serve(3);
   serve(12);
-  selcom_port();  // loads the window
-  frm_selcom& f = *selcom_form();
-  EXPECT_EQ(ports(f), (std::vector<std::string>{"COM3", "COM12"}));
+  selcom_port();  // loads the chooser
+  const SelcomChooser& f = selcom_chooser();
+  EXPECT_EQ(f.ports, (std::vector<std::string>{"COM3", "COM12"}));
   EXPECT_EQ(f.port_numbers, (std::vector<std::int16_t>{3, 12}));
   EXPECT_EQ(selcom_info_text(), "Unable to open COM32");
-  EXPECT_EQ(f.ls_id->count(), 54);
-  EXPECT_EQ(f.ls_id->item(0)->text(), "None");
-  EXPECT_EQ(f.ls_id->item(1)->text(), "*");
-  EXPECT_EQ(f.ls_id->item(2)->text(), "A");
-  EXPECT_EQ(f.ls_id->item(53)->text(), "z");
-  EXPECT_TRUE(f.btn_ip->isHidden());
-  EXPECT_EQ(f.windowTitle(), "Choose COM Port");
+  ASSERT_EQ(f.ids.size(), 54u);
+  EXPECT_EQ(f.ids[0], "None");
+  EXPECT_EQ(f.ids[1], "*");
+  EXPECT_EQ(f.ids[2], "A");
+  EXPECT_EQ(f.ids[53], "z");
+  EXPECT_FALSE(f.ip_shown);
+  EXPECT_EQ(f.title, "Choose COM Port");
 }
 
 TEST_F(ChooserTest, NoScanListsAllPorts) {
   selcom_set_command_line("axo_win -nologo -nocommportscan");
-  selcom_port();
-  const auto p = ports(*selcom_form());
+  const auto& p = selcom_chooser().ports;
   ASSERT_EQ(p.size(), 32u);
   EXPECT_EQ(p.front(), "COM1");
   EXPECT_EQ(p.back(), "COM32");
@@ -160,7 +148,6 @@ TEST_F(ChooserTest, NothingAnsweringShowsTheChooserUntilRetryFindsTheInstrument)
   EXPECT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
   platform::set_prompt_responder({});
   EXPECT_EQ(shown, 1);
-  EXPECT_TRUE(selcom_form()->isHidden());
 }
 
 TEST_F(ChooserTest, ProbeFailureIsShownWithThePortSettings) {
@@ -210,45 +197,6 @@ TEST_F(ChooserTest, ShowingTheChooserFirstThenAbortEndsTheProgram) {
   script.expect(platform::PromptKind::port_chooser, "", chooser(k_abort));
   std::int32_t tm_type = TM_TYPE_AXO;
   EXPECT_THROW(tmi_get_data_ini(tm_type, -1, -1, "", true, true), qor::test::ProgramEnded);
-}
-
-// Runs the action once the window is up in its modal loop.
-void when_shown(QWidget& w, std::function<void()> action) {
-  auto* timer = new QTimer(&w);
-  QObject::connect(timer, &QTimer::timeout, [timer, &w, action] {
-    if (!w.isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    action();
-  });
-  timer->start(10);
-}
-
-TEST_F(ChooserTest, RealWindowPicksAndRetries) {
-  serve(3);
-  serve(5);
-  save_setting("AXO", "Communications", "COM Port", "3");
-  std::int32_t tm_type = TM_TYPE_AXO;
-  bool override_commport = true;
-  ASSERT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
-  frm_selcom& f = *selcom_form();
-  EXPECT_FALSE(f.ls_id->isHidden());
-  // The user clicks COM5 and address B, then Retry.
-  when_shown(f, [&] {
-    EXPECT_EQ(f.windowTitle(), "Choose COM port for AXO");
-    f.ls_comport->setCurrentRow(1);
-    emit f.ls_comport->itemClicked(f.ls_comport->item(1));
-    f.ls_id->setCurrentRow(3);
-    emit f.ls_id->itemClicked(f.ls_id->item(3));
-    f.btn_retry->click();
-  });
-  selcom_show_modal();
-  EXPECT_TRUE(f.isHidden());
-  EXPECT_EQ(get_setting("AXO", "Communications", "COM Port", ""), "5");
-  EXPECT_EQ(get_setting("AXO", "Communications", "ID", ""), "B");
-  EXPECT_EQ(rs232_get_id_prefix(), "B");
-  when_shown(f, [&] { f.btn_abort->click(); });
-  EXPECT_THROW(selcom_show_modal(), qor::test::ProgramEnded);
 }
 
 }  // namespace

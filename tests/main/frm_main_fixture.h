@@ -17,7 +17,7 @@
 #include "main/frm_main.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"
-#include "shared/drawing.h"
+#include "shared/dialogs/drawing.h"
 #include "sim/pty_server.h"
 
 namespace qor {

@@ -104,6 +104,23 @@ TEST_F(CommandTest, SlotRulesOverOnePass) {
   EXPECT_FALSE(test::was_sent(sim(), "MX0"));
 }
 
+// An unwired menu item shows on standard error, once per code, and changes nothing.
+TEST_F(CommandTest, CodeWithoutARowIsReportedOncePerCode) {
+  constexpr std::int32_t kUnwired = MENU_BASE_VIEW + 77;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    w().post_command(kUnwired);
+    EXPECT_FALSE(pass());
+  }
+  w().post_command(kUnwired + 1);
+  pass();
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string line = "no command for code " + std::to_string(kUnwired) + "\n";
+  ASSERT_NE(log.find(line), std::string::npos);
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+  EXPECT_NE(log.find("no command for code " + std::to_string(kUnwired + 1)), std::string::npos);
+}
+
 TEST_F(CommandTest, PreparationOverwritesTheReconnectCodeButKeepsAnEarlyCloseRequest) {
   A::pending(w()) = CMD_RECONNECT;
   prepare();

@@ -183,7 +183,7 @@ TEST_F(DataLogTest, CancelAtTheOpenPromptStartsNothing) {
 
 TEST_F(DataLogTest, ShowOptionsKeepsTheFlagsAndOpensTheWindow) {
   test::PromptScript script;
-  script.expect(platform::PromptKind::window, "Save Options", {});
+  script.expect_form("frm_data_dir", {});
   dtdr_show_options(false, true, false, false);
   EXPECT_TRUE(dtdr_opt_save_rate());
   EXPECT_FALSE(dtdr_opt_event_save() || dtdr_opt_specify() || dtdr_opt_logic_io());

@@ -24,9 +24,9 @@
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/splash.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
-#include "shared/splash.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frm_main_fixture.h"
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 namespace {

@@ -12,8 +12,8 @@
 #include "main/frm_main.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"
+#include "shared/dialogs/splash.h"
 #include "shared/settings.h"
-#include "shared/splash.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
 

@@ -20,6 +20,42 @@ TEST(Prompts, ScriptAnswersInOrderAndRecords) {
   EXPECT_EQ(script.asked().size(), 2u);
 }
 
+Prompt window_prompt(const std::string& form) {
+  Prompt p;
+  p.kind = PromptKind::window;
+  p.form = form;
+  return p;
+}
+
+// Each form keeps its own real window: registering a second never replaces the first.
+TEST(Prompts, RealWindowsAreKeptPerForm) {
+  set_real_window("frm_one", [](const Prompt&) {
+    PromptAnswer a;
+    a.button = 1;
+    return a;
+  });
+  set_real_window("frm_two", [](const Prompt&) {
+    PromptAnswer a;
+    a.button = 2;
+    return a;
+  });
+  EXPECT_EQ(ask(window_prompt("frm_one")).button, 1);
+  EXPECT_EQ(ask(window_prompt("frm_two")).button, 2);
+  set_real_window("frm_one", {});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask(window_prompt("frm_one")).button, -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("frm_one"), std::string::npos);
+  set_real_window("frm_two", {});
+  // a script answers a form by its name, whatever its title says
+  PromptScript script;
+  PromptAnswer ok;
+  ok.accepted = true;
+  script.expect_form("frm_two", ok);
+  Prompt p = window_prompt("frm_two");
+  p.title = "Save Options";
+  EXPECT_TRUE(ask(p).accepted);
+}
+
 TEST(Prompts, EndProgramNowRunsHooksThenEnds) {
   int flushed = 0;
   const int id = add_end_hook([&] { ++flushed; });

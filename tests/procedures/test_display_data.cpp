@@ -11,7 +11,7 @@
 #include "procedure_fixture.h"
 #include "procedures/display_data.h"
 #include "procedures/frm_display_data.h"
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 #include "shared/runtime.h"
 
 using namespace qor;

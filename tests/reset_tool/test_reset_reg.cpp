@@ -21,7 +21,7 @@
 #include "reset_reg_fixture.h"
 #include "reset_tool/frm_qor_reset_reg.h"
 #include "reset_tool/settings_names.h"
-#include "shared/layout.h"
+#include "shared/dialogs/layout.h"
 #include "shared/text.h"
 #include "support/prompt_script.h"
 

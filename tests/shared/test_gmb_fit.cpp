@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <string>
 
-#include "shared/frm_gib.h"
-#include "shared/gmb.h"
+#include "shared/dialogs/frm_gib.h"
+#include "shared/dialogs/gmb.h"
 
 namespace qor {
 namespace {

@@ -24,7 +24,12 @@ PromptScript::~PromptScript() {
 
 PromptScript& PromptScript::expect(platform::PromptKind kind, const std::string& contains,
                                    platform::PromptAnswer answer) {
-  queue_.push_back({kind, contains, std::move(answer)});
+  queue_.push_back({kind, contains, std::move(answer), {}});
+  return *this;
+}
+
+PromptScript& PromptScript::expect_form(const std::string& form, platform::PromptAnswer answer) {
+  queue_.push_back({platform::PromptKind::window, form, std::move(answer), form});
   return *this;
 }
 
@@ -50,8 +55,10 @@ platform::PromptAnswer PromptScript::respond(const platform::Prompt& p) {
   asked_.push_back(p);
   if (!queue_.empty()) {
     const Expectation& e = queue_.front();
-    if (e.kind == p.kind &&
-        (p.text.find(e.contains) != std::string::npos || p.title.find(e.contains) != std::string::npos)) {
+    const bool matches = !e.form.empty() ? p.form == e.form
+                                         : p.text.find(e.contains) != std::string::npos ||
+                                               p.title.find(e.contains) != std::string::npos;
+    if (e.kind == p.kind && matches) {
       platform::PromptAnswer a = e.answer;
       queue_.pop_front();
       return a;
@@ -60,7 +67,8 @@ platform::PromptAnswer PromptScript::respond(const platform::Prompt& p) {
   for (auto& [kind, answer] : always_) {
     if (kind == p.kind) return answer;
   }
-  ADD_FAILURE() << "unexpected prompt " << platform::prompt_kind_name(p.kind) << " title \"" << p.title
+  ADD_FAILURE() << "unexpected prompt " << platform::prompt_kind_name(p.kind)
+                << (p.form.empty() ? std::string() : " form " + p.form) << " title \"" << p.title
                 << "\" text \"" << p.text << "\""
                 << (queue_.empty()
                         ? std::string()

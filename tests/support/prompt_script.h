@@ -24,6 +24,8 @@ class PromptScript {
   // Shorthands.
   PromptScript& press(const std::string& contains, int button);          // message box: button index
   PromptScript& system_answer(const std::string& contains, int result);  // system box: id_yes, ...
+  // The next prompt must be the window of this form (kind window).
+  PromptScript& expect_form(const std::string& form, platform::PromptAnswer answer);
   // Answers every further prompt of this kind with this answer (no order, any number of times).
   PromptScript& always(platform::PromptKind kind, platform::PromptAnswer answer);
 
@@ -35,6 +37,7 @@ class PromptScript {
     platform::PromptKind kind;
     std::string contains;
     platform::PromptAnswer answer;
+    std::string form;  // when set, matched instead of the text
   };
   platform::PromptAnswer respond(const platform::Prompt& p);
   std::deque<Expectation> queue_;

@@ -1,0 +1,85 @@
+#pragma once
+// The message box's window: text box, rows of buttons and the countdown strip.
+#include <QDialog>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/dialogs/drawing.h"
+#include "shared/dialogs/gmb.h"
+
+namespace qor {
+
+class frm_gib : public QDialog {
+  Q_OBJECT
+ public:
+  frm_gib();
+  ~frm_gib() override;
+
+  // Stores the call's arguments and prepares the text; builds the window.
+  void gmb_init(const std::string& prompt_text, const std::string& pipe_delimited_button_text,
+                std::int32_t window_style, const std::string& window_title, const std::string& font_name,
+                double wait_time_sec, std::int32_t min_font_size, std::int32_t max_font_size);
+  // The result of the last box (-1 while none was pressed).
+  static std::int16_t gmb_ret();
+  std::int16_t result() const { return result_; }
+
+  // Presses the button with this caption (first match); false when there is
+  // none that is visible and enabled.
+  bool press_caption(const std::string& caption);
+  void gmb_focus_button();
+  void gmb_use_scrolling_text();
+
+  QTextEdit* txt_mssga = nullptr;
+  QTextEdit* txt_mssgb = nullptr;
+  PictureBox* pic_timeline = nullptr;
+  QTimer* gibTimer1 = nullptr;
+  std::vector<QPushButton*> btn_arr;
+
+  const std::string& prepared_text() const { return text_; }
+  const GibButtons& parsed_buttons() const { return parsed_; }
+  std::int32_t countdown() const { return countdown_; }
+  int chosen_font_size() const { return font_size_; }
+
+  // Set by the module around a modal run and a handler; closing respects them.
+  bool in_exec = false;
+  int in_handler = 0;
+  void close_window();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void reject() override;
+
+ private:
+  void build();
+  void fit_window();
+  void grow_to_document();
+  void tick();
+  void press(int index);
+
+  std::int16_t result_ = -1;
+  std::string text_;
+  std::string button_list_;
+  std::string title_;
+  std::int32_t style_ = 0;
+  std::int16_t focus_index_ = 0;
+  std::string font_name_;
+  std::int32_t countdown_ = 0;
+  std::int32_t min_font_size_ = 6;
+  std::int32_t max_font_size_ = 36;
+  double bar_position_ = 0;
+  double bar_step_ = 0;
+  std::int16_t button_count_ = 0;
+  GibButtons parsed_;
+  int font_size_ = 0;
+  bool overflow_ = false;
+  bool fitting_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace qor

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "link/families.h"
+#include "link/forms/frm_selcom.h"
+#include "link/rs232.h"
+#include "link/selcom.h"
+#include "link/tmi_record.h"
+#include "platform/environment.h"
+#include "platform/prompts.h"
+#include "shared/settings.h"
+#include "sim/pty_server.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+using namespace qor;
+
+// Every COM port names a missing device unless a test points it at a simulator.
+class ChooserWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), dir.file("none"));
+    selcom_set_command_line("");
+    selcom_unload();
+    tmi_reset_table();
+    rs232_set_exit_flag(false);
+    selcom_register_window();
+  }
+  void TearDown() override {
+    platform::set_real_prompt(platform::PromptKind::port_chooser, {});
+    selcom_unload();
+    sims.clear();
+    for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), "");
+  }
+  void serve(int com) {
+    sim::InstrumentConfig c;
+    sim::ServerOptions o;
+    o.pacing = false;
+    o.strict_baud = true;
+    o.link_path = dir.file("com" + std::to_string(com));
+    sims.push_back(std::make_unique<sim::PtyServer>(c, o));
+    platform::set_env_var("QOR_COM" + std::to_string(com), o.link_path);
+    EXPECT_TRUE(sims.back()->start());
+  }
+  qor::test::TempDir dir;
+  std::vector<std::unique_ptr<sim::PtyServer>> sims;
+};
+
+// Runs the action on the chooser window once it is up in its modal loop.
+void when_shown(std::function<void(frm_selcom&)> action) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    frm_selcom* f = selcom_form();
+    if (f == nullptr || !f->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action(*f);
+  });
+  timer->start(10);
+}
+
+std::vector<std::string> texts(const QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+  return out;
+}
+
+TEST_F(ChooserWindowTest, ShowsTheChoosersListsAndFailure) {
+  serve(3);
+  serve(12);
+  selcom_chooser().info = "COM3:\r\nAXO Bad Response AVR:";
+  selcom_chooser().id_row = 3;
+  bool checked = false;
+  when_shown([&](frm_selcom& f) {
+    EXPECT_EQ(f.windowTitle(), "Choose COM Port");
+    EXPECT_EQ(texts(f.ls_comport), (std::vector<std::string>{"COM3", "COM12"}));
+    EXPECT_EQ(f.ls_comport->currentRow(), 0);
+    EXPECT_EQ(f.ls_id->count(), 54);
+    EXPECT_EQ(f.ls_id->currentRow(), 3);
+    EXPECT_TRUE(f.id_list_shown());
+    EXPECT_TRUE(f.btn_ip->isHidden());
+    EXPECT_EQ(f.info(), "COM3:\r\nAXO Bad Response AVR:");
+    checked = true;
+    f.btn_retry->click();
+  });
+  selcom_show_modal();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(selcom_form(), nullptr);
+}
+
+TEST_F(ChooserWindowTest, RealWindowPicksAndRetries) {
+  serve(3);
+  serve(5);
+  save_setting("AXO", "Communications", "COM Port", "3");
+  std::int32_t tm_type = TM_TYPE_AXO;
+  bool override_commport = true;
+  ASSERT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
+  EXPECT_TRUE(selcom_chooser().id_list_shown);
+  // The user clicks COM5 and address B, then Retry.
+  when_shown([&](frm_selcom& f) {
+    EXPECT_EQ(f.windowTitle(), "Choose COM port for AXO");
+    EXPECT_FALSE(f.ls_id->isHidden());
+    f.ls_comport->setCurrentRow(1);
+    emit f.ls_comport->itemClicked(f.ls_comport->item(1));
+    f.ls_id->setCurrentRow(3);
+    emit f.ls_id->itemClicked(f.ls_id->item(3));
+    f.btn_retry->click();
+  });
+  selcom_show_modal();
+  EXPECT_EQ(selcom_form(), nullptr);
+  EXPECT_EQ(get_setting("AXO", "Communications", "COM Port", ""), "5");
+  EXPECT_EQ(get_setting("AXO", "Communications", "ID", ""), "B");
+  EXPECT_EQ(rs232_get_id_prefix(), "B");
+  when_shown([](frm_selcom& f) { f.btn_abort->click(); });
+  EXPECT_THROW(selcom_show_modal(), qor::test::ProgramEnded);
+}
+
+}  // namespace
