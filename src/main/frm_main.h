@@ -75,7 +75,8 @@ class frm_main : public QWidget {
   // ---- public members used by the loop's callers and the tool windows ----
   bool please_exit_axo_flag = false;
   bool in_loopy_flag = false;
-  std::string ao_msg;  // analog-output command prefix, "AC" or "AD"
+  std::string ao_msg;       // analog-output command prefix, "AC" or "AD"
+  std::string config_path;  // last configuration file chosen in this run of the loop
 
   // Recomputes the three extra units from the instrument's calibration.
   void unit_replace_extra();

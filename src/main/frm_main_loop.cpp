@@ -116,6 +116,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   // a close request that came before the loop ran (during start-up) must not be lost
   const bool exit_posted = pending_command == CMD_EXIT;
   please_exit_axo_flag = false;
+  config_path.clear();
   rs232_set_exit_flag(false);
   Timer1->stop();
   // after a reconnect the guard is off: the values put into the boxes below must post nothing

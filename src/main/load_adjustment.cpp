@@ -3,9 +3,11 @@
 #include "link/calpoints.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "main/access.h"
 #include "main/frm_main.h"
 #include "procedures/display_data.h"
 #include "procedures/tm_info_gib.h"
+#include "shared/timing.h"
 
 namespace qor {
 
@@ -25,6 +27,25 @@ void main_run_load_adjustment(frm_main& w, const std::string& letter, bool /*tec
   if (tig_adjust_zero_or_load(code, load, tolerance, mask, skip_prompt) != 0)
     w.main_refresh_load_scaling_check();
   result = 3;
+}
+
+bool main_adjustment_command(frm_main& w, const std::string& letter, bool tech) {
+  do_events_sleep(0);
+  std::int32_t result = 0;
+  main_run_load_adjustment(w, letter, tech, result);
+  if (result == 3) w.main_refresh_load_scaling_check();
+  return false;
+}
+
+bool main_shunt_values_command(frm_main& w, std::int32_t shunt_code) {
+  std::int32_t code = shunt_code;
+  bool apply = true;
+  bool skip = false;
+  bool tech = mode_is_tech();
+  bool last = false;
+  tig_get_shunt_values(code, apply, skip, tech, last);
+  w.main_read_scaling_and_shunt();
+  return false;
 }
 
 }  // namespace qor

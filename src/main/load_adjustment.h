@@ -14,4 +14,12 @@ class frm_main;
 // (any other letter runs nothing and leaves result at 0). tech changes nothing.
 void main_run_load_adjustment(frm_main& w, const std::string& letter, bool tech, std::int32_t& result);
 
+// The menu commands of the load adjustments (Edit, Tech-Mode): pumps events,
+// runs the adjustment and re-reads the load-scaling mark when it was accepted.
+bool main_adjustment_command(frm_main& w, const std::string& letter, bool tech);
+// The menu commands of the shunt values (Edit, Tech-Mode, Cal-Lab): the shunt
+// calibration with apply on, the prompt, the technician level, then the
+// scaling read again.
+bool main_shunt_values_command(frm_main& w, std::int32_t shunt_code);
+
 }  // namespace qor

@@ -1,0 +1,126 @@
+// The menu rows that start the procedures, checks, reports and configuration
+// files, run through real passes of the loop against the simulator.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "link/tmi_record.h"
+#include "main_loop_fixture.h"
+#include "platform/prompts.h"
+#include "platform/text_qt.h"
+#include "procedures/display_data.h"
+
+namespace qor {
+namespace {
+
+using platform::Prompt;
+using platform::PromptAnswer;
+using platform::PromptKind;
+
+// A write of the parameter: its name followed by a value.
+bool was_written(sim::PtyServer& sim, const std::string& name) {
+  for (const std::string& c : test::commands_sent(sim))
+    if (c.size() > name.size() && c.rfind(name, 0) == 0) return true;
+  return false;
+}
+
+class MenuCommandTest : public test::LoopFixture {
+ protected:
+  void SetUp() override {
+    LoopFixture::SetUp();
+    prepare();
+    pass();
+    sim().clear_transcript();
+  }
+  void TearDown() override {
+    platform::set_prompt_responder({});
+    LoopFixture::TearDown();
+  }
+  // Every prompt is recorded; message boxes press their first button, the step
+  // prompt Cancel, file dialogs answer `path` (cancelled when empty).
+  void answer_all(const std::string& path = "") {
+    platform::set_prompt_responder([this, path](const Prompt& p) {
+      asked.push_back(p);
+      PromptAnswer a;
+      if (p.kind == PromptKind::window && p.form == DDAT_WINDOW_NAME) {
+        a.button = DDAT_CANCEL;
+      } else if (p.kind == PromptKind::file_save || p.kind == PromptKind::file_open) {
+        a.accepted = !path.empty();
+        a.text = path;
+      } else {
+        a.button = 0;
+      }
+      return a;
+    });
+  }
+  std::vector<Prompt> asked;
+};
+
+TEST_F(MenuCommandTest, InformationShowsTheReportTitledWithTheIdentity) {
+  for (const std::int32_t code : {MENU_BASE_VIEW + 0, MENU_BASE_VIEW + 1}) {
+    asked.clear();
+    answer_all();
+    w().post_command(code);
+    pass();
+    ASSERT_EQ(asked.size(), 1u) << code;
+    EXPECT_EQ(asked[0].kind, PromptKind::message_box);
+    EXPECT_EQ(asked[0].title, tmi_get_text(TMI_UID));
+    EXPECT_NE(asked[0].text.find("Not implemented yet"), 0u);
+    EXPECT_GT(asked[0].text.size(), 200u);
+  }
+}
+
+TEST_F(MenuCommandTest, CheckConfigurationShowsItsListsTitledWithTheIdentity) {
+  answer_all();
+  w().post_command(MENU_BASE_MISC + 9);
+  pass();
+  ASSERT_FALSE(asked.empty());
+  for (const Prompt& p : asked) {
+    EXPECT_EQ(p.kind, PromptKind::message_box);
+    EXPECT_NE(p.title.find(tmi_get_text(TMI_UID)), std::string::npos);
+  }
+  EXPECT_FALSE(test::was_sent(sim(), "@@"));
+}
+
+TEST_F(MenuCommandTest, SaveConfigurationWritesTheChosenFileAndCancelWritesNothing) {
+  QTemporaryDir dir;
+  const std::string path = platform::from_qstring(dir.path()) + "/menu.axo";
+  answer_all();
+  w().post_command(MENU_BASE_FILE + 0);
+  pass();
+  EXPECT_FALSE(QFile::exists(platform::to_qstring(path)));
+
+  answer_all(path);
+  w().post_command(MENU_BASE_FILE + 0);
+  pass();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("#", 0), 0u);
+  EXPECT_NE(text.str().find("\r\n"), std::string::npos);
+}
+
+// Leaving the first step prompt writes nothing and commits nothing.
+TEST_F(MenuCommandTest, AdjustmentsAndShuntValuesLeftAtTheFirstPromptWriteNothing) {
+  for (const std::int32_t code :
+       {MENU_BASE_EDIT + 2, MENU_BASE_EDIT + 3, MENU_BASE_EDIT + 5, MENU_BASE_EDIT + 7,
+        MENU_BASE_TECHNICIAN + 9, MENU_BASE_TECHNICIAN + 12, MENU_BASE_CAL_LAB + 3}) {
+    asked.clear();
+    answer_all();
+    sim().clear_transcript();
+    w().post_command(code);
+    pass();
+    bool step_prompt = false;
+    for (const Prompt& p : asked) step_prompt |= p.kind == PromptKind::window && p.form == DDAT_WINDOW_NAME;
+    EXPECT_TRUE(step_prompt) << code;
+    EXPECT_FALSE(test::was_sent(sim(), "@@")) << code;
+    EXPECT_FALSE(was_written(sim(), "CFA")) << code;
+    EXPECT_FALSE(was_written(sim(), "CFB")) << code;
+  }
+}
+
+}  // namespace
+}  // namespace qor
