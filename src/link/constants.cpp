@@ -55,15 +55,10 @@ double tmi_temp_counts_to_c(double counts, std::int16_t which) {
 
 bool tmi_has_shunt(std::int16_t which) {
   const InstrumentRecord& r = tmi_record(which);
-  switch (r.tm_type) {
-    case TM_TYPE_AXO:
-    case TM_TYPE_LUT:
-      return true;
-    case TM_TYPE_RUVO:
-      return !r.filter_affects_data;
-    default:
-      return false;
-  }
+  const TmiFamily* f = tmi_family(r.tm_type);
+  if (!f) return false;
+  return f->shunt == TmiShunt::always ||
+         (f->shunt == TmiShunt::unless_filter_affects_data && !r.filter_affects_data);
 }
 
 std::string tmi_channel_name(std::int16_t n) {

@@ -1,5 +1,8 @@
 #include "link/families.h"
 
+#include "link/axo_commands.h"
+#include "link/identify.h"
+#include "link/model_rules.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "shared/runtime.h"
@@ -32,77 +35,108 @@ bool k95_reply(const std::string& r, char tenth) {
          is_digit(r[8]) && r[9] == tenth;
 }
 
+std::string probe_ruvo(platform::SerialPort& port, std::int32_t, const std::string&) {
+  rs232_bind(port, "");
+  const std::string r = ask_raw("CCA", 50, 50);
+  return r.size() == 9 ? std::string() : "RUVO:Bad Response to CCA:" + r;
+}
+
+std::string probe_felk(platform::SerialPort& port, std::int32_t, const std::string&) {
+  rs232_bind(port, "");
+  const std::string r = ask_raw("VR", 100, 100);
+  const bool ok = r.size() >= 5 && is_digit(r[0]) && is_digit(r[2]) && is_digit(r[4]);
+  return ok ? std::string() : "FELK No/Bad Response to VR:" + r;
+}
+
+std::string probe_ospir(platform::SerialPort& port, std::int32_t, const std::string&) {
+  rs232_bind(port, "");
+  const std::string r = ask_raw("VR", 100, 100);
+  return is_numeric(without_line_ends(r)) ? std::string() : "OSPIR No/Bad Response to VR:" + r;
+}
+
+std::string probe_gev(platform::SerialPort& port, std::int32_t, const std::string&) {
+  rs232_bind(port, "");
+  const std::string r = ask_raw("v", 200, 250);
+  return r.compare(0, 5, "Marsk") == 0 ? std::string() : "GEV No/Bad Response to v:" + r;
+}
+
+std::string probe_axo_lut(platform::SerialPort& port, std::int32_t tm_type, const std::string& addresses) {
+  const bool axo = tm_type == TM_TYPE_AXO;
+  std::string failures;
+  for (const char c : addresses) {
+    if (!is_letter(c)) continue;
+    const std::string address(1, c);
+    rs232_bind(port, address);
+    const std::string r = ask_line(axo ? "VR" : "TMA", 50);
+    if (axo ? (!r.empty() && r[0] == 'i') : is_numeric(r)) return {};
+    failures +=
+        (axo ? "AXO Bad Response " : "LUT Bad Response ") + address + (axo ? "VR:" : "TMA:") + r + "\r\n";
+  }
+  return failures;
+}
+
+std::string probe_k95(platform::SerialPort& port, std::int32_t tm_type, const std::string& addresses) {
+  std::string last;
+  for (const char c : addresses) {
+    rs232_bind(port, std::string(1, c));
+    const std::string r = ask_line("VR", 100);
+    if (k95_reply(r, tm_type == TM_TYPE_K95 ? ' ' : '+')) return {};
+    last = "K95 Bad Response:" + r;
+  }
+  return last;
+}
+
 }  // namespace
+
+const std::vector<TmiFamily>& tmi_families() {
+  using S = TmiShunt;
+  // built on first use: the model patterns are constants of another file
+  static const std::vector<TmiFamily> table = {
+      {TM_TYPE_RUVO, "RUVO", "RUVO", 115200, false, probe_ruvo, identify_ruvo, TMI_MODEL_PATTERN_RUVO,
+       S::unless_filter_affects_data, true, nullptr, 0},
+      {TM_TYPE_AXO, "AXO", "AXO", 115200, true, probe_axo_lut, identify_axo, TMI_MODEL_PATTERN_AXO, S::always,
+       true, AXO_MF, TM_AXO_MF_20KHZ_FILTER_BIT},
+      {TM_TYPE_LUT, "LUTM", "LUT", 115200, true, probe_axo_lut, identify_lut, TMI_MODEL_PATTERN_LUT,
+       S::always, true, "UCB", LUT_FAST_MASK},
+      {TM_TYPE_FELK, "FELK", "FELK", 38400, false, probe_felk, identify_felk, TMI_MODEL_PATTERN_FELK, S::none,
+       false, nullptr, 0},
+      {TM_TYPE_OSPIR, "OSPIR", "OSPIR", 38400, false, probe_ospir, identify_ospir, TMI_MODEL_PATTERN_OSPIR,
+       S::none, true, "RA", OSPIR_FAST_MASK},
+      {TM_TYPE_K95, "K95", "SK95", 0, true, probe_k95, identify_k95, "", S::none, false, nullptr, 0},
+      {TM_TYPE_K95P, "K95+", "SK95+", 0, true, probe_k95, identify_k95p, "", S::none, true, nullptr, 0},
+      {TM_TYPE_GEV, "GEV1000", "GEV", 115200, false, probe_gev, identify_placeholder, "", S::none, false,
+       nullptr, 0},
+  };
+  return table;
+}
+
+const TmiFamily* tmi_family(std::int32_t tm_type) {
+  for (const TmiFamily& f : tmi_families())
+    if (f.tm_type == tm_type) return &f;
+  return nullptr;
+}
 
 bool tmi_is_valid_tm_type(std::int32_t tm_type) { return tm_type >= TM_TYPE_RUVO && tm_type <= TM_TYPE_GEV; }
 
 std::string tmi_tm_type_name(std::int32_t tm_type) {
-  switch (tm_type) {
-    case TM_TYPE_RUVO:
-      return "RUVO";
-    case TM_TYPE_AXO:
-      return "AXO";
-    case TM_TYPE_LUT:
-      return "LUTM";
-    case TM_TYPE_FELK:
-      return "FELK";
-    case TM_TYPE_OSPIR:
-      return "OSPIR";
-    case TM_TYPE_K95:
-      return "K95";
-    case TM_TYPE_K95P:
-      return "K95+";
-    case TM_TYPE_GEV:
-      return "GEV1000";
-    default:
-      return "??";
-  }
+  const TmiFamily* f = tmi_family(tm_type);
+  return f ? f->name : "??";
 }
 
 std::string tmi_family_word(std::int32_t tm_type) {
-  switch (tm_type) {
-    case TM_TYPE_RUVO:
-      return "RUVO";
-    case TM_TYPE_AXO:
-      return "AXO";
-    case TM_TYPE_LUT:
-      return "LUT";
-    case TM_TYPE_FELK:
-      return "FELK";
-    case TM_TYPE_OSPIR:
-      return "OSPIR";
-    case TM_TYPE_K95:
-      return "SK95";
-    case TM_TYPE_K95P:
-      return "SK95+";
-    case TM_TYPE_GEV:
-      return "GEV";
-    default:
-      return {};
-  }
+  const TmiFamily* f = tmi_family(tm_type);
+  return f ? f->word : std::string();
 }
 
 std::int32_t tmi_family_baud(std::int32_t tm_type) {
-  switch (tm_type) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-    case TM_TYPE_LUT:
-    case TM_TYPE_GEV:
-      return 115200;
-    case TM_TYPE_FELK:
-    case TM_TYPE_OSPIR:
-      return 38400;
-    case TM_TYPE_K95:
-    case TM_TYPE_K95P:
-      return rs232_get_baud();
-    default:
-      return 0;
-  }
+  const TmiFamily* f = tmi_family(tm_type);
+  if (!f) return 0;
+  return f->baud != 0 ? f->baud : rs232_get_baud();
 }
 
 bool tmi_family_uses_address(std::int32_t tm_type) {
-  return tm_type == TM_TYPE_AXO || tm_type == TM_TYPE_LUT || tm_type == TM_TYPE_K95 ||
-         tm_type == TM_TYPE_K95P;
+  const TmiFamily* f = tmi_family(tm_type);
+  return f && f->uses_address;
 }
 
 std::int32_t tmi_get_tm_type(std::int16_t which) { return tmi_record(which).tm_type; }
@@ -110,59 +144,10 @@ std::int32_t tmi_get_tm_type(std::int16_t which) { return tmi_record(which).tm_t
 bool tmi_is_tm_type(std::int32_t tm_type, std::int16_t which) { return tmi_get_tm_type(which) == tm_type; }
 
 std::string tmi_probe(platform::SerialPort& port, std::int32_t tm_type, const std::string& addresses) {
-  switch (tm_type) {
-    case TM_TYPE_NONE:
-      return {};
-    case TM_TYPE_RUVO: {
-      rs232_bind(port, "");
-      const std::string r = ask_raw("CCA", 50, 50);
-      return r.size() == 9 ? std::string() : "RUVO:Bad Response to CCA:" + r;
-    }
-    case TM_TYPE_FELK: {
-      rs232_bind(port, "");
-      const std::string r = ask_raw("VR", 100, 100);
-      const bool ok = r.size() >= 5 && is_digit(r[0]) && is_digit(r[2]) && is_digit(r[4]);
-      return ok ? std::string() : "FELK No/Bad Response to VR:" + r;
-    }
-    case TM_TYPE_OSPIR: {
-      rs232_bind(port, "");
-      const std::string r = ask_raw("VR", 100, 100);
-      return is_numeric(without_line_ends(r)) ? std::string() : "OSPIR No/Bad Response to VR:" + r;
-    }
-    case TM_TYPE_GEV: {
-      rs232_bind(port, "");
-      const std::string r = ask_raw("v", 200, 250);
-      return r.compare(0, 5, "Marsk") == 0 ? std::string() : "GEV No/Bad Response to v:" + r;
-    }
-    case TM_TYPE_AXO:
-    case TM_TYPE_LUT: {
-      const bool axo = tm_type == TM_TYPE_AXO;
-      std::string failures;
-      for (const char c : addresses) {
-        if (!is_letter(c)) continue;
-        const std::string address(1, c);
-        rs232_bind(port, address);
-        const std::string r = ask_line(axo ? "VR" : "TMA", 50);
-        if (axo ? (!r.empty() && r[0] == 'i') : is_numeric(r)) return {};
-        failures +=
-            (axo ? "AXO Bad Response " : "LUT Bad Response ") + address + (axo ? "VR:" : "TMA:") + r + "\r\n";
-      }
-      return failures;
-    }
-    case TM_TYPE_K95:
-    case TM_TYPE_K95P: {
-      std::string last;
-      for (const char c : addresses) {
-        rs232_bind(port, std::string(1, c));
-        const std::string r = ask_line("VR", 100);
-        if (k95_reply(r, tm_type == TM_TYPE_K95 ? ' ' : '+')) return {};
-        last = "K95 Bad Response:" + r;
-      }
-      return last;
-    }
-    default:
-      return "Bad Type:" + std::to_string(tm_type);
-  }
+  if (tm_type == TM_TYPE_NONE) return {};
+  const TmiFamily* f = tmi_family(tm_type);
+  if (!f) return "Bad Type:" + std::to_string(tm_type);
+  return f->probe(port, tm_type, addresses);
 }
 
 }  // namespace qor

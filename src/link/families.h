@@ -1,15 +1,22 @@
 #pragma once
-// Instrument families: codes, names, baud rates, bus-address use, and the
-// identification probe that only an instrument of the family answers.
+// Instrument families: codes, and the one table of each family's facts
+// (names, baud rate, bus-address use, the identification probe that only an
+// instrument of the family answers, its identification routine, model
+// pattern, shunt, flash write and fast filter). Code that only looks a fact
+// up reads the table; code that runs a family's own procedure names it there
+// or in a dispatcher of its own.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qor::platform {
 class SerialPort;
 }
 
 namespace qor {
+
+struct InstrumentRecord;
 
 inline constexpr std::int32_t TM_TYPE_NONE = 1100;
 inline constexpr std::int32_t TM_TYPE_RUVO = 1101;
@@ -26,6 +33,36 @@ inline constexpr std::int32_t TM_TYPE_KEEP = 1109;
 inline constexpr std::array<std::int32_t, 8> TMI_PROBE_ORDER = {TM_TYPE_AXO,  TM_TYPE_RUVO, TM_TYPE_OSPIR,
                                                                 TM_TYPE_LUT,  TM_TYPE_GEV,  TM_TYPE_K95P,
                                                                 TM_TYPE_FELK, TM_TYPE_K95};
+
+// Fast-filter bits of the families that have a fast filter.
+inline constexpr std::int32_t LUT_FAST_MASK = 128;  // of "UCB"
+inline constexpr std::int32_t OSPIR_FAST_MASK = 4;  // of "RA"
+
+// Which families have a shunt.
+enum class TmiShunt { none, always, unless_filter_affects_data };
+
+struct TmiFamily {
+  std::int32_t tm_type;
+  const char* name;  // display name
+  const char* word;  // the settings application of the port chooser
+  // 0: the link's last rate (the family follows whatever rate it was set to)
+  std::int32_t baud;
+  bool uses_address;  // RS-485 bus letter before each command
+  // Empty text when an instrument of the family answered at one of the
+  // addresses (families without an address ignore them), else the failure.
+  std::string (*probe)(platform::SerialPort& port, std::int32_t tm_type, const std::string& addresses);
+  void (*identify)(InstrumentRecord& w);  // reads identity and calibration into the record
+  const char* model_pattern;              // empty: models are not matched to the family
+  TmiShunt shunt;
+  bool flash_write;              // "@@" commits the working parameters to non-volatile memory
+  const char* fast_filter_word;  // null: no fast filter
+  std::int32_t fast_filter_mask;
+};
+
+// Every valid family, in code order.
+const std::vector<TmiFamily>& tmi_families();
+// The family's facts; null for codes outside the valid families.
+const TmiFamily* tmi_family(std::int32_t tm_type);
 
 // True for 1101 to 1108.
 bool tmi_is_valid_tm_type(std::int32_t tm_type);

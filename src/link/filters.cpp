@@ -19,8 +19,6 @@ namespace {
 constexpr double AXO_INDEX0_SLOW_HZ = 3327.1795;  // index 0 while the 20 kHz filter bit is clear
 constexpr double LUT_INDEX0_SLOW_HZ = 1004.765612;
 constexpr double K95P_INDEX0_HZ = 7812.5;
-constexpr std::int32_t LUT_FAST_MASK = 128;  // of "UCB"
-constexpr std::int32_t OSPIR_FAST_MASK = 4;  // of "RA"
 
 std::array<double, TMI_FILTER_STACK_DEPTH + 1> g_filter_stack{};
 std::int16_t g_filter_depth = 0;
@@ -146,29 +144,12 @@ double tmi_set_filter_hz(double hz, std::int16_t which) {
 }
 
 void tmi_set_fast_filter(bool on, std::int16_t which) {
-  const std::int32_t family = tmi_get_tm_type(which);
-  const char* word = nullptr;
-  std::int32_t mask = 0;
-  switch (family) {
-    case TM_TYPE_AXO:
-      word = AXO_MF;
-      mask = TM_AXO_MF_20KHZ_FILTER_BIT;
-      break;
-    case TM_TYPE_LUT:
-      word = "UCB";
-      mask = LUT_FAST_MASK;
-      break;
-    case TM_TYPE_OSPIR:
-      word = "RA";
-      mask = OSPIR_FAST_MASK;
-      break;
-    default:
-      return;
-  }
+  const TmiFamily* f = tmi_family(tmi_get_tm_type(which));
+  if (!f || !f->fast_filter_word) return;
   if (on)
-    set_bits(word, mask, RS232_MIN_TIMEOUT);
+    set_bits(f->fast_filter_word, f->fast_filter_mask, RS232_MIN_TIMEOUT);
   else
-    clear_bits(word, mask, RS232_MIN_TIMEOUT);
+    clear_bits(f->fast_filter_word, f->fast_filter_mask, RS232_MIN_TIMEOUT);
 }
 
 double tmi_push_filter(double hz) {

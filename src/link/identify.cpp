@@ -34,6 +34,8 @@ PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t
   return parts;
 }
 
+}  // namespace
+
 void identify_axo(InstrumentRecord& w) {
   w.tm_name = "AXO";
   w.msg_p4 = "P4";
@@ -131,6 +133,8 @@ void identify_ruvo(InstrumentRecord& w) {
   w.firmware = text("VR");
 }
 
+namespace {
+
 void lut_temperature_range(InstrumentRecord& w) {
   const std::size_t v = w.model.find('V');
   // The two characters before the first "V" code the rotor's temperature range.
@@ -154,6 +158,8 @@ void lut_temperature_range(InstrumentRecord& w) {
     w.tempf_min = 67, w.tempf_max = 85;
   }
 }
+
+}  // namespace
 
 void identify_lut(InstrumentRecord& w) {
   w.tm_name = "LUT";
@@ -264,6 +270,8 @@ void identify_ospir(InstrumentRecord& w) {
   w.firmware = text("VR");
 }
 
+namespace {
+
 // The firmware text after the first "v" of the version reply (the whole reply without one).
 std::string k95_firmware(const std::string& vr) {
   const std::size_t v = vr.find('v');
@@ -275,6 +283,8 @@ void no_temperature(InstrumentRecord& w) {
   w.temp_degc_per_px = 1.0;
   w.temp_degc_at_px0 = 0;
 }
+
+}  // namespace
 
 void identify_k95(InstrumentRecord& w) {
   w.tm_name = "K95 Series";
@@ -351,6 +361,8 @@ void identify_placeholder(InstrumentRecord& w) {
   w.firmware = "None";
 }
 
+namespace {
+
 bool strip_one(std::string& s, const std::string& chars) {
   bool changed = false;
   while (!s.empty() && chars.find(s.front()) != std::string::npos) s.erase(0, 1), changed = true;
@@ -413,32 +425,8 @@ std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::in
   }
   rs232_load_relaxed_cpu();
 
-  switch (w.tm_type) {
-    case TM_TYPE_AXO:
-      identify_axo(w);
-      break;
-    case TM_TYPE_RUVO:
-      identify_ruvo(w);
-      break;
-    case TM_TYPE_LUT:
-      identify_lut(w);
-      break;
-    case TM_TYPE_FELK:
-      identify_felk(w);
-      break;
-    case TM_TYPE_OSPIR:
-      identify_ospir(w);
-      break;
-    case TM_TYPE_K95:
-      identify_k95(w);
-      break;
-    case TM_TYPE_K95P:
-      identify_k95p(w);
-      break;
-    default:
-      identify_placeholder(w);
-      break;
-  }
+  const TmiFamily* family = tmi_family(w.tm_type);
+  (family ? family->identify : identify_placeholder)(w);
 
   w.file_name = default_file_name(w);
   w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));

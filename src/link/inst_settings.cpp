@@ -51,19 +51,11 @@ std::string tmi_touch_text_setting(const std::string& section, const std::string
 }
 
 void tmi_flash_write(std::int16_t which) {
-  switch (tmi_get_tm_type(which)) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-    case TM_TYPE_LUT:
-    case TM_TYPE_OSPIR:
-    case TM_TYPE_K95P:
-      // "@@" stores the working parameters in non-volatile memory.
-      expect_ok("@@", 1000, 3);
-      get_reply2("VR", RS232_MIN_TIMEOUT);
-      break;
-    default:
-      break;
-  }
+  const TmiFamily* f = tmi_family(tmi_get_tm_type(which));
+  if (!f || !f->flash_write) return;
+  // "@@" stores the working parameters in non-volatile memory.
+  expect_ok("@@", 1000, 3);
+  get_reply2("VR", RS232_MIN_TIMEOUT);
 }
 
 bool tmi_is_old_firmware(std::string& vr) {

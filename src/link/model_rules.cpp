@@ -86,20 +86,8 @@ double prefix_at(const std::string& s, std::size_t pos) {
 }  // namespace
 
 std::string tmi_model_pattern(std::int32_t tm_type) {
-  switch (tm_type) {
-    case TM_TYPE_AXO:
-      return TMI_MODEL_PATTERN_AXO;
-    case TM_TYPE_LUT:
-      return TMI_MODEL_PATTERN_LUT;
-    case TM_TYPE_OSPIR:
-      return TMI_MODEL_PATTERN_OSPIR;
-    case TM_TYPE_RUVO:
-      return TMI_MODEL_PATTERN_RUVO;
-    case TM_TYPE_FELK:
-      return TMI_MODEL_PATTERN_FELK;
-    default:
-      return "";
-  }
+  const TmiFamily* f = tmi_family(tm_type);
+  return f ? f->model_pattern : "";
 }
 
 bool tmi_regex_test(const std::string& text, const std::string& pattern) {

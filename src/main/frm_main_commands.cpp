@@ -196,15 +196,15 @@ void frm_main::main_register_commands() {
 }
 
 void frm_main::main_register_control_commands() {
-  auto switch_to = [](const char* command) {
+  auto ok_command = [](const char* command) {
     return [command](frm_main&, std::int32_t) {
       expect_ok(command, kSwitchTimeout, kTries);
       return false;
     };
   };
-  command_register(1, switch_to("ASB"));
-  command_register(2, switch_to("ASA"));
-  command_register(3, switch_to("ASC"));
+  command_register(1, ok_command("ASB"));
+  command_register(2, ok_command("ASA"));
+  command_register(3, ok_command("ASC"));
   command_register(4, 5, [](frm_main& w, std::int32_t code) {
     expect_ok(code == 4 ? "TR*" : "TR0", kSwitchTimeout, kTries);
     w.main_refresh_tare_and_shunt_captions();
@@ -214,7 +214,7 @@ void frm_main::main_register_control_commands() {
     w.main_toggle_data_logging();
     return false;
   });
-  command_register(CMD_MXMN_RESET, switch_to("MX0"));
+  command_register(CMD_MXMN_RESET, ok_command("MX0"));
   command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
     expect_ok("MX0", kSwitchTimeout, kTries);
     // a sweep origin two chart widths ahead puts the next sample before the

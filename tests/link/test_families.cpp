@@ -74,7 +74,17 @@ TEST(Families, CodesNamesAndRates) {
   for (const std::int32_t code : {TM_TYPE_NONE, TM_TYPE_KEEP, 0, 1099, 1110}) {
     EXPECT_FALSE(tmi_is_valid_tm_type(code));
     EXPECT_EQ(tmi_tm_type_name(code), "??");
+    EXPECT_EQ(tmi_family(code), nullptr);
   }
+  // one row per valid family, in code order, each with its probe and identification
+  std::int32_t expected = TM_TYPE_RUVO;
+  for (const TmiFamily& f : tmi_families()) {
+    EXPECT_EQ(f.tm_type, expected++);
+    EXPECT_EQ(tmi_family(f.tm_type), &f);
+    EXPECT_NE(f.probe, nullptr);
+    EXPECT_NE(f.identify, nullptr);
+  }
+  EXPECT_EQ(expected, TM_TYPE_GEV + 1);
   tmi_reset_table();
   EXPECT_EQ(tmi_get_tm_type(-1), 0);
   EXPECT_FALSE(tmi_is_tm_type(TM_TYPE_AXO, -1));
