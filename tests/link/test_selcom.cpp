@@ -81,7 +81,8 @@ TEST_F(ChooserTest, ScanListsThePortsThatOpen) {
   frm_selcom& f = *selcom_form();
   EXPECT_EQ(ports(f), (std::vector<std::string>{"COM3", "COM12"}));
   EXPECT_EQ(f.port_numbers, (std::vector<std::int16_t>{3, 12}));
-  EXPECT_EQ(selcom_info_text(), "Unable to open COM32");
+  EXPECT_EQ(selcom_info_text().rfind("Unable to open COM32 (no such device", 0), 0u) << selcom_info_text();
+  EXPECT_NE(selcom_info_text().find("set QOR_COM32 to the serial device of COM32)"), std::string::npos);
   EXPECT_EQ(f.ls_id->count(), 54);
   EXPECT_EQ(f.ls_id->item(0)->text(), "None");
   EXPECT_EQ(f.ls_id->item(1)->text(), "*");
