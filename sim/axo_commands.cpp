@@ -122,13 +122,6 @@ std::optional<std::string> stored_value(Kind kind, std::string_view value) {
   return std::nullopt;
 }
 
-long long clamp_ll(double v, long long lo, long long hi) {
-  if (!(v == v)) return 0;
-  if (v <= static_cast<double>(lo)) return lo;
-  if (v >= static_cast<double>(hi)) return hi;
-  return std::llround(v);
-}
-
 }  // namespace
 
 void Instrument::update_noise() {
@@ -282,7 +275,8 @@ double Instrument::link_fidelity() const {
   double pr = param_number("PR");
   double duty = pr > 0 ? power_duty_ticks() / pr : 0.0;
   if (duty <= 0) return 0.0;
-  double f = (static_cast<long long>(param_number("OS")) & 1) ? param_number("OFB") : param_number("OFA");
+  double f =
+      (clamp_trunc(param_number("OS"), INT32_MIN, INT32_MAX) & 1) ? param_number("OFB") : param_number("OFA");
   double off = std::abs(f - rf_centre_hz_);
   // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 15 % duty the
   // rotor is short of power and drops messages.
@@ -297,11 +291,11 @@ void Instrument::advance_rotor(double now_ms) {
 
 double Instrument::filtered_noise_ad() const {
   double sigma = noise_uvpv_ / uvpv_per_ad_;
-  long long index = static_cast<long long>(param_number("FL"));
+  long long index = clamp_trunc(param_number("FL"), INT32_MIN, INT32_MAX);
   double steps;
   if (index <= 0) {
     // Index 0 is the 3.3 kHz filter unless the 20 kHz bit opens it fully.
-    steps = (static_cast<long long>(param_number("MF")) & 8) ? 1.0 : 20000.0 / 3327.1795;
+    steps = (clamp_trunc(param_number("MF"), INT32_MIN, INT32_MAX) & 8) ? 1.0 : 20000.0 / 3327.1795;
   } else {
     steps = std::pow(2.0, std::min<long long>(index, 20) + 3.85514) - 8.5;
   }
@@ -311,7 +305,7 @@ double Instrument::filtered_noise_ad() const {
 Instrument::Conversion Instrument::conversion() const {
   Conversion cv;
   cv.link = link_fidelity() > 0;
-  bool shunt_spans = static_cast<long long>(param_number("CFF")) & 1;
+  bool shunt_spans = clamp_trunc(param_number("CFF"), INT32_MIN, INT32_MAX) & 1;
   cv.zero = param_number("CFA") * 0.001;
   double cea = param_number("CEA");
   double p4_per_lbfin = cea != 0 ? param_number("FS") * 32768.0 / cea : 0.0;
@@ -401,7 +395,7 @@ std::string Instrument::rotor_words(const std::vector<int>& words) const {
 
 std::string Instrument::conversion_block(int state) const {
   // State 0 is normal, 1 and 3 the negative and positive shunt (shunt bits), 2 as normal.
-  bool shunt = state == 1 || state == 3 || (static_cast<long long>(param_number("CFF")) & 1);
+  bool shunt = state == 1 || state == 3 || (clamp_trunc(param_number("CFF"), INT32_MIN, INT32_MAX) & 1);
   double zero = param_number("CFA") * 0.001;
   double fs = param_number("FS"), cea = param_number("CEA");
   auto gain = [&](const char* ce, const char* cf) {
@@ -411,17 +405,14 @@ std::string Instrument::conversion_block(int state) const {
   double gp = shunt ? gain("CED", "CFD") : gain("CEB", "CFB");
   double gn = shunt ? gain("CEE", "CFE") : gain("CEC", "CFC");
   // P4 counts = gain x raw rotor counts - offset, the gain as whole part and 1/256 part.
-  auto whole = [](double g) { return static_cast<long long>(std::floor(g)); };
-  auto frac = [](double g) { return std::min(255LL, std::llround((g - std::floor(g)) * 256)); };
-  std::vector<long long> v = {std::llround(zero),
-                              std::llround(gp * zero),
-                              whole(gp),
-                              frac(gp),
-                              std::llround(gn * zero),
-                              whole(gn),
-                              frac(gn),
-                              8388607,
-                              -8388608};
+  // each word is 32 bits: values past that range are held at its limits
+  auto word = [](double x) { return clamp_ll(x, INT32_MIN, INT32_MAX); };
+  auto whole = [&](double g) { return word(std::floor(g)); };
+  auto frac = [](double g) {
+    return std::isfinite(g) ? std::min(255LL, std::llround((g - std::floor(g)) * 256)) : 0LL;
+  };
+  std::vector<long long> v = {word(zero), word(gp * zero), whole(gp), frac(gp), word(gn * zero),
+                              whole(gn),  frac(gn),        8388607,   -8388608};
   std::string out;
   for (long long x : v) {
     auto u = static_cast<unsigned long long>(x) & 0xFFFFFFFFu;
@@ -445,11 +436,10 @@ std::string Instrument::output_segment(int segment) const {
   double g = chi != clo ? (dhi - dlo) / (chi - clo) : 0.0;
   double offset = dlo - g * clo;
   double g8 = g * 8192;
-  long long whole = static_cast<long long>(std::floor(g8));
-  long long part = std::min(255LL, std::llround((g8 - std::floor(g8)) * 256));
-  return int_text(whole) + "," + int_text(part) + "," + int_text(std::llround(offset * 8192)) + "," +
-         int_text(std::llround(chi)) + "," + int_text(std::llround(chi)) + "," + int_text(std::llround(dhi)) +
-         "," + int_text(std::llround(clo)) + "," + int_text(std::llround(dlo));
+  auto word = [](double x) { return int_text(clamp_ll(x, LLONG_MIN, LLONG_MAX)); };
+  long long part = std::isfinite(g8) ? std::min(255LL, std::llround((g8 - std::floor(g8)) * 256)) : 0;
+  return word(std::floor(g8)) + "," + int_text(part) + "," + word(offset * 8192) + "," + word(chi) + "," +
+         word(chi) + "," + word(dhi) + "," + word(clo) + "," + word(dlo);
 }
 
 std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bool dry) {

@@ -24,13 +24,6 @@ constexpr double kLutUvpvPerAd = 0.024635402112829115;
 constexpr double kK95pCounts = 4e6;  // K95+ raw counts at full scale
 constexpr double kK95pUvpvPerCount = 2000 / 4e6;
 
-long long clamp_ll(double v, long long lo, long long hi) {
-  if (!(v == v)) return 0;
-  if (v <= static_cast<double>(lo)) return lo;
-  if (v >= static_cast<double>(hi)) return hi;
-  return std::llround(v);
-}
-
 std::string hex16(double v) {
   return hex_text(static_cast<unsigned long long>(clamp_ll(v, INT16_MIN, INT16_MAX)) & 0xFFFFu, 4);
 }
@@ -166,7 +159,8 @@ double Instrument::family_filter_steps() const {
       return index_steps(param_number("FL"));
     case Family::lut: {
       double index = param_number("FL1");
-      if (index <= 0) return (static_cast<long long>(param_number("UCB")) & 128) ? 1.0 : 7812.5 / 1004.765612;
+      if (index <= 0)
+        return (clamp_trunc(param_number("UCB"), INT32_MIN, INT32_MAX) & 128) ? 1.0 : 7812.5 / 1004.765612;
       return index_steps(index);
     }
     case Family::felk:

@@ -1,9 +1,19 @@
 #include "sim/sim_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace qor::sim {
+
+long long clamp_ll(double v, long long lo, long long hi) {
+  if (!(v == v)) return 0;
+  if (v <= static_cast<double>(lo)) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return std::llround(v);
+}
+
+long long clamp_trunc(double v, long long lo, long long hi) { return clamp_ll(std::trunc(v), lo, hi); }
 
 std::string int_text(long long value) {
   char buf[32];

@@ -14,6 +14,12 @@ std::string single_text(float value);
 // Upper-case hexadecimal of the low `digits` hex digits of value, zero-padded.
 std::string hex_text(unsigned long long value, int digits);
 
+// The nearest whole number to v held within lo..hi (0 for not-a-number): a
+// calibration value written as 1E+38 must not be converted past the integer's range.
+long long clamp_ll(double v, long long lo, long long hi);
+// The same without rounding: the whole part, as a cast would give it.
+long long clamp_trunc(double v, long long lo, long long hi);
+
 // Whole text is one decimal integer (optional sign); false otherwise.
 bool parse_long(std::string_view text, long long& out);
 // Whole text is one decimal number (optional sign, fraction, exponent); no inf or nan.

@@ -206,7 +206,7 @@ std::string tmi_config_file_header() {
 
 bool tmi_save_config_file(const std::string& path) {
   PendingFile file(unquoted(path));
-  const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false);
+  const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false, unquoted(path));
   if (fn == 0) return false;
   const std::string text = tmi_download_config();
   const std::string header = tmi_config_file_header();

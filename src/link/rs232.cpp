@@ -27,6 +27,11 @@ constexpr char k_eol = '\n';
 
 std::string closed_port_reply() { return "!" + rs232_port_name_safe() + " Not Open!"; }
 
+// "Unable to open COMn" and, on the same line, why (no such device, permission, in use).
+std::string unable_to_open(platform::SerialPort& port) {
+  return "Unable to open " + rs232_port_name(port) + " (" + port.last_error() + ")";
+}
+
 std::string with_error_code(const std::string& message, int code) {
   return message + "\r\nError Code:" + std::to_string(code);
 }
@@ -97,7 +102,7 @@ std::string rs232_open_at_baud(platform::SerialPort& port, std::int32_t baud, bo
   }
   if (!port.open()) {
     if (raised) *raised = true;
-    return "Unable to open " + rs232_port_name(port);
+    return unable_to_open(port);
   }
   if (!port.is_open()) return with_error_code("Operation valid iff port is open", 8018);
   std::int32_t actual = 0;
@@ -120,7 +125,7 @@ std::string rs232_open(platform::SerialPort& port, const std::string& settings) 
   rs232_set_settings(port, settings);
   bool raised = false;
   const std::string err = rs232_open_at_baud(port, rate, &raised);
-  if (raised) return "Unable to open " + rs232_port_name(port);
+  if (raised) return unable_to_open(port);
   return err;
 }
 

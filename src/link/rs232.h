@@ -44,7 +44,8 @@ void rs232_set_settings(platform::SerialPort& port, const std::string& settings)
 // Empty text, or the error message with CR LF "Error Code:" and the code.
 // raised (when given) is set when the control itself failed to open.
 std::string rs232_open_at_baud(platform::SerialPort& port, std::int32_t baud, bool* raised = nullptr);
-// Empty text, or an error text ("Unable to open COMn" when the control fails).
+// Empty text, or an error text ("Unable to open COMn" and the reason in
+// brackets when the control fails).
 std::string rs232_open(platform::SerialPort& port, const std::string& settings);
 // The rate the port really runs at; 0 with code 8018 "Operation valid iff
 // port is open" or 8021 "Could not read state of the port" in error.

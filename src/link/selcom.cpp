@@ -138,7 +138,8 @@ bool selcom_probe_comport(std::int16_t number) {
   bool raised = false;
   rs232_open_at_baud(port, 9600, &raised);
   rs232_close_if_open(port);
-  if (raised && g_chooser) g_chooser->info = "Unable to open COM" + std::to_string(number);
+  if (raised && g_chooser)
+    g_chooser->info = "Unable to open COM" + std::to_string(number) + " (" + port.last_error() + ")";
   return !raised;
 }
 

@@ -363,8 +363,9 @@ std::string frm_main::menu_caption(const QAction* item) {
 
 void frm_main::set_menu_caption(QAction* item, const std::string& caption) {
   if (caption == "-") {
+    // a separator's text is drawn beside its line
+    item->setText({});
     item->setSeparator(true);
-    item->setText("-");
     return;
   }
   item->setSeparator(false);

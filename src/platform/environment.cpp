@@ -76,6 +76,8 @@ std::string appdata_dir() {
 
 std::string current_dir() { return from_qstring(QDir::currentPath()); }
 
+std::string system_temp_dir() { return from_qstring(QDir::tempPath()); }
+
 std::string path_join(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;

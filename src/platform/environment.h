@@ -21,6 +21,8 @@ std::string documents_dir();     // XDG Documents, else the home folder
 std::string my_documents_dir();  // the home folder
 std::string appdata_dir();       // the user's configuration folder (XDG_CONFIG_HOME or ~/.config)
 std::string current_dir();
+// The system's temporary folder (TMPDIR, else /tmp on this platform).
+std::string system_temp_dir();
 
 // Joins with exactly one "/" between the parts.
 std::string path_join(const std::string& a, const std::string& b);

@@ -1,7 +1,10 @@
 #include "platform/serial_port.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "platform/environment.h"
 #include "platform/text_qt.h"
@@ -143,6 +147,34 @@ std::string serial_device_for_port(int n) {
   return all[static_cast<std::size_t>(n) - 1];
 }
 
+std::string serial_open_failure(int n, const std::string& device, int error_number) {
+  const std::string var = "QOR_COM" + std::to_string(n);
+  if (device.empty())
+    return "no such device: set " + var + " to the serial device of COM" + std::to_string(n);
+  switch (error_number) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "no such device " + device + ": set " + var + " to the serial device of COM" + std::to_string(n);
+    case EACCES:
+    case EPERM: {
+      std::string text = "permission denied on " + device;
+      struct stat st {};
+      if (::stat(device.c_str(), &st) == 0) {
+        const struct group* g = ::getgrgid(st.st_gid);
+        const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
+        text += ": it belongs to the group " + name + "; add your user to that group and log in again";
+      }
+      return text;
+    }
+    case EBUSY:
+    case EAGAIN:
+      return "in use by another program: " + device;
+    default:
+      return std::strerror(error_number) + std::string(": ") + device;
+  }
+}
+
 SerialPort::SerialPort() : port_(std::make_unique<QSerialPort>()) {}
 
 SerialPort::~SerialPort() { close(); }
@@ -152,7 +184,7 @@ bool SerialPort::open() {
   last_error_.clear();
   const std::string device = serial_device_for_port(port_number_);
   if (device.empty()) {
-    last_error_ = "no serial device for COM" + std::to_string(port_number_);
+    last_error_ = serial_open_failure(port_number_, device, ENOENT);
     return false;
   }
   const LineSettings s = parse_settings(settings_);
@@ -163,7 +195,18 @@ bool SerialPort::open() {
   port_->setStopBits(s.stop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
   if (!port_->open(QIODevice::ReadWrite)) {
-    last_error_ = from_qstring(port_->errorString());
+    // The control's own error does not say why; opening the device directly does.
+    const QSerialPort::SerialPortError qt_error = port_->error();
+    errno = 0;
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int why = errno;
+    if (fd >= 0) {
+      ::close(fd);
+      // it opens, so the control found it locked by another program
+      why = qt_error == QSerialPort::DeviceNotFoundError ? ENOENT : EBUSY;
+    }
+    last_error_ = serial_open_failure(port_number_, device, why);
+    port_->clearError();
     return false;
   }
   // A pseudo-terminal has no modem lines; failing to set them is harmless.

@@ -20,6 +20,12 @@ std::string serial_device_for_port(int n);
 // The machine's serial ports, sorted by device name.
 std::vector<std::string> serial_devices();
 
+// Why port n's device cannot be opened, from the system's error number:
+// "no such device" (with the QOR_COM<n> hint; also when n names no device),
+// "permission denied" (with the group that owns the device), "in use by
+// another program" (the device is locked or busy), else the system's text.
+std::string serial_open_failure(int n, const std::string& device, int error_number);
+
 class SerialPort {
  public:
   SerialPort();
@@ -42,7 +48,7 @@ class SerialPort {
   void set_parity_replace(const std::string& c) { parity_replace_ = c; }
 
   // False when the device cannot be opened (the control's open failure);
-  // the reason is in last_error().
+  // the reason (serial_open_failure) is in last_error().
   bool open();
   void close();
   bool is_open() const;

@@ -62,6 +62,13 @@ std::string unescape_name(const QString& q) {
   return r;
 }
 
+// Stored names are matched by what they list as, so that a name written by
+// hand (a bare "%", or "%25" that the INI reader already decoded) is found
+// under the name it is listed with.
+bool same_name(const QString& stored, const std::string& name) {
+  return to_qstring(unescape_name(stored)).compare(to_qstring(name), Qt::CaseInsensitive) == 0;
+}
+
 class IniBackend final : public SettingsBackend {
  public:
   explicit IniBackend(std::string folder) : folder_(std::move(folder)) {}
@@ -149,7 +156,7 @@ class IniBackend final : public SettingsBackend {
     QDir dir(to_qstring(folder_));
     QString file = escape_name(app) + ".ini";
     for (const QString& f : dir.entryList({"*.ini"}, QDir::Files)) {
-      if (f.compare(file, Qt::CaseInsensitive) == 0) {
+      if (same_name(f.left(f.size() - 4), app)) {
         file = f;
         break;
       }
@@ -158,17 +165,15 @@ class IniBackend final : public SettingsBackend {
   }
 
   static QString find_group(QSettings& s, const std::string& section) {
-    const QString want = escape_name(section);
     for (const QString& g : s.childGroups()) {
-      if (g.compare(want, Qt::CaseInsensitive) == 0) return g;
+      if (same_name(g, section)) return g;
     }
     return {};
   }
 
   static QString find_key(QSettings& s, const std::string& key) {
-    const QString want = escape_name(key);
     for (const QString& k : s.childKeys()) {
-      if (k.compare(want, Qt::CaseInsensitive) == 0) return k;
+      if (same_name(k, key)) return k;
     }
     return {};
   }

@@ -106,7 +106,8 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
   return number;
 }
 
-std::int16_t file_open(const std::string& path_in, std::int32_t mode, bool quiet) {
+std::int16_t file_open(const std::string& path_in, std::int32_t mode, bool quiet,
+                       const std::string& shown_path) {
   std::string path = path_in;
   while (path.size() >= 2 && path.front() == '"' && path.back() == '"')
     path = path.substr(1, path.size() - 2);
@@ -117,9 +118,9 @@ std::int16_t file_open(const std::string& path_in, std::int32_t mode, bool quiet
     if (n != 0) return n;
     if (quiet) return 0;
     const std::string text = "Error " + std::to_string(err.number) + ":" + err.description + k_crlf +
-                             "Unable to open file \"" + path + "\"" + k_crlf + "   for " + mode_word(mode) +
-                             k_crlf + "File Number:" + std::to_string(reserved) + k_crlf + k_crlf +
-                             "Retry opening?";
+                             "Unable to open file \"" + (shown_path.empty() ? path : shown_path) + "\"" +
+                             k_crlf + "   for " + mode_word(mode) + k_crlf +
+                             "File Number:" + std::to_string(reserved) + k_crlf + k_crlf + "Retry opening?";
     const int answer = platform::system_message_box(text, platform::mb_yes_no_cancel);
     if (answer == platform::id_no) platform::end_program_now(1);
     if (answer != platform::id_yes) return 0;

@@ -24,7 +24,10 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
                            std::int16_t* reserved = nullptr);
 // Surrounding double quotes are removed first. A failed open asks "Retry
 // opening?" unless quiet: Yes tries again, No ends the program, Cancel gives 0.
-std::int16_t file_open(const std::string& path, std::int32_t mode, bool quiet);
+// The question names shown_path when given (a file written under a temporary
+// name is named as the user knows it).
+std::int16_t file_open(const std::string& path, std::int32_t mode, bool quiet,
+                       const std::string& shown_path = "");
 // The next line without its line end (CR LF, LF or CR); false at the end of
 // the file or on a read error (file_error tells which).
 bool file_line_input(std::int16_t number, std::string& line);

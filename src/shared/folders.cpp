@@ -113,10 +113,14 @@ std::string find_data_dir(const std::string& preferred, const std::string& sub) 
 
 std::string temp_dir() {
   std::string value;
+  bool any_set = false;
   for (const char* name : {"TMP", "TEMP", "TMPDIR", "TEMPDIR"}) {
     value = platform::env_var(name);
     if (is_dir(value)) return value;
+    any_set = any_set || !value.empty();
   }
+  // a desktop session usually sets none of them
+  if (!any_set) return platform::system_temp_dir();
   return value;
 }
 

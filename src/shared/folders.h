@@ -14,8 +14,8 @@ bool dir_is_writable(const std::string& folder);
 // missing) of the first writable of Documents, My Documents, TMP, TEMP,
 // TMPDIR, TEMPDIR and the program's folder; empty text when none is writable.
 std::string find_data_dir(const std::string& preferred, const std::string& sub);
-// The first of TMP, TEMP, TMPDIR and TEMPDIR that names an existing folder,
-// else TEMPDIR's value.
+// The first of TMP, TEMP, TMPDIR and TEMPDIR that names an existing folder;
+// the system's temporary folder when none of them is set; else TEMPDIR's value.
 std::string temp_dir();
 // Records the program's folder under "<program> Application Path".
 void register_app_path();

@@ -81,7 +81,7 @@ class LayoutReader {
     if (known.find(ch_) == std::string::npos && ch_ != 'B') {
       fail(std::string("Unknown format designator:") + ch_, bit_mask);
     }
-    if (needs_width && (!has_number || number == 0)) {
+    if (needs_width && !has_number) {
       fail(std::string("Need number: format \"") + ch_ + "\"!", bit_mask);
     }
     if ((ch_ != 'B' && bits_pending) || (ch_ == 'B' && number > 31)) fail("Bad Bit Mask", bit_mask);
@@ -136,6 +136,14 @@ std::int64_t rounded_integer(const std::string& text, std::int64_t lo, std::int6
   return static_cast<std::int64_t>(v);
 }
 
+// The low byte of the value's nearest whole number, however large (0 for no number).
+std::int32_t low_byte(const std::string& text) {
+  const double v = round_half_even(val(text));
+  if (!std::isfinite(v)) return 0;
+  const double r = std::fmod(v, 256.0);  // exact for every double
+  return static_cast<std::int32_t>(r < 0 ? r + 256.0 : r);
+}
+
 std::string value_text(const HexValue& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return int_text(*i);
   if (const auto* d = std::get_if<double>(&v)) return general_text(*d);
@@ -156,6 +164,11 @@ std::int16_t hexstr_unpack(const std::string& layout, const std::string& hex,
   auto bad = [&] { set_ok(ok, false); };
   while (reader.next(bit_mask != 0x80, bit_mask)) {
     const char c = reader.designator();
+    // the count of values is 16-bit: a record asking for more cannot be read
+    if (c != 'x' && c != '-' && n == std::numeric_limits<std::int16_t>::max()) {
+      bad();
+      break;
+    }
     auto take = [&](std::size_t width) {
       std::string p = piece(hex, pos, width);
       pos += width;
@@ -179,6 +192,10 @@ std::int16_t hexstr_unpack(const std::string& layout, const std::string& hex,
                                   : c == 'b' ? 2
                                              : static_cast<std::size_t>(reader.width());
         const std::string p = take(width);
+        if (width == 0) {  // "h0": no digits, the value 0
+          put_value(values, n++, "0");
+          break;
+        }
         bool good = false;
         std::int64_t v = 0;
         if (c == 's')
@@ -263,8 +280,7 @@ std::string hexstr_pack(const std::string& layout, const std::vector<std::string
         out += hexstr_fixed(static_cast<std::int32_t>(rounded_integer(value(), INT16_MIN, INT16_MAX)), 4);
         break;
       case 'b':
-        out +=
-            hexstr_fixed(static_cast<std::int32_t>(rounded_integer(value(), INT32_MIN, INT32_MAX) & 0xFF), 2);
+        out += hexstr_fixed(low_byte(value()), 2);
         break;
       case 'h':
         // N digits of the 32-bit value, as the reading side takes them.

@@ -7,7 +7,8 @@
 //     the number repeats the field;
 //   hN N digits as one integer   aN N character codes   SN N characters as
 //     they stand   BN N bits, most significant first, running across bytes;
-//     the number is the width and is required;
+//     the number is the width and is required (0 gives an empty value: "" for
+//     a and S, 0 for h and B);
 //   x and "-" skip one byte when reading; writing, x gives "00" and "-" nothing.
 // A malformed layout is a programming error: the message is shown and the
 // program ends at once. A record that is too short or not hexadecimal comes
@@ -25,7 +26,8 @@ namespace qor {
 // grows as needed and elements past the last one written keep their contents.
 // Returns the number of values. A field whose digits are missing or not
 // hexadecimal sets *ok to false and gives "0" ("a": empty text; "S": the
-// characters there are).
+// characters there are). A layout asking for more than 32767 values reads
+// the first 32767 and sets *ok to false.
 std::int16_t hexstr_unpack(const std::string& layout, const std::string& hex,
                            std::vector<std::string>& values, bool* ok = nullptr);
 // One value for every field that takes one (not for "x" or "-"); integers are

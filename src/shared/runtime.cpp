@@ -81,6 +81,28 @@ void fixed_parts(double a, int decimals, std::string& int_digits, std::string& f
 
 bool is_blank(char c) { return c == ' '; }
 
+// The power of ten of the first significant digit of unsigned numeric text
+// ("123e-5" gives -3, "0.004" gives -3), held within +-10^9; 0 for a zero.
+long decimal_magnitude(const std::string& t) {
+  const auto e = t.find_first_of("eE");
+  const std::string mantissa = t.substr(0, e);
+  long exponent = 0;
+  if (e != std::string::npos) {
+    std::size_t k = e + 1;
+    const bool negative = k < t.size() && t[k] == '-';
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    for (; k < t.size(); ++k) exponent = std::min(exponent * 10 + (t[k] - '0'), 1000000000L);
+    if (negative) exponent = -exponent;
+  }
+  const auto point = mantissa.find('.');
+  const std::size_t int_len = point == std::string::npos ? mantissa.size() : point;
+  const auto first = mantissa.find_first_of("123456789");
+  if (first == std::string::npos) return 0;
+  const long place =
+      first < int_len ? static_cast<long>(int_len - first) - 1 : -static_cast<long>(first - int_len);
+  return std::clamp(place + exponent, -2000000000L, 2000000000L);
+}
+
 // Parses numeric text already checked by is_numeric.
 bool parse_checked(const std::string& s, double& v) {
   std::size_t i = 0;
@@ -96,8 +118,7 @@ bool parse_checked(const std::string& s, double& v) {
   const auto res = std::from_chars(s.data() + i, s.data() + end, r, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
     // Too small underflows to 0; too large has no value.
-    const auto e = s.find_first_of("eE", i);
-    if (e == std::string::npos || e + 1 >= end || s[e + 1] != '-') return false;
+    if (res.ptr != s.data() + end || decimal_magnitude(s.substr(i, end - i)) >= 0) return false;
     r = 0;
   } else if (res.ec != std::errc() || res.ptr != s.data() + end) {
     return false;
@@ -144,8 +165,9 @@ std::vector<Token> tokenize(const std::string& p) {
 
 bool is_digit_tok(const Token& t) { return t.kind == Tok::Zero || t.kind == Tok::Hash; }
 
-// Formats a >= 0 with one section of a pattern.
-std::string format_section(double a, const std::string& section) {
+// Formats a >= 0 with one section of a pattern; false when "%" scales it past
+// the largest double.
+bool format_section(double a, const std::string& section, std::string& out) {
   const std::vector<Token> toks = tokenize(section);
   std::size_t exp_at = toks.size();
   std::size_t point_at = toks.size();
@@ -154,6 +176,7 @@ std::string format_section(double a, const std::string& section) {
     if (toks[i].kind == Tok::Point && point_at == toks.size() && i < exp_at) point_at = i;
     if (toks[i].kind == Tok::Percent) a *= 100;
   }
+  if (!std::isfinite(a)) return false;
   int n_int = 0;
   int n_frac = 0;
   for (std::size_t i = 0; i < exp_at; ++i) {
@@ -194,7 +217,7 @@ std::string format_section(double a, const std::string& section) {
   }
   if (int_digits == "0") int_digits.clear();
 
-  std::string out;
+  out.clear();
   const int extra = static_cast<int>(int_digits.size()) - n_int;
   int int_seen = 0;
   int frac_seen = 0;
@@ -255,7 +278,7 @@ std::string format_section(double a, const std::string& section) {
     }
   }
   if (!int_emitted) out += int_digits;
-  return out;
+  return true;
 }
 
 std::vector<std::string> sections_of(const std::string& pattern) {
@@ -432,12 +455,17 @@ std::string fixed_text(double x, int decimals) {
 std::string format_pattern(double x, const std::string& pattern) {
   if (pattern.empty() || !std::isfinite(x)) return general_text(x);
   const std::vector<std::string> sec = sections_of(pattern);
-  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return format_section(0, sec[2]);
+  std::string out;
+  // a value that "%" takes past the largest double is shown as general text of infinity
+  const auto section = [&](double a, const std::string& text, const std::string& sign) {
+    return format_section(a, text, out) ? sign + out : general_text(x < 0 ? -HUGE_VAL : HUGE_VAL);
+  };
+  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return section(0, sec[2], "");
   if (x < 0) {
-    if (sec.size() >= 2 && !sec[1].empty()) return format_section(-x, sec[1]);
-    return "-" + format_section(-x, sec[0]);
+    if (sec.size() >= 2 && !sec[1].empty()) return section(-x, sec[1], "");
+    return section(-x, sec[0], "-");
   }
-  return format_section(x, sec[0]);
+  return section(x, sec[0], "");
 }
 
 std::string mid(const std::string& s, std::int64_t start, std::int64_t length) {

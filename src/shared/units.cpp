@@ -92,7 +92,9 @@ bool read_units_file(const std::string& path) {
     const std::string& expression = parts[1];
     const std::size_t colon = expression.find(':');
     double factor = 0.0;
-    if (!units_eval(expression.substr(0, colon), factor)) {
+    // a factor whose unit would be stored as infinity or not-a-number makes the line unusable
+    if (!units_eval(expression.substr(0, colon), factor) || !std::isfinite(factor) ||
+        !std::isfinite(divi(1.0, factor, 0.0))) {
       good = false;
       break;
     }
@@ -101,7 +103,7 @@ bool read_units_file(const std::string& path) {
       if (good && !units_define_word(name, factor, 0.0)) good = false;
     } else {
       double offset = 0.0;
-      if (!units_eval(expression.substr(colon + 1), offset)) {
+      if (!units_eval(expression.substr(colon + 1), offset) || !std::isfinite(offset)) {
         good = false;
       } else if (selected >= 0) {
         good = append_unit(static_cast<std::size_t>(selected), name, factor, offset);
@@ -120,41 +122,97 @@ bool read_units_file(const std::string& path) {
   return good;
 }
 
+// Re-expressed against a first unit of very different size, a unit can still overflow.
+bool table_finite() {
+  for (const auto& list : state().units) {
+    for (const UnitEntry& u : list) {
+      if (!std::isfinite(u.factor) || !std::isfinite(u.offset)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 UnitEntry units_make_entry(const std::string& name, double given_factor, double given_offset) {
   return UnitEntry{trim(unescape_c(name)), divi(1.0, given_factor, 0.0), given_offset};
 }
 
-bool units_eval(const std::string& expression, double& value) {
-  const std::string text = trim(expression);
-  const std::size_t slash = text.find('/');
-  const std::size_t star = text.find('*');
-  if (slash != std::string::npos || star != std::string::npos) {
-    const bool at_slash = slash != std::string::npos && (star == std::string::npos || star < slash);
-    const std::size_t at = at_slash ? slash : star;
-    double left = 0.0;
-    double right = 0.0;
-    if (!units_eval(text.substr(0, at), left) || !units_eval(text.substr(at + 1), right)) return false;
-    if (at_slash) {
-      if (right == 0.0) return false;
-      value = left / right;
-    } else {
-      value = left * right;
-    }
-    return true;
-  }
-  if (to_double(text, value)) return true;
+namespace {
+
+// A number, or the factor of a defined word; an undefined word ends the program.
+double units_operand(const std::string& piece) {
+  const std::string text = trim(piece);
+  double value = 0.0;
+  if (to_double(text, value)) return value;
   for (const UnitEntry& w : state().words) {
     if (w.name == text) {
       if (w.factor == 0.0) break;
-      value = w.factor;
-      return true;
+      return w.factor;
     }
   }
   platform::system_message_box("Word \"" + text + "\" not defined in " + UNITS_FILE_NAME + " file",
                                platform::mb_ok_only);
   platform::end_program_now(1);
+}
+
+// Operands joined by one operator, grouped to the right (a/b/c is a/(b/c));
+// false when a division is by zero.
+bool units_chain(const std::string& text, char op, double& value) {
+  std::vector<double> operands;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(op, at)) != std::string::npos; at = next + 1)
+    operands.push_back(units_operand(text.substr(at, next - at)));
+  operands.push_back(units_operand(text.substr(at)));
+  value = operands.back();
+  for (std::size_t i = operands.size() - 1; i-- > 0;) {
+    if (op == '/' && value == 0.0) return false;
+    value = op == '/' ? operands[i] / value : operands[i] * value;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Each split (at the first "/" when a "*" comes before it or none does, else at
+// the first "*") leaves a left side of one operator only and a right side that
+// is split again; the right sides are walked in a loop, so a long text needs no
+// deep stack.
+bool units_eval(const std::string& expression, double& value) {
+  struct Step {
+    double left;
+    bool divide;
+  };
+  std::vector<Step> steps;
+  double tail = 0.0;
+  std::size_t slash = expression.find('/');
+  std::size_t star = expression.find('*');
+  for (std::size_t from = 0;;) {
+    if (slash == std::string::npos && star == std::string::npos) {
+      tail = units_operand(expression.substr(from));
+      break;
+    }
+    const bool at_slash = slash != std::string::npos && (star == std::string::npos || star < slash);
+    const std::size_t at = at_slash ? slash : star;
+    double left = 0.0;
+    // before the first "/" there are only "*", before the first "*" only "/"
+    if (!units_chain(expression.substr(from, at - from), at_slash ? '*' : '/', left)) return false;
+    steps.push_back({left, at_slash});
+    from = at + 1;
+    // a search starts again only once the walk has passed what it found
+    if (slash != std::string::npos && slash < from) slash = expression.find('/', from);
+    if (star != std::string::npos && star < from) star = expression.find('*', from);
+  }
+  for (std::size_t i = steps.size(); i-- > 0;) {
+    if (steps[i].divide) {
+      if (tail == 0.0) return false;
+      tail = steps[i].left / tail;
+    } else {
+      tail = steps[i].left * tail;
+    }
+  }
+  value = tail;
+  return true;
 }
 
 void units_normalise() {
@@ -270,7 +328,7 @@ bool units_load(const std::string& categories) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && read_units_file(path)) {
     units_normalise();
-    return true;
+    if (table_finite()) return true;
   }
   units_defaults(categories);
   units_normalise();

@@ -306,7 +306,7 @@ TEST_F(ConfigFileSim, UnopenableFileAsksAndGivesFalse) {
   start();
   TempDir dir;
   const std::string path = dir.file("missing/x.r23");
-  script.system_answer("Retry opening?", platform::id_cancel);
+  script.system_answer("Unable to open file \"" + path + "\"\r\n", platform::id_cancel);
   EXPECT_FALSE(tmi_save_config_file(path));
   EXPECT_TRUE(commands().empty());  // the open comes before the download
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -359,6 +359,9 @@ TEST_F(ConfigFileSim, NoBackupWithoutTemporaryFolder) {
   start();
   TempVars vars;
   vars.set_all("");
+  EXPECT_EQ(tmi_backup_folder(), "/tmp/QOR-Configurations");  // none set: the system's folder
+  TempDir tmp;
+  vars.set_all(tmp.file("missing"));
   EXPECT_EQ(tmi_backup_folder(), "");
   EXPECT_FALSE(tmi_save_default_config());
   EXPECT_TRUE(commands().empty());

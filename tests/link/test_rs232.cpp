@@ -139,7 +139,9 @@ TEST_F(LinkTest, OpenFailureNamesThePort) {
   platform::SerialPort p;
   platform::set_env_var("QOR_COM29", "/dev/no-such-device");
   p.set_port_number(29);
-  EXPECT_EQ(rs232_open(p, "115200"), "Unable to open COM29");
+  EXPECT_EQ(rs232_open(p, "115200"),
+            "Unable to open COM29 (no such device /dev/no-such-device: set QOR_COM29 to the serial device of "
+            "COM29)");
   platform::set_env_var("QOR_COM29", "");
 }
 

@@ -91,6 +91,20 @@ TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
   EXPECT_TRUE(w_->mn_edit[8]->isEnabled());
 }
 
+TEST_F(MenusOnSim, SeparatorsHaveNoText) {
+  open(31);
+  int separators = 0;
+  for (QMenu* menu : w_->findChildren<QMenu*>()) {
+    for (QAction* item : menu->actions()) {
+      if (!item->isSeparator()) continue;
+      ++separators;
+      EXPECT_EQ(from_qstring(item->text()), "") << from_qstring(menu->title());
+      EXPECT_EQ(frm_main::menu_caption(item), "-");
+    }
+  }
+  EXPECT_GT(separators, 5);
+}
+
 TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
   open(31);
   link_.sim().set("PS", "1");

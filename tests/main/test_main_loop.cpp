@@ -12,6 +12,7 @@
 #include "link/tmi_record.h"
 #include "main/datalog.h"
 #include "main_loop_fixture.h"
+#include "platform/clock.h"
 #include "platform/separators.h"
 #include "shared/locale_switch.h"
 #include "shared/runtime.h"
@@ -150,33 +151,55 @@ TEST_F(LoopTest, DataWordModeWithoutAQueryReadsNothing) {
   EXPECT_FALSE(test::was_sent(sim(), "XC"));
 }
 
-TEST_F(LoopTest, DISABLED_DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
+TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
+  // the clock stands still within a pass and moves 10 ms between passes
+  std::uint32_t now = 1000000;
+  platform::set_raw_ms_source([&now] { return now; });
+  ms_counter_reset();
+  struct RealClock {
+    ~RealClock() {
+      platform::set_raw_ms_source({});
+      ms_counter_reset();
+    }
+  } real_clock_after;
   prepare();
   pass();
   w().post_command(6);
   pass();
   ASSERT_TRUE(dtdr_saving());
   A::interval(w()) = 20;
-  const double start = ms_counter();
-  while (ms_counter() - start < 100) pass();
+  for (int i = 0; i < 10; ++i) {
+    now += 10;
+    pass();
+  }
   const std::string file = dtdr_file_name();
   w().post_command(6);
   pass();
+  ASSERT_FALSE(dtdr_saving());
+
   const std::string text = test::read_file_bytes(file);
   EXPECT_NE(text.find("# Model:"), std::string::npos);
-  std::size_t with_temperature = 0;
-  std::size_t lines = 0;
-  std::size_t at = 0;
-  while ((at = text.find("\r\n", at)) != std::string::npos) {
-    const std::size_t begin = text.rfind("\n", at - 1);
-    const std::string line = text.substr(begin == std::string::npos ? 0 : begin + 1, at - begin - 1);
-    at += 2;
-    if (line.empty() || line[0] == '#') continue;
-    ++lines;
-    if (std::count(line.begin(), line.end(), ',') >= 2) ++with_temperature;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    if (text[at] != '#') lines.push_back(text.substr(at, end - at));
   }
-  EXPECT_GT(lines, 5u);
-  EXPECT_GE(with_temperature, 1u);
+  // one line a pass; the display refreshes every 20 ms from the third pass on, and the
+  // line after a refresh carries the temperature, the first also maximum and minimum
+  ASSERT_EQ(lines.size(), 11u);
+  const char* const times[] = {"0.010", "0.020", "0.030", "0.040", "0.050", "0.060",
+                               "0.070", "0.080", "0.090", "0.100", "0.100"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(lines[i].substr(0, lines[i].find(',')), times[i]);
+    const auto commas = std::count(lines[i].begin(), lines[i].end(), ',');
+    const bool refreshed = i == 2 || i == 4 || i == 6 || i == 8;
+    if (i == 2)
+      EXPECT_EQ(commas, 4);
+    else if (refreshed)
+      EXPECT_GE(commas, 2);
+    else
+      EXPECT_EQ(commas, 1);
+  }
 }
 
 TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {

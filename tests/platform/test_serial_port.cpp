@@ -129,14 +129,44 @@ TEST(SerialPort, WaitingForInputRestsAndEndsWhenInputComes) {
   qor::platform::set_env_var("QOR_COM9", "");
 }
 
-TEST(SerialPort, OpenFailsForAPortWithoutDevice) {
+TEST(SerialPort, OpenFailsForAPortWithoutDeviceOrInUseAndSaysWhy) {
   qor::platform::set_env_var("QOR_COM31", "/dev/no-such-serial-device");
   SerialPort port;
   port.set_port_number(31);
   EXPECT_FALSE(port.open());
   EXPECT_FALSE(port.is_open());
-  EXPECT_FALSE(port.last_error().empty());
+  EXPECT_EQ(port.last_error(),
+            "no such device /dev/no-such-serial-device: set QOR_COM31 to the serial device of COM31");
   qor::platform::set_env_var("QOR_COM31", "");
+
+  PtyPeer peer;
+  qor::platform::set_env_var("QOR_COM30", peer.device());
+  SerialPort first;
+  first.set_port_number(30);
+  ASSERT_TRUE(first.open());
+  SerialPort second;
+  second.set_port_number(30);
+  EXPECT_FALSE(second.open());
+  EXPECT_EQ(second.last_error(), "in use by another program: " + peer.device());
+  qor::platform::set_env_var("QOR_COM30", "");
+}
+
+TEST(SerialPort, OpenFailureReasons) {
+  using qor::platform::serial_open_failure;
+  EXPECT_EQ(serial_open_failure(4, "", ENOENT), "no such device: set QOR_COM4 to the serial device of COM4");
+  EXPECT_EQ(serial_open_failure(2, "/dev/ttyS9", ENOENT),
+            "no such device /dev/ttyS9: set QOR_COM2 to the serial device of COM2");
+  // the owner's group, as the device file gives it (this file belongs to the process's group)
+  char path[] = "/tmp/qor-serial-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string text = serial_open_failure(1, path, EACCES);
+  EXPECT_EQ(text.rfind("permission denied on " + std::string(path) + ": it belongs to the group ", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("add your user to that group"), std::string::npos);
+  ::unlink(path);
+  EXPECT_EQ(serial_open_failure(1, "/dev/ttyUSB0", EBUSY), "in use by another program: /dev/ttyUSB0");
 }
 
 }  // namespace

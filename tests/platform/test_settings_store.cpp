@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/settings_store.h"
 #include "support/prompt_script.h"
 
@@ -53,6 +55,32 @@ TEST(SettingsStore, IniBackendNamesAndValuesPersist) {
   std::string v;
   ASSERT_TRUE(again->get("QOR-SHARED", "Communications", "Port", v));
   EXPECT_EQ(v, "4");
+}
+
+TEST(SettingsStore, IniNamesWrittenByHandReadBackAsListed) {
+  qor::test::TempDir dir;
+  {
+    std::ofstream f(dir.file("50%.ini"), std::ios::binary);
+    f << "[V%W]\n50%=a\nu%25=b\nw%zz=c\ntwo%252F=d\n";
+  }
+  auto b = make_ini_settings_backend(dir.path());
+  const auto apps = b->list_apps();
+  ASSERT_EQ(apps, std::vector<std::string>{"50%"});
+  const auto sections = b->list_sections(apps[0]);
+  ASSERT_EQ(sections, std::vector<std::string>{"V%W"});
+  const SettingsPairs pairs = b->list_section(apps[0], sections[0]);
+  ASSERT_EQ(pairs.size(), 4u);
+  for (const auto& [key, value] : pairs) {
+    std::string v;
+    EXPECT_TRUE(b->get(apps[0], sections[0], key, v)) << key;
+    EXPECT_EQ(v, value) << key;
+  }
+  // writing a listed key changes that entry, not a new one beside it
+  b->save("50%", "v%w", "50%", "z");
+  std::string v;
+  ASSERT_TRUE(b->get("50%", "V%W", "50%", v));
+  EXPECT_EQ(v, "z");
+  EXPECT_EQ(b->list_section("50%", "V%W").size(), 4u);
 }
 
 TEST(SettingsStore, WrappersUseInstalledBackendAndDefaults) {

@@ -94,7 +94,7 @@ TEST_F(Folders, DataDirFallsBackInOrderAndMakesTheSubFolder) {
 }
 
 TEST_F(Folders, TempDirIsTheFirstExistingFolder) {
-  EXPECT_EQ(temp_dir(), "");
+  EXPECT_EQ(temp_dir(), "/tmp");  // none set: the system's folder
   const std::string temp = make_dir("temp");
   platform::set_env_var("TMP", tmp_.file("missing"));
   platform::set_env_var("TEMP", temp);

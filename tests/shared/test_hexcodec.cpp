@@ -176,6 +176,29 @@ TEST(HexUnpack, ShortOrMalformedReplyFailsWithoutEndingTheProgram) {
   }
 }
 
+TEST(HexUnpack, ZeroWidthFieldsGiveEmptyValues) {
+  PromptScript none;
+  bool ok = false;
+  EXPECT_EQ(unpack("a0S0h0B0s", "0005", &ok), (std::vector<std::string>{"", "", "0", "0", "5"}));
+  EXPECT_TRUE(ok);
+}
+
+TEST(HexUnpack, MoreValuesThanTheCountHoldsFails) {
+  PromptScript none;
+  // the "RB" reply's layout is "s" and its length / 4: a reply this long asks for 32769 words
+  const std::string reply(131076, '0');
+  for (const std::string layout : {"s32769", "b40000", "s32767b"}) {
+    bool ok = true;
+    std::vector<std::string> v;
+    EXPECT_EQ(hexstr_unpack(layout, reply, v, &ok), 32767) << layout;
+    EXPECT_FALSE(ok) << layout;
+  }
+  bool ok = false;
+  std::vector<std::string> v;
+  EXPECT_EQ(hexstr_unpack("s32767", reply, v, &ok), 32767);
+  EXPECT_TRUE(ok);
+}
+
 TEST(HexLayout, MalformedLayoutShowsTheMessageAndEnds) {
   struct Case {
     const char* layout;
@@ -224,7 +247,11 @@ TEST(HexPack, WritesEachLetter) {
       {"s", {"-1.6"}, "FFFE"},
       {"s", {"40000"}, "7FFF"},  // held at the field's limit
       {"l", {"-2"}, "FFFFFFFE"},
-      {"b", {"257"}, "01"},  // the low byte
+      {"b", {"257"}, "01"},            // the low byte
+      {"b", {"1099511627781"}, "05"},  // 2^40 + 5: still the low byte
+      {"b", {"-257"}, "FF"},
+      {"b", {"1E+300"}, "00"},
+      {"a0S0h0B0s", {"JK", "AB", "7", "1", "2"}, "0002"},  // zero widths write nothing
       {"B1B6B4B5B5B6B5s", {"1", "1", "0", "8", "16", "32", "1", "7"}, "820884010007"},
       {"B3", {"5"}, ""},  // an unfinished byte is not written
       {"s", {}, "0000"},

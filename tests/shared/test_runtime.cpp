@@ -94,6 +94,28 @@ TEST_F(CommaLocale, ToDoubleReadsPointTextAndRejectsTheRest) {
   EXPECT_EQ(cdbl("+12.25"), 12.25);
 }
 
+TEST_F(CommaLocale, LongMantissasReadAsTheirValue) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    bool numeric;
+    double value;
+  };
+  const Case cases[] = {
+      {"1" + zeros + "e-1", false, 0},  // 1E+399: too large, however the exponent is written
+      {"-1" + zeros + "e-1", false, 0},      {"1" + zeros + "e-300", true, 1e100},
+      {"0." + zeros + "1e+400", true, 0.1},  {"0." + zeros + "1e-400", true, 0},  // too small underflows to 0
+      {"0." + zeros + "1e+800", false, 0},   {"1e-99999999999999999999", true, 0},
+      {"1e+99999999999999999999", false, 0}, {"0e+99999999999999999999", true, 0},
+  };
+  for (const Case& c : cases) {
+    double v = 7;
+    EXPECT_EQ(to_double(c.text, v), c.numeric) << c.text.size() << " " << c.text.substr(c.text.size() - 8);
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(val(c.text), c.value);
+  }
+}
+
 TEST_F(CommaLocale, ValTakesTheLeadingNumber) {
   const TextCase cases[] = {
       {12, "12abc"}, {-350, "  -3.5e2x"}, {123, "1 2 3"}, {0.5, ".5"},  {0, "abc"}, {0, ""},
@@ -158,7 +180,7 @@ TEST_F(CommaLocale, PatternsShowDigitsPointPercentSectionsAndExponent) {
   struct Case {
     double x;
     const char* pattern;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
       {2.5, "0.000", "2.500"},
@@ -189,6 +211,10 @@ TEST_F(CommaLocale, PatternsShowDigitsPointPercentSectionsAndExponent) {
       {0, "0.0E+00", "0.0E+00"},
       {-0.5, "0.0E+00", "-5.0E-01"},
       {2.5, "", "2.5"},
+      {1e307, "0%", "Infinity"},  // "%" takes it past the largest double
+      {-1e307, "0.0%", "-Infinity"},
+      {-1e307, "0;(0%)", "-Infinity"},
+      {1e306, "0%", "1" + std::string(308, '0') + "%"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(format_pattern(c.x, c.pattern), c.text) << c.x << " '" << c.pattern << "'";

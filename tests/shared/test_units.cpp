@@ -156,9 +156,11 @@ TEST_F(Units, UnusableFileFallsBackToTheBuiltInTable) {
   std::string many = "[TORQUE]\n";
   for (int i = 0; i < 37; ++i) many += "u" + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
   const std::string cases[] = {
-      many,
-      "inch 0.0254\n[TORQUE]\nN-m 1\nbad 1/0\n",
-      "[TORQUE]\nzero 0\nN-m 1\n",
+      many, "inch 0.0254\n[TORQUE]\nN-m 1\nbad 1/0\n", "[TORQUE]\nzero 0\nN-m 1\n",
+      // factors or offsets with no finite value, or whose unit would be stored as one
+      "[TORQUE]\nN-m 1\ntiny 1e-300/1e10\n", "big 1e200*1e200\n[TORQUE]\nN-m 1\nnan big/big\n",
+      "[TORQUE]\nN-m 1\nhot 1 : 1e300*1e300\n",
+      "[TORQUE]\nhuge 1e300\nsmall 1e-300\n",  // 1e600 against the first unit
   };
   for (const std::string& text : cases) {
     write_units_file(text);
@@ -179,6 +181,26 @@ TEST_F(Units, UnusableFileFallsBackToTheBuiltInTable) {
   write_units_file(words);
   EXPECT_FALSE(units_load("TORQUE"));
   EXPECT_EQ(units_count(0), 10);
+}
+
+TEST_F(Units, LongExpressionsNeedNoDeepStack) {
+  std::string product = "1";
+  std::string quotients = "1";
+  for (int i = 0; i < 50000; ++i) {
+    product += i % 2 ? "*2" : "*0.5";
+    quotients += "/1";
+  }
+  double v = 0;
+  EXPECT_TRUE(units_eval(product, v));
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(units_eval(quotients, v));
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(units_eval(product + "/" + quotients + "*3", v));  // 1 / ((1/1/.../1) * 3)
+  EXPECT_EQ(v, 1.0 / 3);
+  EXPECT_FALSE(units_eval(quotients + "/0", v));
+  write_units_file("[TORQUE]\nN-m 1\nlong " + product + "/4\n");
+  EXPECT_TRUE(units_load("TORQUE"));
+  EXPECT_EQ(units_factor(1, 0), 4);
 }
 
 TEST_F(Units, UndefinedWordEndsTheProgram) {

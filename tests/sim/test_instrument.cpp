@@ -382,6 +382,22 @@ TEST(SimReadings, ConversionConstantsAgreeWithTheDataWords) {
   EXPECT_NEAR((va[0] + va[1] / 256) / 8192 * va[4] + va[2] / 8192, va[5], 1.0);
 }
 
+TEST(SimReadings, ConversionWordsHoldHugeCalibrationValuesAtTheirLimits) {
+  struct Case {
+    const char* ceb;
+    const char* gain_word;  // word 2, least significant byte first
+  };
+  const Case cases[] = {{"1e38", "FFFFFF7F"}, {"-1e38", "00000080"}};
+  for (const Case& c : cases) {
+    Instrument meter{InstrumentConfig{}};
+    ASSERT_EQ(meter.exchange(std::string("ACEB") + c.ceb, 0), "OK\r");
+    const std::string cda = body(meter.exchange("ACDA", 1));
+    ASSERT_EQ(cda.size(), 72u);
+    EXPECT_EQ(cda.substr(16, 8), c.gain_word) << c.ceb;
+    EXPECT_EQ(cda.substr(24, 8), "00000000") << c.ceb;  // no fraction of a gain that large
+  }
+}
+
 TEST(SimRotorLink, FidelityDependsOnTheRfRegisterInUse) {
   Instrument meter;
   EXPECT_GE(number(meter.exchange("AAA", 0)), 2990);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/prompts.h"
@@ -316,10 +317,13 @@ TEST(GmbWindow, ModelessBoxStaysUntilClosed) {
   EXPECT_EQ(gmb_window(), nullptr);
   EXPECT_EQ(gmb_last_result(), 0);
   EXPECT_EQ(gmb_box("First", "", gmb_modeless), -1);
-  frm_gib* first = gmb_window();
+  // a pointer that is cleared when its window goes: the next window may take the same address
+  const QPointer<frm_gib> first = gmb_window();
+  ASSERT_FALSE(first.isNull());
   EXPECT_EQ(gmb_box("Second", "", gmb_modeless), -1);
-  EXPECT_NE(gmb_window(), nullptr);
-  EXPECT_NE(gmb_window(), first);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(gmb_window(), nullptr);
+  EXPECT_EQ(gmb_window()->prepared_text(), "Second");
   gmb_close();
 }
 
