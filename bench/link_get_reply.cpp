@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   }
   const double bytes = total.wire_bytes / total.exchanges;
   const double wire = bench::kBaud / (bench::kBitsPerByte * bytes);
-  std::printf("get_reply(\"P4\") at 115200 baud, %d rounds of %.1f s a side, %.1f bytes on the wire each\n",
+  std::printf("get_reply(\"P4\") at 115200 baud, %d rounds of %.2f s a side, %.1f bytes on the wire each\n",
               rounds, side_s, bytes);
   bench::print_spread("program, exchanges/s", program, "%.1f");
   bench::print_spread("plain client, exchanges/s", client, "%.1f");

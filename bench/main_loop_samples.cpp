@@ -2,11 +2,12 @@
 // at 115200 baud and answering as soon as a command is in, so the wire sets
 // the pace. Rounds of the main loop alternate with rounds of a plain blocking
 // client sending the same sample query on the same device, and each round's
-// ratio compares neighbours in time. Two settings: the strip chart drawing
-// with the display refreshed every 250 ms (all its exchanges), and graphing
-// paused with the refresh off. Prints the rates, the wire limit, the ratios
-// (median and range over the rounds) and the processor time of the program's
-// thread and of all its threads (Qt's helpers included, the simulator not).
+// ratio compares neighbours in time. Settings: the strip chart drawing with
+// the display refreshed every 250 ms (all its exchanges), graphing paused
+// with the refresh off, and each of the two alone. Prints the rates, the wire
+// limit, the ratios (median and range over the rounds) and the processor time
+// of the program's thread and of all its threads (Qt's helpers included, the
+// simulator not).
 //
 //   bench_main_loop_samples [rounds] [seconds per side of a round]
 //   bench_main_loop_samples --soak [seconds]   resident memory every minute
@@ -162,12 +163,16 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   } else {
-    std::printf("main loop at 115200 baud, %d rounds of %.1f s a side\n", rounds, side_s);
+    std::printf("main loop at 115200 baud, %d rounds of %.2f s a side\n", rounds, side_s);
     report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
+    // the two settings apart, to show what each costs
     w.cb_pause_graphing->setChecked(true);
+    report("graphing paused, display refresh", w, run, plain, rounds, side_s, sim_threads);
     refresh_off(w);
     for (int i = 0; i < 50; ++i) A::pass(w, run);
     report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
+    w.cb_pause_graphing->setChecked(false);
+    report("chart drawing, refresh off", w, run, plain, rounds, side_s, sim_threads);
   }
   qor::rs232_close_if_open(port);
   sim->stop();
