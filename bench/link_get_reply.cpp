@@ -1,115 +1,50 @@
-// Exchanges per second of get_reply("P4") against the simulated instrument
-// paced at 115200 baud, as a fraction of what the wire allows for the bytes
-// of each exchange, and the processor time the program's thread spends per
-// exchange; then the share of one core the program takes while it waits for
-// replies that come late.
+// get_reply("P4") against the simulated instrument paced at 115200 baud and
+// answering as soon as a command is in, so the wire sets the pace. Rounds of
+// the program's exchanges alternate with rounds of a plain blocking client on
+// the same device; each round's ratio compares neighbours in time, so other
+// load on the machine touches both sides alike. Prints the program's rate,
+// the plain client's, the wire limit and their ratios (median and range over
+// the rounds), and the processor time of the program's thread.
 //
-//   bench_link_get_reply [exchanges]
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
-
+//   bench_link_get_reply [rounds] [seconds per side of a round]
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "link/rs232.h"
-#include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
-#include "sim/pty_server.h"
 
 namespace {
 
-double now_s() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The calling thread only: the simulator serves on a thread of its own.
-double thread_cpu_s() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Run {
-  int exchanges = 0;
-  int empty = 0;
+  long exchanges = 0;
+  long empty = 0;
   double wall_s = 0;
   double cpu_s = 0;
   double wire_bytes = 0;  // command and reply, address and line ends included
 };
 
-Run run_exchanges(int n, const std::string& command, double timeout_ms) {
+Run run_exchanges(double seconds, const std::string& command) {
   Run r;
-  const double cpu0 = thread_cpu_s();
-  const double t0 = now_s();
-  for (int i = 0; i < n; ++i) {
-    const std::string reply = qor::get_reply(command, timeout_ms);
+  const int tid = bench::own_tid();
+  const double cpu0 = bench::thread_run_s(tid);
+  const double t0 = bench::now_s();
+  double t = t0;
+  while (t - t0 < seconds) {
+    const std::string reply = qor::get_reply(command, qor::RS232_MIN_TIMEOUT);
     if (reply.empty()) ++r.empty;
     r.wire_bytes +=
         static_cast<double>(qor::rs232_get_id_prefix().size() + command.size() + 1 + reply.size() + 1);
     ++r.exchanges;
+    t = bench::now_s();
   }
-  r.wall_s = now_s() - t0;
-  r.cpu_s = thread_cpu_s() - cpu0;
+  r.wall_s = t - t0;
+  r.cpu_s = bench::thread_run_s(tid) - cpu0;
   return r;
-}
-
-// The same exchanges from a plain blocking client on the device: what the
-// simulator's own pacing allows, for comparison.
-double plain_client_rate(const std::string& device, int n) {
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
-  if (fd < 0) return 0;
-  termios t{};
-  ::tcgetattr(fd, &t);
-  ::cfmakeraw(&t);
-  ::cfsetispeed(&t, B115200);
-  ::cfsetospeed(&t, B115200);
-  ::tcsetattr(fd, TCSANOW, &t);
-  const double t0 = now_s();
-  char buf[256];
-  for (int i = 0; i < n; ++i) {
-    if (::write(fd, "AP4\n", 4) != 4) break;
-    for (;;) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) break;
-      const ssize_t got = ::read(fd, buf, sizeof buf);
-      if (got <= 0 || buf[got - 1] == '\r') break;
-    }
-  }
-  const double rate = n / (now_s() - t0);
-  ::close(fd);
-  return rate;
-}
-
-std::unique_ptr<qor::sim::PtyServer> start_sim(double processing_ms) {
-  qor::sim::ServerOptions o;
-  o.pacing = true;
-  o.processing_ms = processing_ms;
-  auto sim = std::make_unique<qor::sim::PtyServer>(qor::sim::InstrumentConfig{}, o);
-  std::string error;
-  if (!sim->start(&error)) {
-    std::fprintf(stderr, "simulator: %s\n", error.c_str());
-    std::exit(1);
-  }
-  return sim;
-}
-
-bool connect(qor::platform::SerialPort& port, const qor::sim::PtyServer& sim) {
-  port.close();
-  qor::platform::set_env_var("QOR_COM1", sim.device_path());
-  port.set_port_number(1);
-  qor::rs232_bind(port, "A");
-  const std::string err = qor::rs232_open(port, "115200");
-  if (!err.empty()) std::fprintf(stderr, "open: %s\n", err.c_str());
-  return err.empty();
 }
 
 }  // namespace
@@ -118,45 +53,48 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   qor::platform::set_settings_backend(qor::platform::make_memory_settings_backend());
-  const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
-  constexpr double baud = 115200;
-  constexpr double bits_per_byte = 10;  // start, 8 data, stop
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  const double side_s = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 0.25;
 
+  std::set<int> sim_threads;
+  auto sim = bench::start_sim(0.0, sim_threads);
+  bench::PlainClient plain(sim->device_path());
   qor::platform::SerialPort port;
-  {
-    // Wire-limited: the simulated instrument answers as soon as the command is in.
-    auto sim = start_sim(0.0);
-    if (!connect(port, *sim)) return 1;
-    run_exchanges(50, "P4", qor::RS232_MIN_TIMEOUT);  // warm up
-    const Run r = run_exchanges(n, "P4", qor::RS232_MIN_TIMEOUT);
-    const double per_exchange_wire_s = r.wire_bytes / r.exchanges * bits_per_byte / baud;
+  if (!plain.ok() || !bench::connect(port, *sim)) return 1;
+  run_exchanges(0.1, "P4");  // warm up
+
+  std::vector<double> program, client, ratio, wire_ratio, cpu_us, cpu_share;
+  Run total;
+  for (int i = 0; i < rounds; ++i) {
+    const Run r = run_exchanges(side_s, "P4");
+    const double c = plain.rate("P4", side_s);
     const double rate = r.exchanges / r.wall_s;
-    const double wire_rate = 1.0 / per_exchange_wire_s;
-    std::printf("get_reply(\"P4\") at 115200 baud, %d exchanges, %.1f bytes on the wire each\n", r.exchanges,
-                r.wire_bytes / r.exchanges);
-    std::printf("  exchanges per second     %10.1f\n", rate);
-    std::printf("  wire limit per second    %10.1f\n", wire_rate);
-    std::printf("  fraction of wire limit   %10.1f %%\n", 100.0 * rate / wire_rate);
-    std::printf("  CPU per exchange         %10.1f us (program's thread)\n", 1e6 * r.cpu_s / r.exchanges);
-    std::printf("  CPU share while waiting  %10.1f %% of one core\n", 100.0 * r.cpu_s / r.wall_s);
-    if (r.empty) std::printf("  empty replies            %10d\n", r.empty);
-    port.close();
-    const double plain = plain_client_rate(sim->device_path(), n);
-    std::printf("  plain blocking client    %10.1f per second (%.1f %% of the wire limit)\n", plain,
-                100.0 * plain / wire_rate);
+    const double wire = 1.0 / (r.wire_bytes / r.exchanges * bench::kBitsPerByte / bench::kBaud);
+    program.push_back(rate);
+    client.push_back(c);
+    ratio.push_back(rate / c);
+    wire_ratio.push_back(rate / wire);
+    cpu_us.push_back(1e6 * r.cpu_s / r.exchanges);
+    cpu_share.push_back(100.0 * r.cpu_s / r.wall_s);
+    total.exchanges += r.exchanges;
+    total.empty += r.empty;
+    total.wire_bytes += r.wire_bytes;
   }
-  {
-    // Late replies: each one starts 300 ms after its command.
-    auto sim = start_sim(300.0);
-    if (!connect(port, *sim)) return 1;
-    const int late_n = 10;
-    const Run r = run_exchanges(late_n, "P4", 1000);
-    std::printf("get_reply(\"P4\") with replies 300 ms late, %d exchanges\n", r.exchanges);
-    std::printf("  wall time per exchange   %10.1f ms\n", 1e3 * r.wall_s / r.exchanges);
-    std::printf("  CPU per exchange         %10.2f ms (program's thread)\n", 1e3 * r.cpu_s / r.exchanges);
-    std::printf("  CPU share while waiting  %10.2f %% of one core\n", 100.0 * r.cpu_s / r.wall_s);
-    if (r.empty) std::printf("  empty replies            %10d\n", r.empty);
-  }
+  const double bytes = total.wire_bytes / total.exchanges;
+  const double wire = bench::kBaud / (bench::kBitsPerByte * bytes);
+  std::printf("get_reply(\"P4\") at 115200 baud, %d rounds of %.2f s a side, %.1f bytes on the wire each\n",
+              rounds, side_s, bytes);
+  bench::print_spread("program, exchanges/s", program, "%.1f");
+  bench::print_spread("plain client, exchanges/s", client, "%.1f");
+  std::printf("  wire limit, exchanges/s     %.1f\n", wire);
+  bench::print_spread("program / plain client", ratio, "%.3f");
+  bench::print_spread("program / wire limit", wire_ratio, "%.3f");
+  std::vector<double> plain_wire;
+  for (const double c : client) plain_wire.push_back(c / wire);
+  bench::print_spread("plain client / wire limit", plain_wire, "%.3f");
+  bench::print_spread("CPU per exchange, us", cpu_us, "%.1f", " (program's thread)");
+  bench::print_spread("CPU share, % of a core", cpu_share, "%.1f");
+  if (total.empty) std::printf("  empty replies               %ld\n", total.empty);
   port.close();
   return 0;
 }

@@ -1,30 +1,34 @@
 // Samples per second of the main loop against the simulated instrument paced
-// at 115200 baud (answering as soon as a command is in, so the wire sets the
-// pace), with the strip chart drawing and the display refreshed every 250 ms,
-// as a fraction of what the wire allows for the bytes of one sample exchange;
-// and the processor time the program's thread takes meanwhile.
+// at 115200 baud and answering as soon as a command is in, so the wire sets
+// the pace. Rounds of the main loop alternate with rounds of a plain blocking
+// client sending the same sample query on the same device, and each round's
+// ratio compares neighbours in time. Settings: the strip chart drawing with
+// the display refreshed every 250 ms (all its exchanges), graphing paused
+// with the refresh off, and each of the two alone. Prints the rates, the wire
+// limit, the ratios (median and range over the rounds) and the processor time
+// of the program's thread and of all its threads (Qt's helpers included, the
+// simulator not).
 //
-//   bench_main_loop_samples [seconds]
-#include <time.h>
-
+//   bench_main_loop_samples [rounds] [seconds per side of a round]
+//   bench_main_loop_samples --soak [seconds]   resident memory every minute
 #include <QApplication>
 #include <QCheckBox>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "link/families.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
-#include "main/access.h"
 #include "main/frm_main.h"
 #include "main/frm_main_loop.h"
-#include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "shared/settings.h"
-#include "sim/pty_server.h"
 
 namespace qor {
 
@@ -33,45 +37,80 @@ struct frm_main_loop_test_access {
   static void prepare(frm_main& w, Run& r) { w.main_loop_prepare(r); }
   static bool pass(frm_main& w, Run& r) { return w.main_loop_pass(r); }
   static std::int32_t data_word_mode(frm_main& w) { return w.data_word_mode; }
+  static bool full_update(frm_main& w) { return w.full_update; }
+  static double display_interval(frm_main& w) { return w.display_interval_ms; }
 };
 
 }  // namespace qor
 
 namespace {
 
-double now_s() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double thread_cpu_s() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using A = qor::frm_main_loop_test_access;
 
 struct Result {
   long samples = 0;
   double wall_s = 0;
-  double cpu_s = 0;
+  double cpu_s = 0;      // the program's thread
+  double all_cpu_s = 0;  // every thread but the simulator's
+  int threads = 0;
 };
 
-Result run_loop(qor::frm_main& w, double seconds) {
-  using A = qor::frm_main_loop_test_access;
-  A::Run run;
-  A::prepare(w, run);
-  for (int i = 0; i < 20; ++i) A::pass(w, run);  // the first refresh and warm-up
+Result run_loop(qor::frm_main& w, A::Run& run, double seconds, const std::set<int>& sim_threads) {
   Result r;
-  const double cpu0 = thread_cpu_s();
-  const double t0 = now_s();
-  while (now_s() - t0 < seconds) {
+  const int tid = bench::own_tid();
+  const double cpu0 = bench::thread_run_s(tid);
+  const double all0 = bench::process_run_s(sim_threads);
+  const double t0 = bench::now_s();
+  double t = t0;
+  while (t - t0 < seconds) {
     A::pass(w, run);
     ++r.samples;
+    t = bench::now_s();
   }
-  r.wall_s = now_s() - t0;
-  r.cpu_s = thread_cpu_s() - cpu0;
+  r.wall_s = t - t0;
+  r.cpu_s = bench::thread_run_s(tid) - cpu0;
+  r.all_cpu_s = bench::process_run_s(sim_threads) - all0;
+  r.threads = static_cast<int>(bench::thread_ids().size());
   return r;
+}
+
+void report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient& plain, int rounds,
+            double side_s, const std::set<int>& sim_threads) {
+  // one sample exchange: "A" "XC" LF out, four hexadecimal digits and CR back
+  const double wire = bench::kBaud / (bench::kBitsPerByte * 9);
+  std::vector<double> program, client, ratio, wire_ratio, cpu, all_cpu;
+  int threads = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const Result r = run_loop(w, run, side_s, sim_threads);
+    const double c = plain.rate("XC", side_s);
+    const double rate = r.samples / r.wall_s;
+    program.push_back(rate);
+    client.push_back(c);
+    ratio.push_back(rate / c);
+    wire_ratio.push_back(rate / wire);
+    cpu.push_back(100.0 * r.cpu_s / r.wall_s);
+    all_cpu.push_back(100.0 * r.all_cpu_s / r.wall_s);
+    threads = std::max(threads, r.threads - static_cast<int>(sim_threads.size()));
+  }
+  std::vector<double> plain_wire;
+  for (const double c : client) plain_wire.push_back(c / wire);
+  std::printf("%s: data-word mode %d, full update %s, display every %.0f ms\n", title, A::data_word_mode(w),
+              A::full_update(w) ? "on" : "off", A::display_interval(w));
+  bench::print_spread("program, samples/s", program, "%.1f");
+  bench::print_spread("plain client, \"XC\"/s", client, "%.1f");
+  std::printf("  wire limit, \"XC\"/s          %.1f (9 bytes an exchange)\n", wire);
+  bench::print_spread("program / plain client", ratio, "%.3f");
+  bench::print_spread("program / wire limit", wire_ratio, "%.3f");
+  bench::print_spread("plain client / wire limit", plain_wire, "%.3f");
+  bench::print_spread("CPU, % of a core", cpu, "%.1f", " (program's thread)");
+  bench::print_spread("CPU, % of a core", all_cpu, "%.1f",
+                      " (all its threads, " + std::to_string(threads) + " of them)");
+}
+
+void refresh_off(qor::frm_main& w) {
+  // the update-rate gesture, twice below technician level: no refresh, no full update
+  for (int i = 0; i < 2; ++i)
+    w.lb_hz_mouse_down(qor::MOUSE_RIGHT, qor::SHIFT_SHIFT | qor::SHIFT_CTRL | qor::SHIFT_ALT, 0, 0);
 }
 
 }  // namespace
@@ -86,24 +125,16 @@ int main(int argc, char** argv) {
     a.button = 2;  // Skip
     return a;
   });
-  const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
-  constexpr double baud = 115200;
-  constexpr double bits_per_byte = 10;
+  const bool soak = argc > 1 && std::strcmp(argv[1], "--soak") == 0;
+  const int rounds = !soak && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+  const double side_s = !soak && argc > 2 ? std::max(0.2, std::atof(argv[2])) : 0.5;
+  const double soak_s = soak && argc > 2 ? std::max(60.0, std::atof(argv[2])) : 600;
 
-  qor::sim::ServerOptions o;
-  o.pacing = true;
-  o.processing_ms = 0.0;
-  qor::sim::PtyServer sim({}, o);
-  std::string error;
-  if (!sim.start(&error)) {
-    std::fprintf(stderr, "simulator: %s\n", error.c_str());
-    return 1;
-  }
-  qor::platform::set_env_var("QOR_COM1", sim.device_path());
+  std::set<int> sim_threads;
+  auto sim = bench::start_sim(0.0, sim_threads);
+  bench::PlainClient plain(sim->device_path());
   qor::platform::SerialPort port;
-  port.set_port_number(1);
-  qor::rs232_bind(port, "A");
-  if (!qor::rs232_open(port, "115200").empty()) return 1;
+  if (!plain.ok() || !bench::connect(port, *sim)) return 1;
   qor::save_setting("AXO-COM1", "Directories", "Data Directory", "/tmp");
 
   qor::InstrumentRecord rec;
@@ -118,25 +149,32 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   w.form_resize();
 
-  // one sample exchange: "A" "XC" LF out, four hexadecimal digits and CR back
-  const double wire_bytes = 1 + 2 + 1 + 4 + 1;
-  const double wire_rate = baud / (bits_per_byte * wire_bytes);
+  A::Run run;
+  A::prepare(w, run);
+  for (int i = 0; i < 200; ++i) A::pass(w, run);  // the first refresh and warm-up
 
-  const Result r = run_loop(w, seconds);
-  const double rate = r.samples / r.wall_s;
-  std::printf("main loop at 115200 baud, data-word mode %d, chart drawing, display every 250 ms, %.1f s\n",
-              qor::frm_main_loop_test_access::data_word_mode(w), r.wall_s);
-  std::printf("  samples per second       %10.1f\n", rate);
-  std::printf("  wire limit per second    %10.1f (%.0f bytes a sample exchange)\n", wire_rate, wire_bytes);
-  std::printf("  fraction of wire limit   %10.1f %%\n", 100.0 * rate / wire_rate);
-  std::printf("  CPU of the program       %10.1f %% of one core (its thread)\n", 100.0 * r.cpu_s / r.wall_s);
-  std::printf("  CPU per sample           %10.1f us\n", 1e6 * r.cpu_s / r.samples);
-
-  w.cb_pause_graphing->setChecked(true);
-  const Result p = run_loop(w, seconds);
-  std::printf("  with graphing paused     %10.1f samples per second, %.1f %% of one core\n",
-              p.samples / p.wall_s, 100.0 * p.cpu_s / p.wall_s);
+  if (soak) {
+    std::printf("main loop, chart drawing, display every 250 ms, %.0f s: resident memory\n", soak_s);
+    const double t0 = bench::now_s();
+    for (int minute = 0; bench::now_s() - t0 < soak_s; ++minute) {
+      const Result r = run_loop(w, run, std::min(60.0, soak_s - (bench::now_s() - t0)), sim_threads);
+      std::printf("  %3d min  %8ld kB  %7.1f samples/s  %5.1f %% CPU  %d threads\n", minute + 1,
+                  bench::rss_kb(), r.samples / r.wall_s, 100.0 * r.all_cpu_s / r.wall_s, r.threads);
+      std::fflush(stdout);
+    }
+  } else {
+    std::printf("main loop at 115200 baud, %d rounds of %.2f s a side\n", rounds, side_s);
+    report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
+    // the two settings apart, to show what each costs
+    w.cb_pause_graphing->setChecked(true);
+    report("graphing paused, display refresh", w, run, plain, rounds, side_s, sim_threads);
+    refresh_off(w);
+    for (int i = 0; i < 50; ++i) A::pass(w, run);
+    report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
+    w.cb_pause_graphing->setChecked(false);
+    report("chart drawing, refresh off", w, run, plain, rounds, side_s, sim_threads);
+  }
   qor::rs232_close_if_open(port);
-  sim.stop();
+  sim->stop();
   return 0;
 }

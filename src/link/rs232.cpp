@@ -1,5 +1,7 @@
 #include "link/rs232.h"
 
+#include <cmath>
+
 #include "link/settings_names.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -36,15 +38,13 @@ std::string with_error_code(const std::string& message, int code) {
   return message + "\r\nError Code:" + std::to_string(code);
 }
 
-// One pause between polls. The relaxed setting sleeps a whole millisecond as
-// it always has; otherwise the wait ends as soon as input is waiting.
-void pause_between_polls() {
-  if (g_rs232_relaxed_cpu > 0) {
-    do_events_sleep(g_rs232_relaxed_cpu);
-    return;
-  }
-  do_events_sleep(-1);
-  if (g_rs232_comm) g_rs232_comm->wait_for_input(1);
+// One pause between polls: the thread sleeps until input or a window event
+// comes or the deadline passes, and the events run. The relaxed setting first
+// rests its milliseconds (events still run), so it polls no more often.
+void pause_between_polls(double deadline) {
+  if (g_rs232_relaxed_cpu > 0) do_events_sleep(g_rs232_relaxed_cpu);
+  const double left = deadline - ms_counter();
+  if (left > 0 && g_rs232_comm) g_rs232_comm->wait_for_input_or_events(static_cast<int>(std::ceil(left)));
 }
 
 // Leading decimal number of a settings text and the position after it (1-based).
@@ -188,7 +188,7 @@ std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
     if (pass % 10000 == 0) do_events_sleep(0);
     if (rs232_poll_input(buffer) && rs232_ends_with_eol(buffer)) break;
     if (ms_counter() >= deadline || g_rs232_exit_flag) break;
-    pause_between_polls();
+    pause_between_polls(deadline);
   }
   if (command.size() == 3 && command.compare(0, 2, "ID") == 0) {
     std::string reply = buffer;

@@ -1,6 +1,9 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -32,6 +35,39 @@ void sleep_ms(int ms) {
 
 void pump_events() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool wait_for_events(int ms) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return false;
+  if (ms <= 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+  }
+  // The deadline is a timer of the same loop, so the one wait ends at
+  // whichever comes first; a precise timer keeps it to the millisecond. Its
+  // own per wait, so that a wait inside an event handler leaves it alone.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.start(ms);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return true;
+}
+
+void wait_pumping(int ms) {
+  if (ms <= 0) return;
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    // elapsed() truncates, so the total is never short of ms
+    const qint64 left = ms - clock.elapsed();
+    if (left <= 0) return;
+    if (!wait_for_events(static_cast<int>(left))) {
+      sleep_ms(static_cast<int>(left));
+      return;
+    }
+  }
 }
 
 void request_timer_resolution_1ms() {}

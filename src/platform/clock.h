@@ -13,6 +13,17 @@ void set_raw_ms_source(std::function<std::uint32_t()> source);
 void sleep_ms(int ms);
 // Runs pending window and timer events of the user-interface thread once.
 void pump_events();
+// Waits ms milliseconds (at least) while window and timer events run as they
+// come: the thread sleeps until one is due or the time is up, never waking
+// for nothing. Off the user-interface thread, or without an application, a
+// plain sleep; 0 or less returns at once.
+void wait_pumping(int ms);
+// One nested wait of the user-interface thread's event loop: sleeps until an
+// event is due (window, timer, socket notifier such as a serial port's
+// input) or ms milliseconds have passed, runs what came, and returns. False,
+// at once, where there is no event loop to wait on (off that thread, or
+// without an application).
+bool wait_for_events(int ms);
 // Asks for 1 ms timer resolution; nothing to do on this platform.
 void request_timer_resolution_1ms();
 

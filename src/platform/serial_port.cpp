@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/text_qt.h"
 
@@ -222,28 +223,45 @@ void SerialPort::close() {
 
 bool SerialPort::is_open() const { return port_ && port_->isOpen(); }
 
+// The bytes go straight to the device (the descriptor is non-blocking); what
+// it cannot take at once, and everything while the port object still holds
+// earlier bytes, goes through the port object, whose write notifier
+// completes it from the event loop without blocking here.
 bool SerialPort::write(const std::string& bytes) {
   if (!is_open()) return false;
-  const qint64 n = port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  if (n != static_cast<qint64>(bytes.size())) return false;
-  // Hand the bytes to the device now rather than at the next event pump.
-  port_->flush();
-  return true;
+  std::size_t done = 0;
+  if (port_->bytesToWrite() == 0) {
+    const ssize_t n = ::write(static_cast<int>(port_->handle()), bytes.data(), bytes.size());
+    if (n > 0) {
+      done = static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    }
+  }
+  if (done == bytes.size()) return true;
+  const qint64 rest = static_cast<qint64>(bytes.size() - done);
+  return port_->write(bytes.data() + done, rest) == rest;
 }
 
 // Input is read from the device directly (the descriptor is non-blocking)
 // after whatever the port object's own notifier already took in; its wait
 // calls are avoided because every time-out there raises an error signal.
+// One read takes all a reply line can be; a second only when the first
+// filled the buffer.
 std::string SerialPort::read_input() {
   if (!is_open()) return {};
-  const QByteArray b = port_->readAll();
-  std::string out(b.constData(), static_cast<std::size_t>(b.size()));
+  std::string out;
+  if (port_->bytesAvailable() > 0) {
+    const QByteArray b = port_->readAll();
+    out.assign(b.constData(), static_cast<std::size_t>(b.size()));
+  }
   const int fd = static_cast<int>(port_->handle());
   char buf[512];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof buf) break;
   }
   return out;
 }
@@ -263,6 +281,14 @@ bool SerialPort::wait_for_input(int ms) {
   // A device that hung up reports it at once and on every call: rest anyway.
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ::usleep(static_cast<useconds_t>(std::max(ms, 0)) * 1000);
   return false;
+}
+
+bool SerialPort::wait_for_input_or_events(int ms) {
+  if (!is_open()) return false;
+  if (port_->bytesAvailable() > 0) return true;
+  // The port object's own read notifier wakes the wait and takes the input in.
+  if (!wait_for_events(ms)) return wait_for_input(ms);
+  return is_open() && port_->bytesAvailable() > 0;
 }
 
 bool SerialPort::actual_baud(std::int32_t& baud) {

@@ -62,6 +62,10 @@ class SerialPort {
   // Waits until input is waiting or ms milliseconds have passed, without
   // running the event loop; true when input is waiting.
   bool wait_for_input(int ms);
+  // One sleep of the user-interface thread until input comes, a window or
+  // timer event is due, or ms milliseconds have passed; the events run
+  // meanwhile. True when input is waiting. Off that thread as wait_for_input.
+  bool wait_for_input_or_events(int ms);
 
   // The rate in the device's line settings; false when the port is closed
   // or the settings cannot be read.

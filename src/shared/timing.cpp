@@ -24,7 +24,11 @@ void ms_counter_reset() {
 
 void do_events_sleep(std::int32_t ms) {
   platform::pump_events();
-  if (ms >= 0) platform::sleep_ms(ms);
+  if (ms > 0) {
+    platform::wait_pumping(ms);
+  } else if (ms == 0) {
+    platform::sleep_ms(0);
+  }
 }
 
 void sleep_sliced(std::int32_t ms, std::int32_t slices) {

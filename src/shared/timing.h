@@ -11,7 +11,8 @@ namespace qor {
 double ms_counter();
 // Forgets the clock's last reading and wrap count (as at program start); for tests.
 void ms_counter_reset();
-// Pumps pending window events, then sleeps ms (0: yields); negative ms only pumps.
+// Pumps pending window events, then sleeps ms while the events that come run
+// (0: yields); negative ms only pumps.
 void do_events_sleep(std::int32_t ms);
 // Waits at least ms: one plain sleep without pumping when slices <= 1, else
 // slices of at least 10 ms with events pumped before each.

@@ -13,6 +13,7 @@
 #include "shared/timing.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/thread_sleeps.h"
 
 namespace {
 
@@ -288,23 +289,32 @@ TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {
 TEST_F(LinkTest, ExchangeStartedDuringAWaitIsNotMade) {
   sim::ServerOptions o = fast();
   o.pacing = true;
-  o.processing_ms = 60;  // time enough for a handler to run during the wait
+  o.processing_ms = 200;  // time enough for a handler to run during the wait
   port.close();
   sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
   ASSERT_TRUE(sim->start());
   platform::set_env_var("QOR_COM4", sim->device_path());
   ASSERT_EQ(rs232_open(port, "115200"), "");
-  std::string inner = "not run";
-  bool busy_seen = false;
-  QTimer::singleShot(10, [&] {
-    busy_seen = rs232_is_busy();
-    inner = get_reply("SN", 300);
-  });
-  EXPECT_EQ(get_reply("VR", 300), "i78m165r1005");
-  EXPECT_TRUE(busy_seen);
-  EXPECT_EQ(inner, "");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR"}));
-  EXPECT_FALSE(rs232_is_busy());
+  for (const bool relaxed : {false, true}) {
+    SCOPED_TRACE(relaxed ? "relaxed CPU" : "default");
+    if (rs232_get_relaxed_cpu() != relaxed) rs232_toggle_relaxed_cpu();
+    sim->clear_transcript();
+    std::string inner = "not run";
+    bool busy_seen = false;
+    QTimer::singleShot(10, [&] {
+      busy_seen = rs232_is_busy();
+      inner = get_reply("SN", 300);
+    });
+    const long slept = qor::test::thread_sleeps();
+    EXPECT_EQ(get_reply("VR", 1000), "i78m165r1005");
+    // the wait sleeps until something comes, not once a millisecond of the 200
+    EXPECT_LT(qor::test::thread_sleeps() - slept, 60);
+    EXPECT_TRUE(busy_seen);
+    EXPECT_EQ(inner, "");
+    EXPECT_EQ(commands(), (std::vector<std::string>{"AVR"}));
+    EXPECT_FALSE(rs232_is_busy());
+  }
+  if (rs232_get_relaxed_cpu()) rs232_toggle_relaxed_cpu();
 }
 
 TEST_F(LinkTest, RelaxedCpuIsSavedAtOnce) {

@@ -5,15 +5,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/environment.h"
 #include "platform/serial_port.h"
+#include "support/thread_sleeps.h"
 
 namespace {
 
 using qor::platform::SerialPort;
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // The other end of a pseudo-terminal, standing in for an instrument.
 class PtyPeer {
@@ -126,6 +134,45 @@ TEST(SerialPort, WaitingForInputRestsAndEndsWhenInputComes) {
   for (int i = 0; i < 20; ++i) port.wait_for_input(1);
   // 20 waits of a millisecond rest the processor rather than spinning.
   EXPECT_LT(static_cast<double>(clock() - c0) / CLOCKS_PER_SEC, 0.015);
+  qor::platform::set_env_var("QOR_COM9", "");
+}
+
+TEST(SerialPort, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
+  PtyPeer peer;
+  qor::platform::set_env_var("QOR_COM9", peer.device());
+  SerialPort port;
+  port.set_port_number(9);
+  ASSERT_TRUE(port.open());
+
+  QCoreApplication::processEvents();  // what opening the port left to run
+
+  // Nothing comes: the thread sleeps through, rather than waking every millisecond.
+  const long slept = qor::test::thread_sleeps();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.wait_for_input_or_events(60));
+  EXPECT_GE(ms_since(t0), 59.5);
+  EXPECT_LE(qor::test::thread_sleeps() - slept, 5);
+
+  // A timer's event runs inside the wait and ends it.
+  bool fired = false;
+  QTimer::singleShot(5, [&] { fired = true; });
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.wait_for_input_or_events(5000));
+  EXPECT_TRUE(fired);
+  EXPECT_LT(ms_since(t0), 5000);
+
+  // Input ends it and is there to read.
+  std::thread instrument([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    peer.send("OK\r");
+  });
+  bool input = false;
+  for (int i = 0; i < 5 && !input; ++i) input = port.wait_for_input_or_events(5000);
+  instrument.join();
+  EXPECT_TRUE(input);
+  std::string got = port.read_input();
+  while (got.find('\r') == std::string::npos && port.wait_for_input_or_events(1000)) got += port.read_input();
+  EXPECT_EQ(got, "OK\r");
   qor::platform::set_env_var("QOR_COM9", "");
 }
 

@@ -3,10 +3,12 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "shared/timing.h"
+#include "support/thread_sleeps.h"
 
 namespace {
 
@@ -64,6 +66,15 @@ TEST(Waiting, OnlySlicedWaitsPumpEvents) {
   QTimer::singleShot(0, [&] { ++fired; });
   do_events_sleep(-1);
   EXPECT_EQ(fired, 2) << "a negative time pumps only";
+}
+
+TEST(Waiting, PumpedSleepRunsEventsAsTheyComeAndSleepsOtherwise) {
+  int fired = 0;
+  QTimer::singleShot(5, [&] { ++fired; });
+  const long slept = qor::test::thread_sleeps();
+  EXPECT_GE(elapsed_ms(&sleep_sliced, 200, 2), 200) << "two 100 ms slices";
+  EXPECT_EQ(fired, 1) << "the timer ran inside the first slice";
+  EXPECT_LE(qor::test::thread_sleeps() - slept, 20) << "no wake-up every millisecond";
 }
 
 TEST(DateTimeText, IsoDateAnd24HourTime) {

@@ -123,8 +123,16 @@ QSize PictureBox::wanted_size() const { return size(); }
 void PictureBox::paintEvent(QPaintEvent* event) {
   sync_size();
   QPainter p(this);
-  const QRect r = event->rect();
-  p.drawImage(r, picture(), r);
+  // Qt's raster engine hands a copy of more than about 96 rows to its thread
+  // pool, which costs far more than it saves for the few columns a sample
+  // changes; bands of 64 rows are copied on this thread.
+  constexpr int kBandRows = 64;
+  for (const QRect& r : event->region()) {
+    for (int top = r.top(); top <= r.bottom(); top += kBandRows) {
+      const QRect band(r.left(), top, r.width(), std::min(kBandRows, r.bottom() - top + 1));
+      p.drawImage(band.topLeft(), picture(), band);
+    }
+  }
   if (border_) {
     p.setPen(QColor(0, 0, 0));
     p.drawRect(0, 0, width() - 1, height() - 1);
