@@ -147,11 +147,21 @@ TEST(EndToEnd, SaveDataLogsToAFileThatIsCompleteAfterSigterm) {
     test::PromptScript none;  // nothing may ask the user
     w.form_load();
     QTimer::singleShot(500, &w, [&w] { w.btn_cmd[5]->click(); });
-    QTimer::singleShot(1500, &w, [&] {
+    // leaves once the file holds enough lines, however slowly a loaded machine samples
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+      if (!dtdr_saving() || dtdr_file_name().empty()) return;
+      const std::string so_far = test::read_file_bytes(dtdr_file_name());
+      std::size_t lines = 0;
+      for (std::size_t at = so_far.find("\r\n"); at != std::string::npos; at = so_far.find("\r\n", at + 2))
+        ++lines;
+      if (lines < 40) return;
+      poll.stop();
       shown = platform::from_qstring(w.lb_data->text());
       file = dtdr_file_name();
       ::raise(SIGTERM);
     });
+    QTimer::singleShot(1500, &w, [&poll] { poll.start(100); });
     QTimer::singleShot(15000, &loop, [&] { loop.quit(); });
     loop.exec();
     platform::remove_close_request();
