@@ -23,6 +23,7 @@
 #include "shared/text.h"
 #include "shared/timing.h"
 #include "sim/pty_server.h"
+#include "support/isolated_home.h"
 #include "support/prompt_script.h"
 
 using namespace qor;
@@ -31,25 +32,10 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// Every folder the noise folder may come from points into a fresh temporary
-// home (or nowhere), so runs never write outside it.
+// The noise folder comes from a fresh temporary home, so runs never write outside it.
 class NoiseFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* v :
-         {"HOME", "TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
-      saved_.emplace_back(v, platform::env_var(v));
-    saved_program_dir_ = platform::program_dir();
-    platform::set_env_var("HOME", home_.path());
-    for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
-      platform::set_env_var(v, "");
-    platform::set_program_dir(home_.file("no-such-program-dir"));
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
-    platform::set_program_dir(saved_program_dir_);
-    tmi_reset_table();
-  }
+  void TearDown() override { tmi_reset_table(); }
   std::vector<std::string> lines_of(const std::string& path) {
     PieceArray lines(10000);
     const std::string text = qor::test::read_file_bytes(path);
@@ -65,9 +51,7 @@ class NoiseFolder : public ::testing::Test {
     return std::vector<std::string>(parts.begin(), parts.begin() + std::max(n, 0));
   }
 
-  qor::test::TempDir home_;
-  std::vector<std::pair<std::string, std::string>> saved_;
-  std::string saved_program_dir_;
+  qor::test::IsolatedHome home_;
 };
 
 InstrumentRecord axo_record() {

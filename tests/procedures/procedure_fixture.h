@@ -13,26 +13,15 @@
 #include "link/noise.h"
 #include "link/tmi_record.h"
 #include "platform/environment.h"
+#include "support/isolated_home.h"
 #include "support/prompt_script.h"
 
 namespace qor::test {
 
 class ProcedureTest : public ConfigSimTest {
  protected:
-  void SetUp() override {
-    for (const char* v :
-         {"HOME", "TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
-      saved_.emplace_back(v, platform::env_var(v));
-    saved_program_dir_ = platform::program_dir();
-    platform::set_env_var("HOME", home_.path());
-    for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR", "HOMEDRIVE", "HOMEPATH", "XDG_DOCUMENTS_DIR"})
-      platform::set_env_var(v, "");
-    platform::set_program_dir(home_.file("no-such-program-dir"));
-  }
   void TearDown() override {
     ConfigSimTest::TearDown();
-    for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
-    platform::set_program_dir(saved_program_dir_);
     tmi_reset_table();
   }
   std::string param(const std::string& name) {
@@ -47,11 +36,7 @@ class ProcedureTest : public ConfigSimTest {
   // The noise folder as the procedures find it.
   std::string noise_file(const std::string& name) { return tmi_noise_dir() + "/" + name; }
 
-  TempDir home_;
-
- private:
-  std::vector<std::pair<std::string, std::string>> saved_;
-  std::string saved_program_dir_;
+  IsolatedHome home_;
 };
 
 // Dates and times of the form yyyy-MM-ddThh:mm:ss replaced by that pattern.
