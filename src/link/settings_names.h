@@ -1,11 +1,14 @@
 #pragma once
 // Application, section and key names of the settings of the instrument link
-// and records, so that each stored name is spelled once.
+// and records, so that each stored name is spelled once; names that other
+// subsystems store too come from shared/settings_names.h.
+#include "shared/settings_names.h"
+
 namespace qor::link_settings {
 
 // Shared by the program family.
-inline constexpr char APP_SHARED[] = "QOR-Shared";
-inline constexpr char SEC_SETTINGS[] = "Settings";
+using settings_names::APP_SHARED;
+using settings_names::SEC_SETTINGS;
 inline constexpr char KEY_RELAXED_CPU[] = "Relaxed CPU";
 
 // The port chooser, under the family word (AXO, RUVO, ...).

@@ -18,7 +18,7 @@ void mode_set_from_code(const std::string& code, bool from_stored) {
 }
 
 void mode_load() {
-  const std::string remembered = get_setting(ms::kAppShared, ms::kSectionSettings, ms::kKeyTechMode, "NONE");
+  const std::string remembered = get_setting(ms::APP_SHARED, ms::SEC_SETTINGS, ms::KEY_TECH_MODE, "NONE");
   mode_set_from_code(remembered, true);
 }
 

@@ -102,33 +102,33 @@ void dtdr_init(const std::string& regkey) {
 
 std::string dtdr_data_dir() {
   dtdr_check_init();
-  const std::string stored = get_setting(st().regkey, ms::kSectionDirectories, ms::kKeyDataDirectory, "");
+  const std::string stored = get_setting(st().regkey, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, "");
   return find_data_dir(stored, "QOR-" + st().regkey + "-Data");
 }
 
 std::string dtdr_basename() {
   dtdr_check_init();
-  return get_setting(st().regkey, ms::kSectionDataDir, ms::kKeySaveBasename, st().regkey);
+  return get_setting(st().regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_BASENAME, st().regkey);
 }
 
 float dtdr_save_rate() {
   dtdr_check_init();
-  return static_cast<float>(get_double_keep(st().regkey, ms::kSectionDataDir, ms::kKeySaveRate, 0, 0, 0));
+  return static_cast<float>(get_double_keep(st().regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_RATE, 0, 0, 0));
 }
 
 bool dtdr_event_save() {
   dtdr_check_init();
-  return get_bool_keep(st().regkey, ms::kSectionDataDir, ms::kKeyEventSave, false);
+  return get_bool_keep(st().regkey, ms::SEC_DATA_DIR, ms::KEY_EVENT_SAVE, false);
 }
 
 bool dtdr_logic_io_save() {
   dtdr_check_init();
-  return get_bool_keep(st().regkey, ms::kSectionDataDir, ms::kKeyLogicIoSave, false);
+  return get_bool_keep(st().regkey, ms::SEC_DATA_DIR, ms::KEY_LOGIC_IO_SAVE, false);
 }
 
 bool dtdr_specify_file_name() {
   dtdr_check_init();
-  return get_bool_keep(st().regkey, ms::kSectionDataDir, ms::kKeySpecifyFileName, false);
+  return get_bool_keep(st().regkey, ms::SEC_DATA_DIR, ms::KEY_SPECIFY_FILE_NAME, false);
 }
 
 bool dtdr_opt_event_save() { return st().show_event_save; }
@@ -150,13 +150,13 @@ void dtdr_save_settings(const std::string& folder, const std::string& save_rate_
   dtdr_check_init();
   DataDirState& s = st();
   if (basename.empty()) basename = s.regkey;
-  save_setting(s.regkey, ms::kSectionDirectories, ms::kKeyDataDirectory, folder);
+  save_setting(s.regkey, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, folder);
   s.file_counter = 0;
-  save_setting(s.regkey, ms::kSectionDataDir, ms::kKeySaveBasename, basename);
-  save_setting(s.regkey, ms::kSectionDataDir, ms::kKeySaveRate, save_rate_text);
-  save_bool(s.regkey, ms::kSectionDataDir, ms::kKeyEventSave, event_save);
-  save_bool(s.regkey, ms::kSectionDataDir, ms::kKeyLogicIoSave, logic_io_save);
-  save_bool(s.regkey, ms::kSectionDataDir, ms::kKeySpecifyFileName, specify_file_name);
+  save_setting(s.regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_BASENAME, basename);
+  save_setting(s.regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_RATE, save_rate_text);
+  save_bool(s.regkey, ms::SEC_DATA_DIR, ms::KEY_EVENT_SAVE, event_save);
+  save_bool(s.regkey, ms::SEC_DATA_DIR, ms::KEY_LOGIC_IO_SAVE, logic_io_save);
+  save_bool(s.regkey, ms::SEC_DATA_DIR, ms::KEY_SPECIFY_FILE_NAME, specify_file_name);
 }
 
 std::string dtdr_next_file(bool reset_counter) {

@@ -129,7 +129,7 @@ void frm_main::main_set_seconds_per_screen(double& seconds) {
   }
   erased_to = -1;
   sweep_origin = ms_counter();
-  tmi_save_text_setting(ms::kSectionSettings, ms::kKeySecPerScreen,
+  tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN,
                         general_text(round_half_even(seconds * 1000) * 0.001));
 
   double interval_s = 3600;
@@ -165,7 +165,7 @@ void frm_main::main_apply_graph_limits() {
   } else {
     set_back_color(txt_graph_limits[1], kRed);
   }
-  tmi_save_text_setting(ms::kSectionSettings, ms::kKeyGraphingLimits,
+  tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_GRAPHING_LIMITS,
                         general_text_single(graph_lower) + "," + general_text_single(graph_upper));
 }
 
@@ -196,7 +196,7 @@ void frm_main::pic_graph_mouse_down(std::int16_t button, std::int16_t shift, dou
     main_apply_graph_limits();
   } else if (shift == SHIFT_ALT && mode_is_tech()) {
     dots_mode = !dots_mode;
-    tmi_save_bool_setting(ms::kSectionSettings, ms::kKeyGraphWithDots, dots_mode);
+    tmi_save_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, dots_mode);
     const bool guard = control_event_guard;
     control_event_guard = true;
     cb_dots->setChecked(dots_mode);

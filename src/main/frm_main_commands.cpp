@@ -237,7 +237,7 @@ void frm_main::main_register_control_commands() {
   });
   command_register(CMD_DOTS, [](frm_main& w, std::int32_t) {
     w.dots_mode = !w.dots_mode;
-    tmi_save_bool_setting(ms::kSectionSettings, ms::kKeyGraphWithDots, w.dots_mode);
+    tmi_save_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, w.dots_mode);
     return false;
   });
   command_register(CMD_EXIT, [](frm_main& w, std::int32_t) {
@@ -282,7 +282,7 @@ void frm_main::main_apply_seconds_per_screen_text() {
 void frm_main::main_select_unit(std::int16_t index) {
   if (static_cast<std::size_t>(index) == deg_c_index) {
     set_deg_c_ticked(!deg_c_ticked());
-    tmi_save_text_setting(ms::kSectionSettings, ms::kKeyDegC, deg_c_ticked() ? "True" : "False");
+    tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_DEG_C, deg_c_ticked() ? "True" : "False");
   } else {
     expect_ok("UN" + units_name(index, 0), kMin, kTries);
     expect_ok("DS" + general_text(units_factor(index, 0)), kMin, kTries);

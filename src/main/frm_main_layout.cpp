@@ -187,7 +187,7 @@ void frm_main::form_resize() {
   if (H - chart_top - M > M) set_height(pic_graph, whole(H - chart_top - M));
 
   double seconds = 0;
-  const std::string sps = tmi_touch_text_setting(ms::kSectionSettings, ms::kKeySecPerScreen, "10");
+  const std::string sps = tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN, "10");
   if (!to_double(sps, seconds) || seconds < 0.1) seconds = 10;
   pic_graph->set_scale_left(0);
   pic_graph->set_scale_width(seconds * 1000);

@@ -125,7 +125,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   const std::string regkey = "AXO-" + rs232_port_name_safe();
   dtdr_init(regkey);
 
-  std::int32_t mode = get_int16_keep(regkey, ms::kSectionSettings, ms::kKeyDataWordMode, 0, 1, 0);
+  std::int32_t mode = get_int16_keep(regkey, ms::SEC_SETTINGS, ms::KEY_DATA_WORD_MODE, 0, 1, 0);
   main_set_data_word_format(mode);
   set_tooltip(btn_cmd[5], "Save to " + dtdr_next_file(false));
 
@@ -136,7 +136,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_apply_mode_menus();
 
   double lower = 0, upper = 0;
-  split_limits(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyGraphingLimits, "-10000,10000"), lower,
+  split_limits(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_GRAPHING_LIMITS, "-10000,10000"), lower,
                upper);
   if (lower == upper) upper = lower + 1;
   graph_upper = static_cast<float>(upper);
@@ -144,12 +144,11 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   txt_graph_limits[0]->setText(platform::to_qstring(general_text(upper)));
   txt_graph_limits[1]->setText(platform::to_qstring(general_text(lower)));
 
-  split_limits(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyTorqueLimits, "-10000,10000"), lower,
-               upper);
+  split_limits(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS, "-10000,10000"), lower, upper);
   torque_low_limit = static_cast<float>(lower);
   torque_high_limit = static_cast<float>(upper);
 
-  const std::string span_text = tmi_touch_text_setting(ms::kSectionSettings, ms::kKeySecPerScreen, "10");
+  const std::string span_text = tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN, "10");
   double seconds = is_numeric(span_text) ? cdbl(span_text) : 10;
   if (seconds < 1) seconds = 10;  // a stored span the box would refuse
   txt_sec_per_screen->setText(platform::to_qstring(is_numeric(span_text) ? span_text : "10"));
@@ -166,7 +165,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_read_scaling_and_shunt();
   run.stats = stts_new();
 
-  set_deg_c_ticked(lcase(tmi_touch_text_setting(ms::kSectionSettings, ms::kKeyDegC, "False")) == "true");
+  set_deg_c_ticked(lcase(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_DEG_C, "False")) == "true");
 
   main_refresh_units_menu();
   main_refresh_load_scaling_check();
@@ -176,7 +175,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
 
   in_loopy_flag = true;
 
-  const std::string interval = tmi_get_text_setting(ms::kSectionSettings, ms::kKeyMsPerDisplay, "250");
+  const std::string interval = tmi_get_text_setting(ms::SEC_SETTINGS, ms::KEY_MS_PER_DISPLAY, "250");
   display_interval_ms = is_numeric(interval) && cdbl(interval) > 0 ? cdbl(interval) : 250;
   full_update = true;
 

@@ -139,13 +139,13 @@ void frm_main::main_check_firmware_versions(bool force) {
                             version_whole(TMI_VERSION_IO) + "r" + version_whole(TMI_VERSION_ROTOR) +
                             rs232_port_name_safe();
     const std::string stored =
-        platform::settings_get(ms::kAppFirmwareNotice, ms::kSectionFirmwareNotice, key, "");
+        platform::settings_get(ms::APP_FIRMWARE_NOTICE, ms::SEC_FIRMWARE_NOTICE, key, "");
     if (!upgrade.empty() && (stored.empty() || force)) {
       const std::string text = "The firmware on this torque meter should be upgraded:\r\n" + upgrade +
                                "Please contact the manufacturer for upgrade information.";
       if (notice(text, "Continue Anyway|?!Exit") == 1) platform::end_program_now(1);
-      platform::settings_save(ms::kAppFirmwareNotice, ms::kSectionFirmwareNotice, key,
-                              ms::kFirmwareNoticeAcknowledged);
+      platform::settings_save(ms::APP_FIRMWARE_NOTICE, ms::SEC_FIRMWARE_NOTICE, key,
+                              ms::FIRMWARE_NOTICE_ACKNOWLEDGED);
     }
     if (tech_or_lab && !do_not_use_shown) {
       const double main_version = version_number(TMI_VERSION_MAIN);

@@ -142,7 +142,7 @@ void frm_main::main_set_data_word_format(std::int32_t& mode) {
     set_menu_caption(mn_misc[0], item_captions[data_word_mode]);
     mnu_misc->setTitle(platform::to_qstring(menu_captions[data_word_mode] + suffix));
   }
-  tmi_save_int_setting(ms::kSectionSettings, ms::kKeyDataWordMode, data_word_mode);
+  tmi_save_int_setting(ms::SEC_SETTINGS, ms::KEY_DATA_WORD_MODE, data_word_mode);
 }
 
 std::string frm_main::main_check_volts_out_range(double volts, const std::string& label) {
@@ -217,7 +217,7 @@ void frm_main::lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double 
       set_back_color(lb_hz, 0x0000FF);
     }
   }
-  tmi_save_text_setting(ms::kSectionSettings, ms::kKeyMsPerDisplay, general_text(display_interval_ms));
+  tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_MS_PER_DISPLAY, general_text(display_interval_ms));
 }
 
 }  // namespace qor

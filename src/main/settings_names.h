@@ -1,36 +1,38 @@
 #pragma once
 // Settings names of the main window and data logging. Sections and keys under
-// the per-instrument settings name unless an application is given.
+// the per-instrument settings name unless an application is given. Names that
+// other subsystems store too come from shared/settings_names.h.
+#include "shared/settings_names.h"
 
 namespace qor::main_settings {
 
 // Per-instrument display settings (section "Settings").
-inline constexpr const char* kSectionSettings = "Settings";
-inline constexpr const char* kKeySecPerScreen = "Sec Per Screen";
-inline constexpr const char* kKeyGraphingLimits = "Graphing Limits";
-inline constexpr const char* kKeyGraphWithDots = "Graph-with-dots";
-inline constexpr const char* kKeyMsPerDisplay = "ms per display";
-inline constexpr const char* kKeyDataWordMode = "32-bit-data";
-inline constexpr const char* kKeyDegC = "Deg C";
-inline constexpr const char* kKeyTorqueLimits = "Torque Limits";
+using settings_names::SEC_SETTINGS;
+inline constexpr char KEY_SEC_PER_SCREEN[] = "Sec Per Screen";
+inline constexpr char KEY_GRAPHING_LIMITS[] = "Graphing Limits";
+inline constexpr char KEY_GRAPH_WITH_DOTS[] = "Graph-with-dots";
+inline constexpr char KEY_MS_PER_DISPLAY[] = "ms per display";
+inline constexpr char KEY_DATA_WORD_MODE[] = "32-bit-data";
+inline constexpr char KEY_DEG_C[] = "Deg C";
+inline constexpr char KEY_TORQUE_LIMITS[] = "Torque Limits";
 
 // Data logging, under the settings name given to dtdr_init.
-inline constexpr const char* kSectionDirectories = "Directories";
-inline constexpr const char* kKeyDataDirectory = "Data Directory";
-inline constexpr const char* kSectionDataDir = "DataDir Settings";
-inline constexpr const char* kKeySaveBasename = "Save Data Basename";
-inline constexpr const char* kKeySaveRate = "Save Rate";
-inline constexpr const char* kKeyEventSave = "Event Save";
-inline constexpr const char* kKeyLogicIoSave = "Logic I/O Save";
-inline constexpr const char* kKeySpecifyFileName = "Specify File Name";
+using settings_names::SEC_DIRECTORIES;
+inline constexpr char KEY_DATA_DIRECTORY[] = "Data Directory";
+inline constexpr char SEC_DATA_DIR[] = "DataDir Settings";
+inline constexpr char KEY_SAVE_BASENAME[] = "Save Data Basename";
+inline constexpr char KEY_SAVE_RATE[] = "Save Rate";
+inline constexpr char KEY_EVENT_SAVE[] = "Event Save";
+inline constexpr char KEY_LOGIC_IO_SAVE[] = "Logic I/O Save";
+inline constexpr char KEY_SPECIFY_FILE_NAME[] = "Specify File Name";
 
 // Firmware upgrade acknowledgements: key "Version:m<main>i<io>r<rotor><port>", value "OK".
-inline constexpr const char* kAppFirmwareNotice = "AXO";
-inline constexpr const char* kSectionFirmwareNotice = "Info";
-inline constexpr const char* kFirmwareNoticeAcknowledged = "OK";
+inline constexpr char APP_FIRMWARE_NOTICE[] = "AXO";
+inline constexpr char SEC_FIRMWARE_NOTICE[] = "Info";
+inline constexpr char FIRMWARE_NOTICE_ACKNOWLEDGED[] = "OK";
 
 // Access level remembered between runs.
-inline constexpr const char* kAppShared = "QOR-Shared";
-inline constexpr const char* kKeyTechMode = "Tech Mode";
+using settings_names::APP_SHARED;
+using settings_names::KEY_TECH_MODE;
 
 }  // namespace qor::main_settings

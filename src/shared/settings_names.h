@@ -1,6 +1,9 @@
 #pragma once
 // Application, section and key names of the settings of the shared utilities
-// and dialogs, so that each stored name is spelled once.
+// and dialogs, so that each stored name is spelled once. A name several
+// subsystems store (the shared application, its "Settings" and "Directories"
+// sections, the technician mode) stands here only; the subsystems' own headers
+// take it from here. One style: APP_, SEC_ and KEY_ before the name.
 namespace qor::settings_names {
 
 // Shared by the program family.

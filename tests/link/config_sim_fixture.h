@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace qor::test {
 
@@ -39,26 +40,15 @@ class ConfigSimTest : public ::testing::Test {
  protected:
   void TearDown() override {
     port.close();
-    platform::set_env_var("QOR_COM6", "");
     rs232_set_exit_flag(false);
-  }
-  static sim::ServerOptions options() {
-    sim::ServerOptions o;
-    o.pacing = false;
-    return o;
   }
   // Starts the instrument on COM6 and identifies it.
   void start(sim::InstrumentConfig config = {}) {
     if (sim) port.close();
-    sim = std::make_unique<sim::PtyServer>(config, options());
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM6", sim->device_path());
-    port.set_port_number(6);
+    sim = std::make_unique<SimPort>(6, config);
     std::int32_t family = static_cast<std::int32_t>(config.family);
     addressed = tmi_family_uses_address(family);
-    rs232_bind(port, addressed ? std::string(1, config.address) : std::string());
-    ASSERT_EQ(rs232_open(port, "115200"), "");
-    rs232_set_exit_flag(false);
+    ASSERT_EQ(sim->connect(port, "115200"), "");
     tmi_get_data_ini(family, -1, 0, "", true, false);
     sim->clear_transcript();
   }
@@ -73,7 +63,7 @@ class ConfigSimTest : public ::testing::Test {
     }
     return out;
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<SimPort> sim;
   platform::SerialPort port;
   bool addressed = false;
 };

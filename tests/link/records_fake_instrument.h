@@ -25,6 +25,7 @@
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace qor::test {
 
@@ -134,15 +135,9 @@ class FakeInstrument {
   platform::SerialPort port_;
 };
 
-// Opens the simulator's device as port `port_number`, binds it at the AXO
-// address "A" and identifies the instrument into the record.
-inline void connect_simulator(sim::PtyServer& server, platform::SerialPort& port, int port_number = 8) {
-  server.set_pacing(false);
-  ASSERT_TRUE(server.start());
-  platform::set_env_var("QOR_COM" + std::to_string(port_number), server.device_path());
-  port.set_port_number(static_cast<std::int16_t>(port_number));
-  ASSERT_EQ(rs232_open(port, "115200,n,8,1"), "");
-  rs232_bind(port, "A");
+// Opens the link's port on the simulated AXO and identifies it.
+inline void connect_simulator(SimPort& server, platform::SerialPort& port) {
+  ASSERT_EQ(server.connect(port, "115200,n,8,1"), "");
   std::int32_t family = TM_TYPE_AXO;
   tmi_get_data_ini(family, -1, 0, "", true, false);
   ASSERT_EQ(tmi_get_tm_type(), TM_TYPE_AXO);

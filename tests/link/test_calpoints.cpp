@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -37,29 +38,17 @@ TEST(CalPoints, NamesLettersAndIndexes) {
 // A simulated instrument of one family on COM6 and a record of that family.
 class PointTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    port.close();
-    platform::set_env_var("QOR_COM6", "");
-  }
+  void TearDown() override { port.close(); }
   void start(sim::Family family, std::int32_t code) {
-    sim::InstrumentConfig c;
-    c.family = family;
-    sim::ServerOptions o;
-    o.pacing = false;
-    sim = std::make_unique<sim::PtyServer>(c, o);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM6", sim->device_path());
-    port.set_port_number(6);
-    rs232_bind(port, sim::family_uses_address(family) ? "A" : "");
-    ASSERT_EQ(rs232_open(port, std::to_string(sim::family_baud(family))), "");
-    rs232_set_exit_flag(false);
+    sim = std::make_unique<test::SimPort>(6, test::sim_config(family));
+    ASSERT_EQ(sim->connect(port), "");
     tmi_reset_table();
     InstrumentRecord r;
     r.tm_type = code;
     r.uvpv_per_raw = 0.5;
     tmi_store_record(r, -1);
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -16,22 +17,14 @@ using namespace qor;
 // One simulated instrument on COM4 that only hears commands at its own rate.
 class ProbeTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    port.close();
-    platform::set_env_var("QOR_COM4", "");
-  }
+  void TearDown() override { port.close(); }
   void start(sim::Family family, const std::string& vr = "", char address = 'A') {
-    sim::InstrumentConfig c;
-    c.family = family;
+    sim::InstrumentConfig c = test::sim_config(family, address);
     c.vr = vr;
-    c.address = address;
-    sim::ServerOptions o;
-    o.pacing = false;
+    test::SimOptions o;
     o.strict_baud = true;
     port.close();
-    sim = std::make_unique<sim::PtyServer>(c, o);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM4", sim->device_path());
+    sim = std::make_unique<test::SimPort>(4, c, o);
     port.set_port_number(4);
   }
   // Opens at the family's rate as the port chooser does.
@@ -44,7 +37,7 @@ class ProbeTest : public ::testing::Test {
     for (const auto& t : sim->transcript()) out.push_back(t.command);
     return out;
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 

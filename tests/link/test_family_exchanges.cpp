@@ -22,6 +22,7 @@
 #include "shared/stats.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -59,26 +60,17 @@ class FamilyExchanges : public ::testing::Test {
   }
   void TearDown() override {
     port_.close();
-    platform::set_env_var("QOR_COM5", "");
     for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
     tmi_reset_table();
   }
   void start(const Case& c, double level_lbfin = 0, sim::NoiseLevel noise = sim::NoiseLevel::low) {
-    sim::InstrumentConfig config;
-    config.family = c.family;
+    sim::InstrumentConfig config = test::sim_config(c.family);
     config.vr = c.vr;
     config.level_lbfin = level_lbfin;
     config.noise = noise;
-    sim::ServerOptions o;
-    o.pacing = false;
     port_.close();
-    sim_ = std::make_unique<sim::PtyServer>(config, o);
-    ASSERT_TRUE(sim_->start());
-    platform::set_env_var("QOR_COM5", sim_->device_path());
-    port_.set_port_number(5);
-    rs232_bind(port_, sim::family_uses_address(c.family) ? "A" : "");
-    ASSERT_EQ(rs232_open(port_, std::to_string(sim::family_baud(c.family))), "");
-    rs232_set_exit_flag(false);
+    sim_ = std::make_unique<test::SimPort>(5, config);
+    ASSERT_EQ(sim_->connect(port_), "");
     std::int32_t family = c.tm_type;
     tmi_get_data_ini(family, -1, 0, "", true, false);
     ASSERT_EQ(tmi_get_tm_type(), c.tm_type);
@@ -100,7 +92,7 @@ class FamilyExchanges : public ::testing::Test {
   }
   double fs() { return tmi_get_number(TMI_FS_LBFIN); }
 
-  std::unique_ptr<sim::PtyServer> sim_;
+  std::unique_ptr<test::SimPort> sim_;
   platform::SerialPort port_;
   test::TempDir home_;
   std::vector<std::pair<std::string, std::string>> saved_;

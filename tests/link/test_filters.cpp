@@ -210,7 +210,7 @@ TEST(Filters, StackKeepsTwentyAndReplacesTheTop) {
 }
 
 TEST(Filters, AxoAgainstTheSimulator) {
-  sim::PtyServer server;
+  qor::test::SimPort server(8);
   platform::SerialPort port;
   qor::test::connect_simulator(server, port);
   empty_stack();

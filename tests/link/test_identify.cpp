@@ -12,6 +12,7 @@
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -21,24 +22,13 @@ using namespace qor;
 class IdentifyTest : public ::testing::Test {
  protected:
   void SetUp() override { tmi_reset_table(); }
-  void TearDown() override {
-    port.close();
-    platform::set_env_var("QOR_COM3", "");
-  }
+  void TearDown() override { port.close(); }
   void start(sim::Family family = sim::Family::axo, const std::string& vr = "") {
-    sim::InstrumentConfig c;
-    c.family = family;
+    sim::InstrumentConfig c = test::sim_config(family);
     c.vr = vr;
-    sim::ServerOptions o;
-    o.pacing = false;
     port.close();
-    sim = std::make_unique<sim::PtyServer>(c, o);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM3", sim->device_path());
-    port.set_port_number(3);
-    rs232_bind(port, sim::family_uses_address(family) ? "A" : "");
-    ASSERT_EQ(rs232_open(port, std::to_string(sim::family_baud(family))), "");
-    rs232_set_exit_flag(false);
+    sim = std::make_unique<test::SimPort>(3, c);
+    ASSERT_EQ(sim->connect(port), "");
   }
   std::int32_t identify(std::int32_t tm_type) {
     sim->clear_transcript();
@@ -53,7 +43,7 @@ class IdentifyTest : public ::testing::Test {
     return out;
   }
   double num(const char* name) { return std::stod(sim->get(name)); }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 

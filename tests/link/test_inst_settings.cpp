@@ -12,6 +12,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -70,26 +71,16 @@ TEST(InstrumentSettings, OldFirmwareComparesAsText) {
 class CommitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::ServerOptions o;
-    o.pacing = false;
-    sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM3", sim->device_path());
-    port.set_port_number(3);
-    rs232_bind(port, "A");
-    ASSERT_EQ(rs232_open(port, "115200"), "");
-    rs232_set_exit_flag(false);
+    sim = std::make_unique<test::SimPort>(3);
+    ASSERT_EQ(sim->connect(port), "");
   }
-  void TearDown() override {
-    port.close();
-    platform::set_env_var("QOR_COM3", "");
-  }
+  void TearDown() override { port.close(); }
   std::vector<std::string> commands() {
     std::vector<std::string> out;
     for (const auto& t : sim->transcript()) out.push_back(t.command);
     return out;
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 

@@ -102,7 +102,7 @@ void serve_firmware_test(FakeInstrument& fake, double mean, const std::string& v
 }  // namespace
 
 TEST_F(NoiseFolder, AxoInstrumentTestAgainstTheSimulator) {
-  sim::PtyServer server;
+  qor::test::SimPort server(8);
   platform::SerialPort port;
   qor::test::connect_simulator(server, port);
   const double sim_noise = server.with_instrument([](sim::Instrument& i) { return i.noise_uvpv(); });

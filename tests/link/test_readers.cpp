@@ -10,6 +10,7 @@
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -29,19 +30,11 @@ constexpr int k_skip = 2;
 class ReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::ServerOptions o;
-    o.pacing = false;
-    sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM4", sim->device_path());
-    port.set_port_number(4);
-    rs232_bind(port, "A");
-    ASSERT_EQ(rs232_open(port, "115200"), "");
-    rs232_set_exit_flag(false);
+    sim = std::make_unique<test::SimPort>(4);
+    ASSERT_EQ(sim->connect(port), "");
   }
   void TearDown() override {
     port.close();
-    platform::set_env_var("QOR_COM4", "");
     rs232_set_exit_flag(false);
   }
   void reply_with(const std::string& text) { ASSERT_TRUE(sim->set("CN", text)); }
@@ -55,7 +48,7 @@ class ReadersTest : public ::testing::Test {
     for (const auto& t : sim->transcript()) out.push_back(t.command);
     return out;
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 

@@ -194,7 +194,7 @@ TEST(Readings, ReadingBeforeIdentificationEndsTheProgram) {
 }
 
 TEST(Readings, AxoAgainstTheSimulator) {
-  sim::PtyServer server;
+  qor::test::SimPort server(8);
   platform::SerialPort port;
   qor::test::connect_simulator(server, port);
   EXPECT_NEAR(tmi_read_temperature_f(), 77, 0.01);

@@ -13,18 +13,13 @@
 #include "shared/timing.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 #include "support/thread_sleeps.h"
 
 namespace {
 
 using namespace qor;
 using qor::test::PromptScript;
-
-sim::ServerOptions fast() {
-  sim::ServerOptions o;
-  o.pacing = false;
-  return o;
-}
 
 sim::Faults silent() {
   sim::Faults f;
@@ -38,24 +33,19 @@ class LinkTest : public ::testing::Test {
   void SetUp() override { start({}); }
   void TearDown() override {
     port.close();
-    platform::set_env_var("QOR_COM4", "");
     rs232_set_exit_flag(false);
   }
-  void start(sim::InstrumentConfig config) {
-    sim = std::make_unique<sim::PtyServer>(config, fast());
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM4", sim->device_path());
-    port.set_port_number(4);
-    rs232_bind(port, "A");
-    ASSERT_EQ(rs232_open(port, "115200"), "");
-    rs232_set_exit_flag(false);
+  void start(sim::InstrumentConfig config, test::SimOptions options = {}) {
+    port.close();
+    sim = std::make_unique<test::SimPort>(4, config, options);
+    ASSERT_EQ(sim->connect(port, "115200"), "");
   }
   std::vector<std::string> commands() {
     std::vector<std::string> out;
     for (const auto& t : sim->transcript()) out.push_back(t.command);
     return out;
   }
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
 
@@ -225,13 +215,9 @@ TEST_F(LinkTest, PulledCableGivesFailedPassesUntilSkip) {
   // Through a link that goes with the device: a freed pseudo-terminal number
   // may soon serve another program's instrument.
   qor::test::TempDir dir;
-  sim::ServerOptions o = fast();
+  test::SimOptions o;
   o.link_path = dir.file("com4");
-  port.close();
-  sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-  ASSERT_TRUE(sim->start());
-  platform::set_env_var("QOR_COM4", o.link_path);
-  ASSERT_EQ(rs232_open(port, "115200"), "");
+  start({}, o);
   sim->pull_cable();
   PromptScript script;
   platform::PromptAnswer skip;
@@ -287,14 +273,10 @@ TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {
 }
 
 TEST_F(LinkTest, ExchangeStartedDuringAWaitIsNotMade) {
-  sim::ServerOptions o = fast();
+  test::SimOptions o;
   o.pacing = true;
   o.processing_ms = 200;  // time enough for a handler to run during the wait
-  port.close();
-  sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-  ASSERT_TRUE(sim->start());
-  platform::set_env_var("QOR_COM4", sim->device_path());
-  ASSERT_EQ(rs232_open(port, "115200"), "");
+  start({}, o);
   for (const bool relaxed : {false, true}) {
     SCOPED_TRACE(relaxed ? "relaxed CPU" : "default");
     if (rs232_get_relaxed_cpu() != relaxed) rs232_toggle_relaxed_cpu();

@@ -12,6 +12,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -43,24 +44,18 @@ class ChooserTest : public ::testing::Test {
     for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), "");
     selcom_set_command_line("");
   }
-  sim::PtyServer& serve(int com, sim::Family family = sim::Family::axo, char address = 'A',
-                        bool start = true) {
-    sim::InstrumentConfig c;
-    c.family = family;
-    c.address = address;
-    sim::ServerOptions o;
-    o.pacing = false;
+  // Through a link, so that a port the test does not serve stays missing.
+  test::SimPort& serve(int com, sim::Family family = sim::Family::axo, char address = 'A',
+                       bool start = true) {
+    test::SimOptions o;
     o.strict_baud = true;
     o.link_path = dir.file("com" + std::to_string(com));
-    sims.push_back(std::make_unique<sim::PtyServer>(c, o));
-    platform::set_env_var("QOR_COM" + std::to_string(com), o.link_path);
-    if (start) {
-      EXPECT_TRUE(sims.back()->start());
-    }
+    o.start = start;
+    sims.push_back(std::make_unique<test::SimPort>(com, test::sim_config(family, address), o));
     return *sims.back();
   }
   qor::test::TempDir dir;
-  std::vector<std::unique_ptr<sim::PtyServer>> sims;
+  std::vector<std::unique_ptr<test::SimPort>> sims;
 };
 
 TEST_F(ChooserTest, ScanListsThePortsThatOpen) {
@@ -118,7 +113,7 @@ TEST_F(ChooserTest, StoredPortIsClampedAndWrittenBack) {
 }
 
 TEST_F(ChooserTest, AddressesTriedAreSavedThenTargetThenAbc) {
-  sim::PtyServer& s = serve(5, sim::Family::axo, 'C');
+  test::SimPort& s = serve(5, sim::Family::axo, 'C');
   save_setting("AXO", "Communications", "COM Port", "5");
   save_setting("AXO", "Communications", "ID", "B");
   std::int32_t tm_type = TM_TYPE_AXO;
@@ -132,7 +127,7 @@ TEST_F(ChooserTest, AddressesTriedAreSavedThenTargetThenAbc) {
 }
 
 TEST_F(ChooserTest, NothingAnsweringShowsTheChooserUntilRetryFindsTheInstrument) {
-  sim::PtyServer& s = serve(5, sim::Family::axo, 'A', false);
+  test::SimPort& s = serve(5, sim::Family::axo, 'A', false);
   save_setting("AXO", "Communications", "COM Port", "5");
   int shown = 0;
   platform::set_prompt_responder([&](const platform::Prompt& p) {
@@ -141,7 +136,7 @@ TEST_F(ChooserTest, NothingAnsweringShowsTheChooserUntilRetryFindsTheInstrument)
     EXPECT_NE(p.text.find("Unable to open COM5"), std::string::npos);
     EXPECT_EQ(p.buttons, (std::vector<std::string>{"&Retry", "Abort"}));
     ++shown;
-    EXPECT_TRUE(s.start());  // the user plugs the instrument in
+    EXPECT_TRUE(s.serve());  // the user plugs the instrument in
     return chooser(k_retry);
   });
   std::int32_t tm_type = TM_TYPE_AXO;

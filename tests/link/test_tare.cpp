@@ -153,7 +153,7 @@ TEST(Tare, FamiliesWithoutTheOperationEndTheProgram) {
 }
 
 TEST(Tare, AxoAgainstTheSimulator) {
-  sim::PtyServer server;
+  qor::test::SimPort server(8);
   platform::SerialPort port;
   qor::test::connect_simulator(server, port);
   EXPECT_EQ(tmi_read_tare_lbfin(), 0);

@@ -19,6 +19,7 @@
 #include "platform/serial_port.h"
 #include "shared/dialogs/drawing.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace qor {
 
@@ -56,28 +57,15 @@ inline constexpr int kSimPort = 7;
 // The simulated instrument bound as the link's port.
 class SimLink {
  public:
-  explicit SimLink(sim::InstrumentConfig config = {}) : server_(config, server_options()) {
-    std::string error;
-    EXPECT_TRUE(server_.start(&error)) << error;
-    platform::set_env_var("QOR_COM" + std::to_string(kSimPort), server_.device_path());
-    port_.set_port_number(kSimPort);
-    EXPECT_EQ(rs232_open(port_, "115200,n,8,1"), "");
-    rs232_bind(port_, "");
-    rs232_set_exit_flag(false);
+  explicit SimLink(sim::InstrumentConfig config = {}) : server_(kSimPort, config) {
+    EXPECT_EQ(server_.connect(port_, "115200,n,8,1"), "");
+    rs232_bind(port_, "");  // the window's commands go without a bus address
   }
-  ~SimLink() {
-    rs232_close_if_open(port_);
-    server_.stop();
-  }
+  ~SimLink() { rs232_close_if_open(port_); }
   sim::PtyServer& sim() { return server_; }
 
  private:
-  static sim::ServerOptions server_options() {
-    sim::ServerOptions o;
-    o.pacing = false;
-    return o;
-  }
-  sim::PtyServer server_;
+  SimPort server_;
   platform::SerialPort port_;
 };
 

@@ -29,6 +29,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace qor {
 namespace {
@@ -121,12 +122,11 @@ TEST(EndToEnd, ProgramIdentifiesReadsAndLeavesOnSigterm) {
 
 TEST(EndToEnd, SaveDataLogsToAFileThatIsCompleteAfterSigterm) {
   test::TempDir dir;
-  sim::ServerOptions options;
-  options.pacing = true;
-  sim::PtyServer sim({}, options);
-  ASSERT_TRUE(sim.start());
   for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), dir.file("none"));
-  platform::set_env_var("QOR_COM1", sim.device_path());
+  test::SimOptions options;
+  options.pacing = true;
+  test::SimPort sim(1, {}, options);
+  ASSERT_TRUE(sim.running());
   const std::string old_tmp = platform::env_var("TMP");
   platform::set_env_var("TMP", dir.path());
   save_setting("AXO", "Communications", "COM Port", "1");

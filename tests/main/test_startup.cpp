@@ -16,6 +16,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace qor {
 namespace {
@@ -35,15 +36,11 @@ class StartUpTest : public ::testing::Test {
     tmi_close();
   }
   bool serve() {
-    sim::ServerOptions o;
-    o.pacing = false;
-    sim_ = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-    if (!sim_->start()) return false;
-    platform::set_env_var("QOR_COM" + std::to_string(kPort), sim_->device_path());
-    return true;
+    sim_ = std::make_unique<test::SimPort>(kPort);
+    return sim_->running();
   }
   test::TempDir dir_;
-  std::unique_ptr<sim::PtyServer> sim_;
+  std::unique_ptr<test::SimPort> sim_;
 };
 
 TEST_F(StartUpTest, IdentifiesTheInstrumentAndShowsTheWindowWithItsTimerArmed) {

@@ -17,6 +17,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace {
 
@@ -40,17 +41,13 @@ class ChooserWindowTest : public ::testing::Test {
     for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), "");
   }
   void serve(int com) {
-    sim::InstrumentConfig c;
-    sim::ServerOptions o;
-    o.pacing = false;
+    test::SimOptions o;
     o.strict_baud = true;
     o.link_path = dir.file("com" + std::to_string(com));
-    sims.push_back(std::make_unique<sim::PtyServer>(c, o));
-    platform::set_env_var("QOR_COM" + std::to_string(com), o.link_path);
-    EXPECT_TRUE(sims.back()->start());
+    sims.push_back(std::make_unique<test::SimPort>(com, sim::InstrumentConfig{}, o));
   }
   qor::test::TempDir dir;
-  std::vector<std::unique_ptr<sim::PtyServer>> sims;
+  std::vector<std::unique_ptr<test::SimPort>> sims;
 };
 
 // Runs the action on the chooser window once it is up in its modal loop.
