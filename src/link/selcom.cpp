@@ -9,6 +9,7 @@
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/settings_names.h"
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/text_qt.h"
@@ -30,7 +31,12 @@ std::string g_command_line;
 
 platform::PromptAnswer show_real_window(const platform::Prompt&) {
   frm_selcom& f = *g_form;
-  const int r = f.exec();
+  int r = 0;
+  {
+    // leaving the program is its Abort: nothing was found to shut down
+    const platform::OpenModal open([&f] { f.done(selcom_result_abort); });
+    r = f.exec();
+  }
   platform::PromptAnswer a;
   a.button = r == selcom_result_retry ? 0 : r == selcom_result_abort ? 1 : -1;
   a.accepted = a.button == 0;
@@ -179,6 +185,8 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
       if (failure.empty()) return true;
       f.set_info(rs232_port_name(f.MSComm1) + ":\r\n" + failure + " w/ " + rs232_get_settings(f.MSComm1));
     }
+    // a close request during the search: as Abort, without showing the window
+    if (platform::leave_requested()) platform::end_program_now(0);
     selcom_show_modal();
   }
 }

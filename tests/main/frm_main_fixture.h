@@ -70,6 +70,7 @@ class SimLink {
     server_.stop();
   }
   sim::PtyServer& sim() { return server_; }
+  platform::SerialPort& port() { return port_; }
 
  private:
   static sim::ServerOptions server_options() {
