@@ -5,6 +5,7 @@
 #include "link/settings_names.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "shared/gmb_prompt.h"
@@ -17,6 +18,7 @@ namespace qor {
 namespace {
 
 bool g_rs232_exit_flag = false;
+bool g_rs232_gone_while_leaving = false;  // an exchange was given up after a close request
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
 std::int32_t g_rs232_min_timeout_ms = 810;
@@ -222,6 +224,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       g_rs232_busy = false;
     }
   } leave{saved_title, window};
+  if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   std::int32_t passes = 0;
   bool have_window = false;
@@ -233,6 +236,14 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       return buffer;
     }
     ++passes;
+    // Leaving: no dialog; where it would come the exchange is skipped, and once one
+    // was, the instrument counts as gone and later exchanges are not retried.
+    if (platform::leave_requested()) {
+      if (g_rs232_gone_while_leaving || passes % 3 == 0) {
+        g_rs232_gone_while_leaving = true;
+        break;
+      }
+    }
     if (!have_window) {
       window = platform::WindowRef::active();
       have_window = window.alive();
@@ -283,6 +294,8 @@ std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::st
   }
   const std::int32_t pressed = gmb_ask_plain(text, "Abort|Retry|Skip");
   if (pressed == 0) platform::end_program_now(0);
+  // ended by a close request: Skip, the way out that sends nothing
+  if (pressed < 0 && platform::leave_requested()) return 2;
   return pressed;
 }
 

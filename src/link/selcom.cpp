@@ -7,6 +7,7 @@
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/settings_names.h"
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/text_qt.h"
@@ -191,6 +192,8 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
       if (failure.empty()) return true;
       f.info = rs232_port_name(port) + ":\r\n" + failure + " w/ " + rs232_get_settings(port);
     }
+    // a close request during the search: as Abort, without showing the window
+    if (platform::leave_requested()) platform::end_program_now(0);
     selcom_show_modal();
   }
 }

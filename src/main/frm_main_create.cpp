@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "main/frm_main.h"
+#include "platform/open_modals.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/drawing.h"
@@ -396,6 +397,7 @@ void frm_main::closeEvent(QCloseEvent* event) {
   // closing only asks the loop to leave; the shut-down sequence unloads the window
   if (!please_exit_axo_flag) event->ignore();
   post_command(CMD_EXIT);
+  platform::request_leave();  // ends open modal windows and is kept when the code is dropped
 }
 
 void frm_main::mouseMoveEvent(QMouseEvent* event) {

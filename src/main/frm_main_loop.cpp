@@ -27,6 +27,7 @@
 #include "main/frm_main.h"
 #include "main/settings_names.h"
 #include "platform/clock.h"
+#include "platform/open_modals.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/drawing.h"
 #include "shared/dialogs/layout.h"
@@ -108,7 +109,8 @@ std::int16_t frm_main::main_loop() {
   main_loop_prepare(run);
   for (;;) {
     if (main_loop_pass(run)) return 1;
-    if (please_exit_axo_flag) return 0;
+    // a close request is never dropped with the code it posted
+    if (please_exit_axo_flag || platform::leave_requested()) return 0;
   }
 }
 
@@ -463,6 +465,10 @@ void frm_main::timer1_timer() {
   if (on_unloaded) on_unloaded();
 }
 
-void frm_main::main_close_request() { close(); }
+void frm_main::main_close_request() {
+  // the link's retries stop now; the shut-down sequence clears the flag for its last exchanges
+  rs232_set_exit_flag(true);
+  close();
+}
 
 }  // namespace qor

@@ -65,8 +65,10 @@ std::string unescape_name(const QString& q) {
 // Stored names are matched by what they list as, so that a name written by
 // hand (a bare "%", or "%25" that the INI reader already decoded) is found
 // under the name it is listed with.
+// They are compared in the 8-bit form they list in, as the memory store does (a
+// byte the INI reader could not decode lists as "?").
 bool same_name(const QString& stored, const std::string& name) {
-  return to_qstring(unescape_name(stored)).compare(to_qstring(name), Qt::CaseInsensitive) == 0;
+  return lower(unescape_name(stored)) == lower(name);
 }
 
 class IniBackend final : public SettingsBackend {
@@ -128,8 +130,10 @@ class IniBackend final : public SettingsBackend {
     const QString group = find_group(*s, section);
     if (group.isEmpty()) return out;
     s->beginGroup(group);
-    for (const QString& k : s->childKeys())
+    for (const QString& k : s->childKeys()) {
+      if (k.isEmpty()) continue;  // a hand-written "=value" line has no name to read it by
       out.emplace_back(unescape_name(k), from_qstring(s->value(k).toString()));
+    }
     s->endGroup();
     return out;
   }

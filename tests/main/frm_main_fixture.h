@@ -63,6 +63,7 @@ class SimLink {
   }
   ~SimLink() { rs232_close_if_open(port_); }
   sim::PtyServer& sim() { return server_; }
+  platform::SerialPort& port() { return port_; }
 
  private:
   SimPort server_;

@@ -146,22 +146,23 @@ TEST(EndToEnd, SaveDataLogsToAFileThatIsCompleteAfterSigterm) {
     platform::install_close_request([&w] { w.main_close_request(); });
     test::PromptScript none;  // nothing may ask the user
     w.form_load();
-    QTimer::singleShot(500, &w, [&w] { w.btn_cmd[5]->click(); });
-    // leaves once the file holds enough lines, however slowly a loaded machine samples
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-      if (!dtdr_saving() || dtdr_file_name().empty()) return;
-      const std::string so_far = test::read_file_bytes(dtdr_file_name());
-      std::size_t lines = 0;
-      for (std::size_t at = so_far.find("\r\n"); at != std::string::npos; at = so_far.find("\r\n", at + 2))
-        ++lines;
-      if (lines < 40) return;
-      poll.stop();
-      shown = platform::from_qstring(w.lb_data->text());
-      file = dtdr_file_name();
-      ::raise(SIGTERM);
+    // Save Data is pressed once the loop samples (its preparation would drop an
+    // earlier click), and SIGTERM comes once lines were logged, whatever the load
+    auto* step = new QTimer(&w);
+    bool clicked = false;
+    QObject::connect(step, &QTimer::timeout, [&] {
+      if (!clicked && w.in_loopy_flag && w.posted_command() == 0) {
+        clicked = true;
+        w.btn_cmd[5]->click();
+      } else if (clicked && dtdr_saving() && dtdr_lines_written() > 25 &&
+                 is_numeric(platform::from_qstring(w.lb_data->text()))) {
+        step->stop();
+        shown = platform::from_qstring(w.lb_data->text());
+        file = dtdr_file_name();
+        ::raise(SIGTERM);
+      }
     });
-    QTimer::singleShot(1500, &w, [&poll] { poll.start(100); });
+    step->start(10);
     QTimer::singleShot(15000, &loop, [&] { loop.quit(); });
     loop.exec();
     platform::remove_close_request();

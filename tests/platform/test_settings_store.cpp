@@ -61,19 +61,23 @@ TEST(SettingsStore, IniNamesWrittenByHandReadBackAsListed) {
   qor::test::TempDir dir;
   {
     std::ofstream f(dir.file("50%.ini"), std::ios::binary);
-    f << "[V%W]\n50%=a\nu%25=b\nw%zz=c\ntwo%252F=d\n";
+    f << "[V%W]\n50%=a\nu%25=b\nw%zz=c\ntwo%252F=d\n=nameless\n[A\xca"
+         "B]\nk=e\n";
   }
   auto b = make_ini_settings_backend(dir.path());
   const auto apps = b->list_apps();
   ASSERT_EQ(apps, std::vector<std::string>{"50%"});
   const auto sections = b->list_sections(apps[0]);
-  ASSERT_EQ(sections, std::vector<std::string>{"V%W"});
-  const SettingsPairs pairs = b->list_section(apps[0], sections[0]);
-  ASSERT_EQ(pairs.size(), 4u);
-  for (const auto& [key, value] : pairs) {
-    std::string v;
-    EXPECT_TRUE(b->get(apps[0], sections[0], key, v)) << key;
-    EXPECT_EQ(v, value) << key;
+  ASSERT_EQ(sections.size(), 2u);                         // the second with a byte that is not UTF-8
+  EXPECT_EQ(b->list_section(apps[0], "V%W").size(), 4u);  // a line without a name is not listed
+  for (const std::string& section : sections) {
+    const SettingsPairs pairs = b->list_section(apps[0], section);
+    EXPECT_FALSE(pairs.empty()) << section;
+    for (const auto& [key, value] : pairs) {
+      std::string v;
+      EXPECT_TRUE(b->get(apps[0], section, key, v)) << section << " " << key;
+      EXPECT_EQ(v, value) << key;
+    }
   }
   // writing a listed key changes that entry, not a new one beside it
   b->save("50%", "v%w", "50%", "z");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/open_modals.h"
 #include "platform/settings_store.h"
 #include "support/prompt_script.h"
 
@@ -21,6 +22,7 @@ class FreshPlatform : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     qor::platform::set_settings_backend(qor::platform::make_memory_settings_backend());
     qor::test::install_throwing_ender();
+    qor::platform::clear_leave_request();
   }
 };
 

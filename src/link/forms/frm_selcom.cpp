@@ -7,6 +7,7 @@
 
 #include "link/rs232.h"
 #include "link/selcom.h"
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/layout.h"
@@ -145,7 +146,12 @@ platform::PromptAnswer show_real_window(const platform::Prompt&) {
   frm_selcom f(selcom_port());
   f.load();
   g_shown = &f;
-  const int r = f.exec();
+  int r = 0;
+  {
+    // leaving the program is its Abort: nothing was found to shut down
+    const platform::OpenModal open([&f] { f.done(selcom_result_abort); });
+    r = f.exec();
+  }
   g_shown = nullptr;
   platform::PromptAnswer a;
   a.button = r == selcom_result_retry ? 0 : r == selcom_result_abort ? 1 : -1;

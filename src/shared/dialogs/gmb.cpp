@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "shared/dialogs/frm_gib.h"
 #include "shared/runtime.h"
@@ -84,7 +85,11 @@ platform::PromptAnswer real_box(const platform::Prompt& p) {
     return a;
   }
   w->in_exec = true;
-  w->exec();
+  {
+    // leaving the program ends the box as though nothing was pressed (-1)
+    const platform::OpenModal open([w] { w->close_window(); });
+    w->exec();
+  }
   w->in_exec = false;
   a.button = w->result();
   if (s.window == w) {

@@ -1,0 +1,135 @@
+// The axo_win program against a misbehaving simulated instrument, or none,
+// sent SIGTERM in the state each leaves it in: searching with the port
+// chooser, retrying after a pulled cable, waiting for late replies. It ends
+// with status 0 within 5 s in every case.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "support/prompt_script.h"
+
+namespace qor {
+namespace {
+
+const QString kBin = QStringLiteral(QOR_BINARY_DIR);
+
+// Lines of the simulator's transcript ("<ms>\t<command>").
+std::size_t commands_in(const std::string& transcript) {
+  const std::string text = test::read_file_bytes(transcript);
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct Case {
+  const char* name;
+  QStringList sim_args;         // empty: no instrument, no serial port at all
+  std::size_t commands_before;  // SIGTERM once the instrument was sent this many
+};
+
+TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
+  ASSERT_TRUE(QFile::exists(kBin + "/axo-sim") && QFile::exists(kBin + "/axo_win"));
+  const Case cases[] = {
+      {"the chooser with a silent instrument", {"--fault", "silent"}, 2},
+      {"replies later than every wait", {"--processing-ms", "3000"}, 2},
+      {"a cable pulled while sampling", {"--fault", "close-after=200"}, 200},
+      {"no serial port", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string transcript = dir.file("transcript.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", QString::fromStdString(dir.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+    env.insert("TMP", QString::fromStdString(dir.path()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    for (int n = 1; n <= 32; ++n)
+      env.insert("QOR_COM" + QString::number(n), QString::fromStdString(dir.file("none")));
+    QProcess sim;
+    if (!c.sim_args.isEmpty()) {
+      sim.start(kBin + "/axo-sim",
+                QStringList{"--transcript", QString::fromStdString(transcript)} + c.sim_args);
+      ASSERT_TRUE(sim.waitForStarted(5000));
+      ASSERT_TRUE(sim.waitForReadyRead(5000));
+      env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
+    }
+    QProcess win;
+    win.setProcessEnvironment(env);
+    win.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    win.start(kBin + "/axo_win", {"-nologo"});
+    ASSERT_TRUE(win.waitForStarted(5000));
+    // the state: so many commands reached the instrument, or without one the
+    // settings the start-up writes before it looks for the port
+    const std::function<bool()> reached = [&] {
+      if (!c.sim_args.isEmpty()) return commands_in(transcript) >= c.commands_before;
+      return !QDir(QString::fromStdString(dir.file("config/qor-settings"))).entryList(QDir::Files).isEmpty();
+    };
+    for (int i = 0; i < 600 && !reached(); ++i) {
+      win.waitForFinished(50);
+      ASSERT_EQ(win.state(), QProcess::Running) << "the program ended by itself";
+    }
+    ASSERT_TRUE(reached());
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(win.processId()), SIGTERM);
+    EXPECT_TRUE(win.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(win.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(win.exitCode(), 0);
+    if (win.state() != QProcess::NotRunning) {
+      win.kill();
+      win.waitForFinished(5000);
+    }
+    if (!c.sim_args.isEmpty()) {
+      sim.terminate();
+      sim.waitForFinished(5000);
+    }
+  }
+}
+
+TEST(LeaveOnSigterm, BackupGoesToTheSystemsTemporaryFolderWhenNoVariableNamesOne) {
+  test::TempDir dir;
+  const std::string transcript = dir.file("transcript.txt");
+  QProcess sim;
+  sim.start(kBin + "/axo-sim", {"--transcript", QString::fromStdString(transcript)});
+  ASSERT_TRUE(sim.waitForStarted(5000));
+  ASSERT_TRUE(sim.waitForReadyRead(5000));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR"}) env.remove(v);  // a plain desktop session
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", QString::fromStdString(dir.path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
+  const QDir backups("/tmp/QOR-Configurations");
+  const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+  QProcess win;
+  win.setProcessEnvironment(env);
+  win.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  win.start(kBin + "/axo_win", {"-nologo"});
+  ASSERT_TRUE(win.waitForStarted(5000));
+  for (int i = 0; i < 600 && commands_in(transcript) < 100; ++i) win.waitForFinished(50);
+  ASSERT_EQ(win.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(win.processId()), SIGTERM);
+  ASSERT_TRUE(win.waitForFinished(20000));
+  EXPECT_EQ(win.exitCode(), 0);
+  // written by this run (the folder is the machine's own: other files are left alone)
+  bool written = false;
+  for (const QFileInfo& f : backups.entryInfoList(QDir::Files))
+    written = written || f.lastModified() >= started;
+  EXPECT_TRUE(written);
+  sim.terminate();
+  sim.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace qor

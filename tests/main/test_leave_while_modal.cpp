@@ -1,0 +1,65 @@
+// A close request while a command's message box is up: the box ends as
+// though nothing was pressed, the command finishes without talking to the
+// instrument, and the program leaves through the shut-down sequence even
+// though the slot's exit code was dropped with the command. And the
+// reconnect path from end to end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "link/rs232.h"
+#include "main_loop_fixture.h"
+#include "platform/open_modals.h"
+#include "shared/frm_gib.h"
+#include "shared/settings.h"
+
+namespace qor {
+namespace {
+
+using A = frm_main_loop_test_access;
+
+class LeaveWhileModal : public test::LoopFixture {};
+
+TEST_F(LeaveWhileModal, MessageBoxOfACommandEndsAndTheProgramLeaves) {
+  prepare();
+  pass();
+  sim::Faults f;
+  f.error_commands = {"ASB"};  // the shunt switch is refused: the failure dialog comes up
+  sim().set_faults(f);
+  platform::set_prompt_responder({});  // the real window
+  bool seen = false;
+  auto* timer = new QTimer(&w());
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    if (!qobject_cast<frm_gib*>(QApplication::activeModalWidget())) return;
+    seen = true;
+    timer->stop();
+    w().main_close_request();  // what SIGTERM does
+  });
+  timer->start(5);
+  w().post_command(1);
+  pass();
+  EXPECT_TRUE(seen) << "the command's box was not shown";
+  EXPECT_EQ(A::pending(w()), 0);  // the exit code went with the command
+  ASSERT_TRUE(platform::leave_requested());
+
+  sim().set_faults({});
+  sim().clear_transcript();
+  install_unexpected_prompt_guard();
+  bool unloaded = false;
+  w().on_unloaded = [&] { unloaded = true; };
+  w().timer1_timer();
+  EXPECT_TRUE(unloaded);
+  const auto sent = test::commands_sent(sim());
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[sent.size() - 3], "@@");
+  EXPECT_EQ(sent[sent.size() - 2], "VR");
+  EXPECT_EQ(sent[sent.size() - 1], "UPC");
+  EXPECT_EQ(QDir(QString::fromStdString(folder_.file("QOR-Configurations"))).entryList(QDir::Files).size(),
+            1);
+  rs232_set_exit_flag(false);
+}
+
+}  // namespace
+}  // namespace qor
