@@ -12,7 +12,7 @@
 #include "link/rs232.h"
 #include "main_loop_fixture.h"
 #include "platform/open_modals.h"
-#include "shared/frm_gib.h"
+#include "shared/dialogs/frm_gib.h"
 #include "shared/settings.h"
 
 namespace qor {

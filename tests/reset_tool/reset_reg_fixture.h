@@ -17,9 +17,9 @@ namespace qor::test {
 inline void store_instrument_on_port(int port) {
   namespace ms = main_settings;
   const std::string app = "AXO-COM" + std::to_string(port);
-  save_double(app, ms::kSectionSettings, ms::kKeySecPerScreen, 10);
-  save_setting(app, ms::kSectionDirectories, ms::kKeyDataDirectory, "/data/axo");
-  save_setting(app, ms::kSectionDataDir, ms::kKeySaveBasename, "run");
+  save_double(app, ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN, 10);
+  save_setting(app, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, "/data/axo");
+  save_setting(app, ms::SEC_DATA_DIR, ms::KEY_SAVE_BASENAME, "run");
 }
 
 inline void store_main_program_settings() {
@@ -27,10 +27,10 @@ inline void store_main_program_settings() {
   namespace ls = link_settings;
   namespace sn = settings_names;
   store_instrument_on_port(3);
-  save_bool("AXO-COM17", ms::kSectionSettings, ms::kKeyDegC, true);
+  save_bool("AXO-COM17", ms::SEC_SETTINGS, ms::KEY_DEG_C, true);
   save_int16("AXO", ls::SEC_COMMUNICATIONS, ls::KEY_COM_PORT, 3);
-  save_setting(ms::kAppFirmwareNotice, ms::kSectionFirmwareNotice, "Version:m2.100i1.0r1.03",
-               ms::kFirmwareNoticeAcknowledged);
+  save_setting(ms::APP_FIRMWARE_NOTICE, ms::SEC_FIRMWARE_NOTICE, "Version:m2.100i1.0r1.03",
+               ms::FIRMWARE_NOTICE_ACKNOWLEDGED);
   save_bool(sn::APP_SHARED, sn::SEC_SETTINGS, sn::KEY_TECH_MODE, false);
   save_bool(ls::APP_SHARED, ls::SEC_SETTINGS, ls::KEY_RELAXED_CPU, true);
   save_int16(sn::APP_SHARED, sn::SEC_SPLASH, sn::KEY_SPLASH_DISPLAY_MS, 2000);

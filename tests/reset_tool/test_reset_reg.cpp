@@ -112,10 +112,10 @@ TEST(ResetRegNames, ListsHoldTheFamilyAndEveryNameTheMainProgramWrites) {
   namespace ls = link_settings;
   namespace sn = settings_names;
   for (const char* s :
-       {ms::kSectionSettings, ms::kSectionDirectories, ms::kSectionDataDir, ms::kSectionFirmwareNotice,
+       {ms::SEC_SETTINGS, ms::SEC_DIRECTORIES, ms::SEC_DATA_DIR, ms::SEC_FIRMWARE_NOTICE,
         ls::SEC_COMMUNICATIONS, ls::SEC_SETTINGS, sn::SEC_DIRECTORIES, sn::SEC_SETTINGS, sn::SEC_SPLASH})
     EXPECT_NE(std::find(sections.begin(), sections.end(), s), sections.end()) << s;
-  for (const char* a : {ms::kAppShared, ms::kAppFirmwareNotice, ls::APP_SHARED, sn::APP_SHARED})
+  for (const char* a : {ms::APP_SHARED, ms::APP_FIRMWARE_NOTICE, ls::APP_SHARED, sn::APP_SHARED})
     EXPECT_NE(std::find(apps.begin(), apps.end(), a), apps.end()) << a;
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "link/families.h"
-#include "link/frm_selcom.h"
+#include "link/forms/frm_selcom.h"
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "link/tmi_record.h"
@@ -18,10 +18,10 @@
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
-#include "shared/frm_gib.h"
+#include "shared/dialogs/frm_gib.h"
 #include "shared/settings.h"
-#include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/sim_port.h"
 
 namespace qor {
 namespace {
@@ -55,16 +55,13 @@ class LeaveWhileModal : public ::testing::Test {
     for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), "");
   }
   void serve(int com, const sim::Faults& faults) {
-    sim::ServerOptions o;
-    o.pacing = false;
+    test::SimOptions o;
+    o.faults = faults;
     o.link_path = dir.file("com" + std::to_string(com));
-    sim = std::make_unique<sim::PtyServer>(sim::InstrumentConfig{}, o);
-    sim->set_faults(faults);
-    ASSERT_TRUE(sim->start());
-    platform::set_env_var("QOR_COM" + std::to_string(com), o.link_path);
+    sim = std::make_unique<test::SimPort>(com, sim::InstrumentConfig{}, o);
   }
   test::TempDir dir;
-  std::unique_ptr<sim::PtyServer> sim;
+  std::unique_ptr<test::SimPort> sim;
 };
 
 TEST_F(LeaveWhileModal, ChooserWithASilentInstrumentEndsAsAbort) {
