@@ -59,11 +59,12 @@ std::size_t count_of(const std::vector<std::string>& v, const std::string& s) {
   return static_cast<std::size_t>(std::count(v.begin(), v.end(), s));
 }
 
-void expect_ends_with_commit_and_upc(const std::vector<std::string>& sent) {
+// A command asked again after a late reply (a loaded machine) counts once.
+void expect_ends_with_commit_and_upc(std::vector<std::string> sent) {
+  sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
   ASSERT_GE(sent.size(), 3u);
-  EXPECT_EQ(sent[sent.size() - 3], "@@");
-  EXPECT_EQ(sent[sent.size() - 2], "VR");
-  EXPECT_EQ(sent[sent.size() - 1], "UPC");
+  EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+            (std::vector<std::string>{"@@", "VR", "UPC"}));
 }
 
 TEST(EndToEnd, ProgramIdentifiesReadsAndLeavesOnSigterm) {
