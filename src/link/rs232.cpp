@@ -18,6 +18,9 @@ namespace qor {
 namespace {
 
 bool g_rs232_exit_flag = false;
+// A command went out and the exit flag ended its wait before the reply: that
+// reply is still coming and must not be read as the reply of the next command.
+bool g_rs232_reply_owed = false;
 bool g_rs232_gone_while_leaving = false;  // an exchange was given up after a close request
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
@@ -54,6 +57,22 @@ std::int32_t leading_rate(const std::string& settings, std::int16_t& next) {
   std::int32_t sign = 1;
   const std::int32_t v = parse_long(settings, next, sign);
   return v;
+}
+
+// Drops what the instrument still sends for an abandoned exchange: reads until
+// the line was quiet for one reply time (at most a second).
+void discard_owed_reply() {
+  if (!g_rs232_reply_owed || !g_rs232_comm) return;
+  g_rs232_reply_owed = false;
+  const double end = ms_counter() + 1000;
+  double quiet_until = ms_counter() + g_rs232_min_timeout_ms;
+  while (ms_counter() < quiet_until && ms_counter() < end) {
+    if (rs232_read_input(*g_rs232_comm).empty()) {
+      g_rs232_comm->wait_for_input(static_cast<int>(std::ceil(quiet_until - ms_counter())));
+    } else {
+      quiet_until = ms_counter() + g_rs232_min_timeout_ms;
+    }
+  }
 }
 
 }  // namespace
@@ -182,6 +201,7 @@ bool rs232_ends_with_eol(const std::string& text) {
 
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
+  discard_owed_reply();
   rs232_send(command);
   const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
   const double deadline = ms_counter() + wait;
@@ -189,7 +209,11 @@ std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   for (std::int64_t pass = 1;; ++pass) {
     if (pass % 10000 == 0) do_events_sleep(0);
     if (rs232_poll_input(buffer) && rs232_ends_with_eol(buffer)) break;
-    if (ms_counter() >= deadline || g_rs232_exit_flag) break;
+    if (g_rs232_exit_flag) {
+      g_rs232_reply_owed = true;
+      break;
+    }
+    if (ms_counter() >= deadline) break;
     pause_between_polls(deadline);
   }
   if (command.size() == 3 && command.compare(0, 2, "ID") == 0) {
@@ -226,6 +250,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   } leave{saved_title, window};
   if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
+  discard_owed_reply();
   std::int32_t passes = 0;
   bool have_window = false;
   std::string buffer;

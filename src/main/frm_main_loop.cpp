@@ -468,6 +468,8 @@ void frm_main::timer1_timer() {
 void frm_main::main_close_request() {
   // the link's retries stop now; the shut-down sequence clears the flag for its last exchanges
   rs232_set_exit_flag(true);
+  // a window that is not shown yet gets no close event: the open modal windows end here
+  platform::request_leave();
   close();
 }
 

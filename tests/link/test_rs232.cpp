@@ -272,6 +272,22 @@ TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {
   EXPECT_GE(ms_counter() - t1, 250);
 }
 
+// A close request that ends a wait leaves the reply on its way; the next
+// exchange must not take it for its own.
+TEST_F(LinkTest, ReplyOfAnExchangeEndedByTheExitFlagIsNotTheNextOnesReply) {
+  test::SimOptions o;
+  o.pacing = true;
+  o.processing_ms = 60;
+  start({}, o);
+  const std::string serial = get_reply("SN", RS232_MIN_TIMEOUT);
+  ASSERT_FALSE(serial.empty());
+  QTimer::singleShot(10, [] { rs232_set_exit_flag(true); });
+  EXPECT_EQ(get_reply("VR", 1000), "");
+  rs232_set_exit_flag(false);
+  EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+}
+
 TEST_F(LinkTest, ExchangeStartedDuringAWaitIsNotMade) {
   test::SimOptions o;
   o.pacing = true;

@@ -59,9 +59,8 @@ std::size_t count_of(const std::vector<std::string>& v, const std::string& s) {
   return static_cast<std::size_t>(std::count(v.begin(), v.end(), s));
 }
 
-// A command asked again after a late reply (a loaded machine) counts once.
-void expect_ends_with_commit_and_upc(std::vector<std::string> sent) {
-  sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+// Each once: a commit asked again means its reply was out of step.
+void expect_ends_with_commit_and_upc(const std::vector<std::string>& sent) {
   ASSERT_GE(sent.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
             (std::vector<std::string>{"@@", "VR", "UPC"}));

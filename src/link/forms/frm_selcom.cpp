@@ -146,9 +146,9 @@ platform::PromptAnswer show_real_window(const platform::Prompt&) {
   frm_selcom f(selcom_port());
   f.load();
   g_shown = &f;
-  int r = 0;
-  {
-    // leaving the program is its Abort: nothing was found to shut down
+  // leaving the program is its Abort: nothing was found to shut down
+  int r = selcom_result_abort;
+  if (!platform::leave_requested()) {
     const platform::OpenModal open([&f] { f.done(selcom_result_abort); });
     r = f.exec();
   }
