@@ -6,7 +6,13 @@
 // loaded back into the instrument.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <cmath>
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,8 +26,12 @@
 #include "link/settings_names.h"
 #include "link/tmi_record.h"
 #include "main/datalog.h"
+#include "main/frm_main.h"
 #include "main/settings_names.h"
+#include "platform/close_request.h"
 #include "platform/environment.h"
+#include "platform/text_qt.h"
+#include "shared/dialogs/splash.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "support/prompt_script.h"
@@ -41,6 +51,8 @@ struct FamilyCase {
   const char* changed;     // a configuration parameter changed before the file is loaded; null: no loader
   const char* value;       // the value it is changed to
 };
+
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << sim::family_name(c.family); }
 
 std::string name_of(const ::testing::TestParamInfo<FamilyCase>& info) {
   std::string n = sim::family_name(info.param.family);
@@ -188,6 +200,77 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{sim::Family::k95p, 'B', nullptr, 5000, false, nullptr, ""},
                       FamilyCase{sim::Family::gev, 'A', nullptr, 0, false, nullptr, ""}),
     name_of);
+
+// The main program asks for an AXO instrument: its window finds one at
+// address B at the family's rate, shows the torque on the shaft and logs it.
+TEST_F(EveryFamily, AxoInTheMainWindowShowsAndLogsTheTorqueOnTheShaft) {
+  sim::InstrumentConfig config = test::sim_config(sim::Family::axo, 'B');
+  config.level_lbfin = 2000;
+  test::SimOptions options;
+  options.strict_baud = true;
+  test::SimPort sim(kCom, config, options);
+  ASSERT_TRUE(sim.running());
+  save_setting("AXO", link_settings::SEC_COMMUNICATIONS, link_settings::KEY_COM_PORT, std::to_string(kCom));
+  const std::string regkey = "AXO-COM" + std::to_string(kCom);
+  save_setting(regkey, main_settings::SEC_DIRECTORIES, main_settings::KEY_DATA_DIRECTORY, dir.path());
+  const std::string old_tmp = platform::env_var("TMP");
+  platform::set_env_var("TMP", dir.path());
+  splash_set_command_line("-nologo");
+
+  std::string shown;
+  std::string file;
+  bool left = false;
+  {
+    frm_main w;
+    QEventLoop loop;
+    w.on_unloaded = [&] {
+      left = true;
+      loop.quit();
+    };
+    platform::install_close_request([&w] { w.main_close_request(); });
+    test::PromptScript none;
+    w.form_load();
+    EXPECT_EQ(rs232_get_id_prefix(), "B");
+    EXPECT_EQ(rs232_get_baud(), 115200);
+    // paced by what the window has done: Save Data once the loop samples, the
+    // reading taken once lines were logged, then SIGTERM
+    auto* step = new QTimer(&w);
+    bool clicked = false;
+    QObject::connect(step, &QTimer::timeout, [&] {
+      if (!clicked && w.in_loopy_flag && w.posted_command() == 0) {
+        clicked = true;
+        w.btn_cmd[5]->click();
+      } else if (clicked && dtdr_saving() && dtdr_lines_written() > 25 &&
+                 is_numeric(platform::from_qstring(w.lb_data->text()))) {
+        step->stop();
+        shown = platform::from_qstring(w.lb_data->text());
+        file = dtdr_file_name();
+        ::raise(SIGTERM);
+      }
+    });
+    step->start(10);
+    QTimer::singleShot(20000, &loop, [&] { loop.quit(); });
+    loop.exec();
+    platform::remove_close_request();
+  }
+  splash_set_command_line("");
+  platform::set_env_var("TMP", old_tmp);
+
+  ASSERT_TRUE(left) << "the program did not leave";
+  ASSERT_TRUE(is_numeric(shown)) << shown;
+  EXPECT_NEAR(cdbl(shown), 2000, 50);
+  const std::vector<std::string> lines = crlf_lines(test::read_file_bytes(file));
+  std::size_t data_lines = 0;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    ++data_lines;
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    const std::string rest = line.substr(comma + 1);
+    EXPECT_NEAR(cdbl(rest.substr(0, rest.find(','))), 2000, 50) << line;
+  }
+  EXPECT_GT(data_lines, 20u);
+}
 
 }  // namespace
 }  // namespace qor
