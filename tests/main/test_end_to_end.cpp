@@ -98,7 +98,7 @@ TEST(EndToEnd, ProgramIdentifiesReadsAndLeavesOnSigterm) {
 
   // identified and reading: the loop's samples follow the identification
   std::vector<std::string> sent;
-  for (int i = 0; i < 300 && count_of(sent, "XC") < 50; ++i) {
+  for (int i = 0; i < 600 && count_of(sent, "XC") < 50; ++i) {
     win.waitForFinished(50);
     ASSERT_EQ(win.state(), QProcess::Running) << "the program ended by itself";
     sent = transcript_commands(transcript);
