@@ -6,12 +6,7 @@
 // loaded back into the instrument.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <cmath>
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,16 +21,13 @@
 #include "link/settings_names.h"
 #include "link/tmi_record.h"
 #include "main/datalog.h"
-#include "main/frm_main.h"
 #include "main/settings_names.h"
-#include "platform/close_request.h"
 #include "platform/environment.h"
-#include "platform/text_qt.h"
-#include "shared/dialogs/splash.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "support/prompt_script.h"
 #include "support/sim_port.h"
+#include "window_run.h"
 
 namespace qor {
 namespace {
@@ -215,51 +207,15 @@ TEST_F(EveryFamily, AxoInTheMainWindowShowsAndLogsTheTorqueOnTheShaft) {
   save_setting(regkey, main_settings::SEC_DIRECTORIES, main_settings::KEY_DATA_DIRECTORY, dir.path());
   const std::string old_tmp = platform::env_var("TMP");
   platform::set_env_var("TMP", dir.path());
-  splash_set_command_line("-nologo");
-
-  std::string shown;
-  std::string file;
-  bool left = false;
-  {
-    frm_main w;
-    QEventLoop loop;
-    w.on_unloaded = [&] {
-      left = true;
-      loop.quit();
-    };
-    platform::install_close_request([&w] { w.main_close_request(); });
-    test::PromptScript none;
-    w.form_load();
-    EXPECT_EQ(rs232_get_id_prefix(), "B");
-    EXPECT_EQ(rs232_get_baud(), 115200);
-    // paced by what the window has done: Save Data once the loop samples, the
-    // reading taken once lines were logged, then SIGTERM
-    auto* step = new QTimer(&w);
-    bool clicked = false;
-    QObject::connect(step, &QTimer::timeout, [&] {
-      if (!clicked && w.in_loopy_flag && w.posted_command() == 0) {
-        clicked = true;
-        w.btn_cmd[5]->click();
-      } else if (clicked && dtdr_saving() && dtdr_lines_written() > 25 &&
-                 is_numeric(platform::from_qstring(w.lb_data->text()))) {
-        step->stop();
-        shown = platform::from_qstring(w.lb_data->text());
-        file = dtdr_file_name();
-        ::raise(SIGTERM);
-      }
-    });
-    step->start(10);
-    QTimer::singleShot(20000, &loop, [&] { loop.quit(); });
-    loop.exec();
-    platform::remove_close_request();
-  }
-  splash_set_command_line("");
+  const test::WindowRun run = test::run_window_until_logged(20);
+  EXPECT_EQ(run.id_prefix, "B");
+  EXPECT_EQ(run.baud, 115200);
   platform::set_env_var("TMP", old_tmp);
 
-  ASSERT_TRUE(left) << "the program did not leave";
-  ASSERT_TRUE(is_numeric(shown)) << shown;
-  EXPECT_NEAR(cdbl(shown), 2000, 50);
-  const std::vector<std::string> lines = crlf_lines(test::read_file_bytes(file));
+  ASSERT_TRUE(run.left) << "the program did not leave";
+  ASSERT_TRUE(is_numeric(run.shown)) << run.shown;
+  EXPECT_NEAR(cdbl(run.shown), 2000, 50);
+  const std::vector<std::string> lines = crlf_lines(test::read_file_bytes(run.log_file));
   std::size_t data_lines = 0;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '#') continue;
