@@ -99,7 +99,9 @@ class frm_main : public QWidget {
   void timer1_timer();
   // The desktop's close request (also SIGTERM and SIGINT): like closing the window.
   void main_close_request();
-  void main_read_raw_data_word(double& time, double& value);
+  // One torque sample; false (value 0) when none was read: a leaving flag
+  // ended the wait, the user chose Skip, or the data-word mode has no query.
+  bool main_read_raw_data_word(double& time, double& value);
   // "@@" and "VR" (the commit to non-volatile memory), then "UPC".
   void main_flash_save_and_upc();
   // Executes pending_command through the command table (main/command_table.h);
@@ -268,6 +270,7 @@ class frm_main : public QWidget {
   std::int16_t main_loop();
   void main_loop_prepare(LoopRun& run);
   bool main_loop_pass(LoopRun& run);  // true when the loop ends for a reconnect
+  bool main_loop_pass_command();      // the pass's events and command; true for a reconnect
   void main_display_refresh(LoopRun& run);
   void main_refresh_maxmin(LoopRun& run);
   void main_refresh_fidelity();

@@ -199,8 +199,10 @@ void frm_main::main_loop_prepare(LoopRun& run) {
 }
 
 bool frm_main::main_loop_pass(LoopRun& run) {
+  // a pass without a sample goes straight to the events and the command: a 0 the
+  // instrument never sent is neither shown, plotted, counted nor logged
+  if (!main_read_raw_data_word(run.now, run.sample)) return main_loop_pass_command();
   run.samples_since_refresh += 1;
-  main_read_raw_data_word(run.now, run.sample);
   run.fraction = main_unscale_by_fs(run.sample);
 
   if (!cb_pause_graphing->isChecked()) main_plot_graph_sample(run.sample);
@@ -227,6 +229,10 @@ bool frm_main::main_loop_pass(LoopRun& run) {
     btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
   }
 
+  return main_loop_pass_command();
+}
+
+bool frm_main::main_loop_pass_command() {
   platform::pump_events();
 
   if (main_execute_command()) return true;  // reconnect: 505 stays in the slot
@@ -412,11 +418,13 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   return temperature;
 }
 
-void frm_main::main_read_raw_data_word(double& time, double& value) {
+bool frm_main::main_read_raw_data_word(double& time, double& value) {
   value = 0;
+  bool read = false;
   const std::int32_t mode = data_word_mode;
   if (mode == 3) {
     value = get_f32("DC", kMin);
+    read = !please_exit_axo_flag && !rs232_get_exit_flag();
   } else if (mode >= 0 && mode <= 2) {
     const std::string query = kSampleQuery[mode];
     for (std::int32_t bad = 1;; ++bad) {
@@ -424,6 +432,7 @@ void frm_main::main_read_raw_data_word(double& time, double& value) {
       std::int32_t raw = 0;
       if (raw_count_of(mode, reply, raw)) {
         value = main_raw_counts_to_eng(raw);
+        read = true;
         break;
       }
       // a close request during the wait ends it, and a wrong answer never freezes the window
@@ -433,6 +442,7 @@ void frm_main::main_read_raw_data_word(double& time, double& value) {
     }
   }
   time = ms_counter();
+  return read;
 }
 
 void frm_main::main_flash_save_and_upc() {

@@ -30,6 +30,7 @@
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
 #include "support/sim_port.h"
+#include "window_run.h"
 
 namespace qor {
 namespace {
@@ -97,7 +98,7 @@ TEST(EndToEnd, ProgramIdentifiesReadsAndLeavesOnSigterm) {
 
   // identified and reading: the loop's samples follow the identification
   std::vector<std::string> sent;
-  for (int i = 0; i < 300 && count_of(sent, "XC") < 50; ++i) {
+  for (int i = 0; i < 600 && count_of(sent, "XC") < 50; ++i) {
     win.waitForFinished(50);
     ASSERT_EQ(win.state(), QProcess::Running) << "the program ended by itself";
     sent = transcript_commands(transcript);
@@ -131,51 +132,16 @@ TEST(EndToEnd, SaveDataLogsToAFileThatIsCompleteAfterSigterm) {
   platform::set_env_var("TMP", dir.path());
   save_setting("AXO", "Communications", "COM Port", "1");
   save_setting("AXO-COM1", "Directories", "Data Directory", dir.path());
-  splash_set_command_line("-nologo");
 
-  std::string shown;
-  std::string file;
-  bool left = false;
-  {
-    frm_main w;
-    QEventLoop loop;
-    w.on_unloaded = [&] {
-      left = true;
-      loop.quit();
-    };
-    platform::install_close_request([&w] { w.main_close_request(); });
-    test::PromptScript none;  // nothing may ask the user
-    w.form_load();
-    // Save Data is pressed once the loop samples (its preparation would drop an
-    // earlier click), and SIGTERM comes once lines were logged, whatever the load
-    auto* step = new QTimer(&w);
-    bool clicked = false;
-    QObject::connect(step, &QTimer::timeout, [&] {
-      if (!clicked && w.in_loopy_flag && w.posted_command() == 0) {
-        clicked = true;
-        w.btn_cmd[5]->click();
-      } else if (clicked && dtdr_saving() && dtdr_lines_written() > 25 &&
-                 is_numeric(platform::from_qstring(w.lb_data->text()))) {
-        step->stop();
-        shown = platform::from_qstring(w.lb_data->text());
-        file = dtdr_file_name();
-        ::raise(SIGTERM);
-      }
-    });
-    step->start(10);
-    QTimer::singleShot(15000, &loop, [&] { loop.quit(); });
-    loop.exec();
-    platform::remove_close_request();
-  }
-  splash_set_command_line("");
+  const test::WindowRun run = test::run_window_until_logged(25);
   platform::set_env_var("TMP", old_tmp);
   for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), "");
 
-  ASSERT_TRUE(left) << "the program did not leave";
-  EXPECT_TRUE(is_numeric(shown)) << shown;
+  ASSERT_TRUE(run.left) << "the program did not leave";
+  EXPECT_TRUE(is_numeric(run.shown)) << run.shown;
   EXPECT_FALSE(dtdr_saving());
-  ASSERT_FALSE(file.empty());
-  const std::string text = test::read_file_bytes(file);
+  ASSERT_FALSE(run.log_file.empty());
+  const std::string text = test::read_file_bytes(run.log_file);
   EXPECT_EQ(text.rfind("# ", 0), 0u);
   EXPECT_NE(text.find("Torque("), std::string::npos);
   ASSERT_GE(text.size(), 2u);

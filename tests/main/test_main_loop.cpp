@@ -202,6 +202,40 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
   }
 }
 
+// A pass that got no sample (Skip at the failure dialog, or a close request
+// during the wait) logs nothing: a 0 the instrument never sent would stand in
+// the data file as a reading, with the temperature of a refresh that read nothing.
+TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
+  for (const bool leaving : {false, true}) {
+    SCOPED_TRACE(leaving ? "leaving" : "skipped");
+    prepare();
+    pass();
+    w().post_command(6);
+    pass();
+    ASSERT_TRUE(dtdr_saving());
+    A::interval(w()) = 0.001;  // a refresh on every pass
+    pass();
+    const std::int32_t lines = dtdr_lines_written();
+    ASSERT_GT(lines, 0);
+    test::PromptScript script;
+    if (leaving) {
+      rs232_set_exit_flag(true);
+    } else {
+      sim::Faults f;
+      f.error_commands = {"XC"};
+      sim().set_faults(f);
+      script.press("XC", 2);  // Skip
+    }
+    pass();
+    EXPECT_EQ(dtdr_lines_written(), lines);
+    rs232_set_exit_flag(false);
+    sim().set_faults({});
+    w().post_command(6);
+    pass();
+    ASSERT_FALSE(dtdr_saving());
+  }
+}
+
 TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
   platform::Separators user = platform::current_separators();
   i18n_reset_slots();

@@ -146,9 +146,13 @@ platform::PromptAnswer show_real_window(const platform::Prompt&) {
   frm_selcom f(selcom_port());
   f.load();
   g_shown = &f;
-  // leaving the program is its Abort: nothing was found to shut down
-  int r = selcom_result_abort;
-  if (!platform::leave_requested()) {
+  int r = 0;
+  if (platform::leave_requested()) {
+    // a close request that came before the window is up: its Abort, never a window
+    // shown after its way out already ran
+    r = selcom_result_abort;
+  } else {
+    // leaving the program is its Abort: nothing was found to shut down
     const platform::OpenModal open([&f] { f.done(selcom_result_abort); });
     r = f.exec();
   }

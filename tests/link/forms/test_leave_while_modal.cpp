@@ -46,7 +46,7 @@ class LeaveWhileModal : public ::testing::Test {
     for (int n = 1; n <= 32; ++n) platform::set_env_var("QOR_COM" + std::to_string(n), dir.file("none"));
     selcom_set_command_line("");
     selcom_unload();
-    selcom_register_window();
+    selcom_register_window();  // the program registers the chooser's window at start
     tmi_reset_table();
     rs232_set_exit_flag(false);
   }
