@@ -36,8 +36,12 @@ void run_way_out(int id) {
 OpenModal::OpenModal(std::function<void()> way_out) : id_(state().next_id++) {
   state().open.emplace_back(id_, std::move(way_out));
   if (state().leaving) {
+    // again until the window is gone: a way out run before its event loop
+    // started (while it was being shown) would leave it open
     const int id = id_;
-    QTimer::singleShot(0, qApp, [id] { run_way_out(id); });
+    repeat_ = std::make_unique<QTimer>();
+    QObject::connect(repeat_.get(), &QTimer::timeout, [id] { run_way_out(id); });
+    repeat_->start(5);
   }
 }
 

@@ -7,14 +7,17 @@
 // register that way out for as long as they run; a modal dialog that did not
 // register is rejected (its Cancel).
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace qor::platform {
 
 class OpenModal {
  public:
   // Registers the window's way out for the scope; when a leave was already
-  // requested, the way out runs as soon as events are next processed (once
-  // the window's own event loop runs).
+  // requested, the way out runs once events are processed and again every
+  // few milliseconds until the scope ends.
   explicit OpenModal(std::function<void()> way_out);
   ~OpenModal();
   OpenModal(const OpenModal&) = delete;
@@ -22,6 +25,7 @@ class OpenModal {
 
  private:
   int id_;
+  std::unique_ptr<QTimer> repeat_;
 };
 
 // Latches the request and ends every open modal window, innermost first.
