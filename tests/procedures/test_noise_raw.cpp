@@ -240,3 +240,54 @@ TEST(NoiseWaitText, SuffixByRunsLeft) {
         << k.left << " of " << k.total;
   }
 }
+
+TEST_F(RawNoiseTest, InstrumentValuesThatReadZeroLeaveTheirColumnsOut) {
+  start();
+  set_param("CFB", "0");  // the +load point's raw value reads 0
+  InstrumentRecord r = tmi_record();
+  r.uvpv_per_raw = 0;
+  r.puvpv_per_lbfin = 0;
+  r.fs_uvpv = 0;
+  r.fs_lbfin = 0;
+  tmi_store_record(r);
+  auto no_infinity = [](const std::string& text) {
+    return text.find("inf") == std::string::npos && text.find("nan") == std::string::npos &&
+           text.find("INF") == std::string::npos && text.find("NAN") == std::string::npos;
+  };
+  test::PromptScript script;
+  script.always(PromptKind::message_box, {});
+  {
+    double time = kRunSeconds;
+    std::int32_t runs = 1;
+    tig_noise_test_raw(time, runs);
+    const std::string text = test::last_modal_box(script)->text;
+    EXPECT_TRUE(no_infinity(text)) << text;
+    EXPECT_EQ(text.find("%FS"), std::string::npos) << text;
+  }
+  {
+    double time = kRunSeconds;
+    std::int32_t runs = 2;
+    tig_noise_test_raw(time, runs);
+    const std::string text = test::last_modal_box(script)->text;
+    EXPECT_TRUE(no_infinity(text)) << text;
+    EXPECT_NE(text.find(std::string(29, ' ') + "[  ???,  ???] A/D"), std::string::npos) << text;
+    EXPECT_EQ(test::run_rows(text).size(), 2u);
+  }
+  {
+    test::SleepDrivenClock clock;
+    double time = 0.2;
+    std::int32_t runs = 2;
+    tig_noise_test_filtered(time, runs);
+    const std::string text = test::last_modal_box(script)->text;
+    EXPECT_TRUE(no_infinity(text)) << text;
+    EXPECT_EQ(test::run_rows(text).size(), 2u) << text;
+  }
+  {
+    std::int32_t count = 100;
+    bool pct_fs = true;
+    double time = 0;
+    tig_noise_test_lbfin(time, count, pct_fs);
+    const std::string text = test::last_modal_box(script)->text;
+    EXPECT_TRUE(no_infinity(text)) << text;
+  }
+}
