@@ -160,6 +160,7 @@ void Instrument::update_noise() {
       noise_uvpv_ = lo / 2;
       break;
   }
+  if (config_.noise_uvpv > 0) noise_uvpv_ = config_.noise_uvpv;
 }
 
 void Instrument::load_axo_defaults() {

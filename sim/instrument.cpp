@@ -167,6 +167,11 @@ void Instrument::set_noise(NoiseLevel noise) {
   update_noise();
 }
 
+void Instrument::set_noise_uvpv(double uvpv) {
+  config_.noise_uvpv = uvpv;
+  update_noise();
+}
+
 void Instrument::load_defaults() {
   if (config_.family == Family::axo) {
     load_axo_defaults();

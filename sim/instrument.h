@@ -161,6 +161,7 @@ struct InstrumentConfig {
   double level_lbfin = 0.0;  // torque level, step height or sine amplitude, lbf-in
   double period_s = 2.0;     // step and sine period
   NoiseLevel noise = NoiseLevel::normal;
+  double noise_uvpv = 0.0;      // above 0: this standard deviation (uV/V) in place of the level's
   double temperature_f = 77.0;  // rotor temperature, degrees F
   std::string nvm_file;  // non-volatile memory kept here between runs ("NAME=value" lines; made when missing)
   std::string password = "0000";  // protection password at first power-up
@@ -214,6 +215,8 @@ class Instrument {
   void set_crlf(bool on) { config_.crlf = on; }
   void set_signal(Signal signal, double level_lbfin, double period_s);
   void set_noise(NoiseLevel noise);
+  // A standard deviation of one unfiltered sample in uV/V; 0 or less: the level's again.
+  void set_noise_uvpv(double uvpv);
   void set_temperature_f(double degrees_f) { config_.temperature_f = degrees_f; }
 
   // Every command received, oldest first; beyond kTranscriptLimit entries the oldest half is dropped.

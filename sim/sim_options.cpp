@@ -29,7 +29,8 @@ std::string sim_usage() {
          "                      or sine (LEVEL x sin(2 pi t / PERIOD))\n"
          "  --level LBFIN       torque level, step height or sine amplitude in lbf-in (default 0)\n"
          "  --period S          step and sine period in seconds (default 2)\n"
-         "  --noise LEVEL       normal (inside the noise limits), high (too high) or low (too low)\n"
+         "  --noise LEVEL       normal (inside the noise limits), high (too high), low (too low)\n"
+         "                      or a standard deviation in uV/V of one unfiltered sample\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
          "  --profile made      AXO: a well-made, factory-fresh instrument that passes the\n"
@@ -152,6 +153,8 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
         out.instrument.noise = NoiseLevel::high;
       } else if (v == "low") {
         out.instrument.noise = NoiseLevel::low;
+      } else if (parse_real(v, d) && d > 0) {
+        out.instrument.noise_uvpv = d;
       } else {
         return fail("bad noise level: " + v);
       }

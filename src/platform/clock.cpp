@@ -15,6 +15,11 @@ std::function<std::uint32_t()>& source() {
   return s;
 }
 
+std::function<void(int)>& sleeper() {
+  static std::function<void(int)> s;
+  return s;
+}
+
 }  // namespace
 
 std::uint32_t raw_ms() {
@@ -26,7 +31,13 @@ std::uint32_t raw_ms() {
 
 void set_raw_ms_source(std::function<std::uint32_t()> s) { source() = std::move(s); }
 
+void set_sleep_source(std::function<void(int)> s) { sleeper() = std::move(s); }
+
 void sleep_ms(int ms) {
+  if (sleeper()) {
+    sleeper()(ms);
+    return;
+  }
   if (ms > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   else

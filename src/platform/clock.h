@@ -11,6 +11,9 @@ std::uint32_t raw_ms();
 void set_raw_ms_source(std::function<std::uint32_t()> source);
 
 void sleep_ms(int ms);
+// Tests replace the plain sleep (to move an injected clock instead of
+// waiting); an empty function restores the real one.
+void set_sleep_source(std::function<void(int)> sleeper);
 // Runs pending window and timer events of the user-interface thread once.
 void pump_events();
 // Waits ms milliseconds (at least) while window and timer events run as they

@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
 #include "procedures/display_data.h"
+#include "procedures/settings_names.h"
 
 namespace qor {
 namespace {
@@ -120,6 +121,49 @@ TEST_F(MenuCommandTest, AdjustmentsAndShuntValuesLeftAtTheFirstPromptWriteNothin
     EXPECT_FALSE(was_written(sim(), "CFA")) << code;
     EXPECT_FALSE(was_written(sim(), "CFB")) << code;
   }
+}
+
+TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
+  // the shortest runs the settings allow: whole seconds at least 1, seconds at least 0.1
+  save_setting(procedures_settings::APP_RI_VIDO, procedures_settings::SEC_SETTINGS,
+               procedures_settings::KEY_NOISE_TEST_TIME, "0.1");
+  struct Case {
+    std::int32_t item;
+    std::string report;  // in the last box
+    std::size_t progress_boxes;
+  };
+  const Case cases[] = {
+      {2, " A/D ", 1},                       // raw counts, one run
+      {3, "lbf-in", 1},                      // lbf-in for 3 s
+      {5, "   Filter=", 1},                  // filtered, one run
+      {6, "(last one)", 10},                 // filtered, ten runs: the table after the last box
+      {21, "approximately 428 second", 0},   // spread test question, skipped
+      {22, "approximately 4271 second", 0},  // ten repetitions
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.item);
+    asked.clear();
+    answer_all();
+    w().post_command(MENU_BASE_MISC + k.item);
+    pass();
+    ASSERT_FALSE(asked.empty());
+    std::size_t boxes = 0;
+    for (const Prompt& p : asked) boxes += (p.style & 0x4000000) != 0 ? 1 : 0;
+    EXPECT_EQ(boxes, k.progress_boxes);
+    const Prompt& last = asked.back();
+    EXPECT_EQ(last.style & 0x4000000, 0);
+    if (k.item == 6) {
+      EXPECT_NE(asked[asked.size() - 2].text.find(k.report), std::string::npos);
+    } else {
+      EXPECT_NE(last.text.find(k.report), std::string::npos) << last.text;
+    }
+  }
+  // skipping the spread test sends nothing
+  sim().clear_transcript();
+  answer_all();
+  w().post_command(MENU_BASE_MISC + 21);
+  pass();
+  EXPECT_FALSE(test::was_sent(sim(), "MX0"));
 }
 
 }  // namespace

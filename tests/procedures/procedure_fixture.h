@@ -39,6 +39,13 @@ class ProcedureTest : public ConfigSimTest {
   IsolatedHome home_;
 };
 
+// How often `what` occurs in the text.
+inline std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // Dates and times of the form yyyy-MM-ddThh:mm:ss replaced by that pattern.
 inline std::string mask_dates(const std::string& text) {
   static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}");

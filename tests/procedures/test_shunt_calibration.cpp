@@ -22,12 +22,6 @@ PromptAnswer pressed(int button) {
   return a;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class ShuntCalibrationTest : public test::ProcedureTest {
  protected:
   bool run(std::int32_t code, bool apply = true, bool tech = false) {
@@ -100,8 +94,8 @@ TEST_F(ShuntCalibrationTest, StepsSpansAndAsymmetryByCode) {
     EXPECT_TRUE(run(k.code));
     const platform::Prompt* report = report_of(script);
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(occurrences(report->text, " Reading finished.\r\n"), k.readings);
-    for (const std::string& s : k.spans) EXPECT_EQ(occurrences(report->text, s), 1u) << s;
+    EXPECT_EQ(test::occurrences(report->text, " Reading finished.\r\n"), k.readings);
+    for (const std::string& s : k.spans) EXPECT_EQ(test::occurrences(report->text, s), 1u) << s;
     EXPECT_EQ(report->text.find("% +/- Shunt Asymmetry") != std::string::npos, k.asymmetry);
     EXPECT_EQ(report->buttons, (std::vector<std::string>{"OK", "Cancel"}));
     // the rate is the samples over the sampling time

@@ -51,8 +51,14 @@ PromptScript& PromptScript::always(platform::PromptKind kind, platform::PromptAn
   return *this;
 }
 
+PromptScript& PromptScript::on_ask(std::function<void(const platform::Prompt&)> observer) {
+  observer_ = std::move(observer);
+  return *this;
+}
+
 platform::PromptAnswer PromptScript::respond(const platform::Prompt& p) {
   asked_.push_back(p);
+  if (observer_) observer_(p);
   if (!queue_.empty()) {
     const Expectation& e = queue_.front();
     const bool matches = !e.form.empty() ? p.form == e.form

@@ -3,6 +3,7 @@
 // prompt by kind and a piece of its text (or title); an unexpected prompt
 // fails the test and gets an empty answer.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class PromptScript {
   // Answers every further prompt of this kind with this answer (no order, any number of times).
   PromptScript& always(platform::PromptKind kind, platform::PromptAnswer answer);
 
+  // Called with every prompt before it is answered (to change the simulated
+  // instrument at a chosen step, say).
+  PromptScript& on_ask(std::function<void(const platform::Prompt&)> observer);
+
   const std::vector<platform::Prompt>& asked() const { return asked_; }
   std::size_t remaining() const { return queue_.size(); }
 
@@ -43,6 +48,7 @@ class PromptScript {
   std::deque<Expectation> queue_;
   std::vector<std::pair<platform::PromptKind, platform::PromptAnswer>> always_;
   std::vector<platform::Prompt> asked_;
+  std::function<void(const platform::Prompt&)> observer_;
 };
 
 // Replaces the program's end-at-once with one that throws ProgramEnded.
