@@ -174,6 +174,9 @@ struct InstrumentConfig {
 // of 600 uV/V), "old-firmware" (main board 164), "other-family" (a LUT model number),
 // "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F).
 const std::vector<std::string>& profile_fault_names();
+// The faults of the LUT and OSPIR "made" profiles (sim/lut_profile.cpp, sim/ospir_profile.cpp).
+const std::vector<std::string>& lut_profile_fault_names();
+const std::vector<std::string>& ospir_profile_fault_names();
 
 class Instrument {
  public:
@@ -273,6 +276,12 @@ class Instrument {
   void load_defaults();
   void load_axo_defaults();
   void load_axo_profile();
+  // Every parameter of the family's configuration template, then the "made" profile.
+  void load_lut_profile();
+  void load_ospir_profile();
+  bool plant_lut_fault(const std::string& name);
+  bool plant_ospir_fault(const std::string& name);
+  void derive_ospir_ram();
   void update_noise();
   void load_family_defaults();
   // The command without its bus-address prefix; nullopt when it is for another instrument.
