@@ -180,6 +180,8 @@ void Instrument::load_defaults() {
     load_family_defaults();
   }
   add_calibration_defaults();
+  if (config_.family == Family::lut) load_lut_profile();
+  if (config_.family == Family::ospir) load_ospir_profile();
 }
 
 void Instrument::load_nvm_file() {

@@ -83,6 +83,13 @@
 // - K95+: "P41" as the K95's; "DC1"; "DT1"; "FL1" 2 hex digits of the index.
 // - LUT and RUVO run "NT"/"ND"/"NTD" as AXO does, at 4000 and 2100 samples a second; raw
 //   samples are A/D counts (LUT) or hundredths of a hertz (RUVO).
+// - LUT and OSPIR answer every parameter of their configuration templates
+//   (sim/lut_profile.cpp, sim/ospir_profile.cpp), all in decimal: the LUT's channels from
+//   "SD", "@RA".."@RJ" (eight comma fields) and "@AA".."@AL" (seven), "@OA".."@OI", "PWa";
+//   the OSPIR's "CA".."CS", "@A".."@J" derived from the constants, "RA".."RC". Their
+//   "made" profiles are well-made instruments the configuration check passes (a
+//   three-channel LUT "24155V(1-4)", an OSPIR "QW4713V(5-3)" with firmware 230);
+//   lut_profile_fault_names() and ospir_profile_fault_names() list what can be planted.
 //
 // Not thread-safe: PtyServer guards it with its own mutex.
 #pragma once
@@ -165,8 +172,9 @@ struct InstrumentConfig {
   double temperature_f = 77.0;  // rotor temperature, degrees F
   std::string nvm_file;  // non-volatile memory kept here between runs ("NAME=value" lines; made when missing)
   std::string password = "0000";  // protection password at first power-up
-  // AXO: "made" is a well-made, factory-fresh instrument that passes the program's
-  // configuration check (sim/axo_profile.cpp) in place of the defaults; empty keeps them.
+  // AXO, LUT, OSPIR: "made" is a well-made, factory-fresh instrument that passes the
+  // program's configuration check (sim/<family>_profile.cpp) in place of the defaults;
+  // empty keeps them.
   std::string profile;
   std::vector<std::string> profile_faults;  // planted into the profile at power-up
 };
@@ -175,6 +183,9 @@ struct InstrumentConfig {
 // of 600 uV/V), "old-firmware" (main board 164), "other-family" (a LUT model number),
 // "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F).
 const std::vector<std::string>& profile_fault_names();
+// The faults of the LUT and OSPIR "made" profiles (sim/lut_profile.cpp, sim/ospir_profile.cpp).
+const std::vector<std::string>& lut_profile_fault_names();
+const std::vector<std::string>& ospir_profile_fault_names();
 
 class Instrument {
  public:
@@ -276,6 +287,12 @@ class Instrument {
   void load_defaults();
   void load_axo_defaults();
   void load_axo_profile();
+  // Every parameter of the family's configuration template, then the "made" profile.
+  void load_lut_profile();
+  void load_ospir_profile();
+  bool plant_lut_fault(const std::string& name);
+  bool plant_ospir_fault(const std::string& name);
+  void derive_ospir_ram();
   void update_noise();
   void load_family_defaults();
   // The command without its bus-address prefix; nullopt when it is for another instrument.

@@ -33,10 +33,11 @@ std::string sim_usage() {
          "                      or a standard deviation in uV/V of one unfiltered sample\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
-         "  --profile made      AXO: a well-made, factory-fresh instrument that passes the\n"
-         "                      program's configuration check\n"
+         "  --profile made      AXO, LUT, OSPIR: a well-made, factory-fresh instrument that passes\n"
+         "                      the program's configuration check\n"
          "  --plant FAULT       plant a fault into the profile (several times): cal-range,\n"
-         "                      old-firmware, other-family, noisy or hot\n"
+         "                      old-firmware, other-family, noisy or hot (AXO); default-shunt or\n"
+         "                      io-changed (LUT); equal-gains or no-serial (OSPIR)\n"
          "  --nvm FILE          keep the non-volatile memory in FILE (NAME=value lines): loaded at\n"
          "                      start (made when missing) and written by every \"@@\"\n"
          "\n"
@@ -167,9 +168,11 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       if (v != "made") return fail("unknown profile: " + v);
       out.instrument.profile = v;
     } else if (a == "--plant") {
-      const auto& names = profile_fault_names();
-      if (std::find(names.begin(), names.end(), v) == names.end())
-        return fail("unknown fault to plant: " + v);
+      bool known = false;
+      for (const auto* names :
+           {&profile_fault_names(), &lut_profile_fault_names(), &ospir_profile_fault_names()})
+        known = known || std::find(names->begin(), names->end(), v) != names->end();
+      if (!known) return fail("unknown fault to plant: " + v);
       out.instrument.profile_faults.push_back(v);
     } else if (a == "--nvm") {
       out.instrument.nvm_file = v;

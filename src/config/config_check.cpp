@@ -7,6 +7,8 @@
 #include "config/check_report.h"
 #include "config/checks.h"
 #include "config/firmware_check.h"
+#include "config/lut_check.h"
+#include "config/ospir_check.h"
 #include "link/families.h"
 #include "link/model_rules.h"
 #include "link/noise.h"
@@ -37,6 +39,8 @@ struct FamilyCheckRow {
 // One row per family with a check of its own.
 const FamilyCheckRow kFamilyChecks[] = {
     {TM_TYPE_AXO, tcc_check_axo},
+    {TM_TYPE_LUT, tcc_check_lut},
+    {TM_TYPE_OSPIR, tcc_check_ospir},
 };
 
 std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }

@@ -3,6 +3,8 @@
 
 #include "config/axo_report.h"
 #include "config/info_report.h"
+#include "config/lut_report.h"
+#include "config/ospir_report.h"
 #include "link/families.h"
 
 namespace qor {
@@ -20,6 +22,8 @@ struct InfoReportRow {
 const std::vector<InfoReportRow>& info_reports() {
   static const std::vector<InfoReportRow> rows = {
       {TM_TYPE_AXO, tvc_report_axo},
+      {TM_TYPE_LUT, [](std::int16_t flags, bool hide_codes) { return tvc_report_lut(flags, hide_codes); }},
+      {TM_TYPE_OSPIR, [](std::int16_t flags, bool) { return tvc_report_ospir(flags); }},
   };
   return rows;
 }

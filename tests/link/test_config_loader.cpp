@@ -403,7 +403,7 @@ TEST_F(ConfigLoad, LutBoardValuesAskOnceOrAreDropped) {
 
   const std::string with_model = "# Model VEMQ24155V(1-4) Serial Number 61234\r\n" + lines;
   sim->clear_transcript();
-  script.press(question, 1).press("AOM100\"", 2).press("AON200\"", 2);
+  script.press(question, 1);
   EXPECT_EQ(tmi_load_config_lut(file_with(with_model), interactive), 4);
   c = commands();
   EXPECT_TRUE(sent(c, "AOM100") && sent(c, "AON200"));
