@@ -86,6 +86,8 @@ class frm_main : public QWidget {
   void post_command(std::int32_t code) { pending_command = code; }
   std::int32_t posted_command() const { return pending_command; }
   void clear_command() { pending_command = 0; }
+  // The signed step the last press on a stepping button prepared (main/rotor_power.h).
+  float posted_step() const { return step_value; }
 
   // Reads one more torque sample for the chart's grey second-sample trace;
   // false when the program is leaving meanwhile (the sample is then not drawn).
@@ -115,9 +117,9 @@ class frm_main : public QWidget {
   void lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   // The access-level entry: right button with Shift+Ctrl+Alt on the big reading.
   void lb_data_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
-  // Appends to the technician log (extra text); the loop calls it every 60 s
-  // while the periodic save is on.
-  std::function<void(const std::string&)> technician_log_writer;
+  // For the RF tuning window: os_state "OS" (bit 0 set: register B in use),
+  // mf_state the misc-flag word "MF", tune the Signal-RF range mode 0 to 3.
+  void get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune);
   // Called after the shut-down sequence has unloaded the window.
   std::function<void()> on_unloaded;
 
@@ -278,6 +280,15 @@ class frm_main : public QWidget {
   void main_apply_seconds_per_screen_text();
   void main_select_unit(std::int16_t index);
   QObject* command_mouse_filter = nullptr;
+
+  // ---- rotor power controls (main/rotor_power.cpp) ----
+  friend void main_adjust_rotor_power(frm_main& w, std::int16_t index);
+  friend void main_fix_duty_ratio(frm_main& w);
+  friend void main_calibrate_power_supply_coefficients(frm_main& w);
+  float fixed_duty_ratio = 0;                // "PD" / "PR" kept while "Fixed %" is ticked
+  std::int16_t supply_cal_point = 0;         // the supply compensation's next point: 0 A, 1 B
+  std::array<double, 2> supply_cal_volts{};  // supply at each point, "AR" counts
+  std::array<double, 2> supply_cal_duty{};   // duty at each point, thousandths of the rate
   std::array<std::string, 4> shunt_state_words{};
   double last_tech_save_ms = 0;
   std::int32_t tech_save_count = 0;

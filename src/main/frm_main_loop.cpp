@@ -25,6 +25,7 @@
 #include "main/access.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "main/settings_names.h"
 #include "platform/clock.h"
 #include "platform/open_modals.h"
@@ -196,6 +197,8 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_add_graph_trace(0x7F7F7F, 6, 3000, 0, "", "Fidelity", "Gray");
   main_add_graph_trace(0x007FFF, 7, 180, 60, deg_f, "Temperature", "Orange");
   main_add_graph_trace(0xFFC0FF, 8, 1, 0, "Amp", "Coil Current", "Pink");
+
+  main_switch_rf_filter(*this, false);
 }
 
 bool frm_main::main_loop_pass(LoopRun& run) {
@@ -221,7 +224,7 @@ bool frm_main::main_loop_pass(LoopRun& run) {
   }
 
   if (periodic_tech_save_on && run.now > last_tech_save_ms + kTechSaveIntervalMs) {
-    if (technician_log_writer) technician_log_writer("");
+    // the technician log comes with the technical panels
     last_tech_save_ms = run.now;
     tech_save_count += 1;
     btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
