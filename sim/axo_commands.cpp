@@ -285,10 +285,10 @@ double Instrument::link_fidelity() const {
   double f =
       (clamp_trunc(param_number("OS"), INT32_MIN, INT32_MAX) & 1) ? param_number("OFB") : param_number("OFA");
   double off = std::abs(f - rf_centre_hz_);
-  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 10 % duty the
+  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 5 % duty the
   // rotor is short of power and drops messages.
   double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;
-  return 3000.0 * q * std::min(1.0, duty / 0.10);
+  return 3000.0 * q * std::min(1.0, duty / 0.05);
 }
 
 void Instrument::advance_rotor(double now_ms) {

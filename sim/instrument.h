@@ -40,13 +40,13 @@
 // - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
 //   "OFA") is within 120 kHz of 13.56 MHz (the "made" profile: 20 MHz), falling to 0 at 400 kHz; 0 with rotor
 //   power off
-//   ("PD0") and less below 10 % duty ("PD" / "PR"). Without a link the data words freeze
+//   ("PD0") and less below 5 % duty ("PD" / "PR"). Without a link the data words freeze
 //   and the "RB" counter stops.
 // - Rotor power: "PR" the rate in 60 MHz ticks (512 at power-up), "PD" the duty in the
 //   same ticks; "PD-" automatic duty ("PDA" 1): PWA / supply - PWB thousandths of the
 //   rate, the supply in "AR" counts, at most half the rate; "PD<n>" a fixed duty ("PDA"
 //   0). "AR" is "coil voltage,supply,coil current" in A/D counts (3.3 V = 32768; coil
-//   voltage x 217.2 + 23.8 V, supply x 11), 12 V supply unless set_supply_volts.
+//   voltage x 217.2 + 23.8 V, supply x 11), 23.3 V supply unless set_supply_volts.
 // - "RB" and "RCR": seven 16-bit words, each low byte first. "RB": rotor version,
 //   status, message counter, 0, 0, 10 ms timer, 0. "RCR": 42, 0, the two thermocouples
 //   in tenths of degrees F (pins 17 and 22, 0.1 F either side of the rotor temperature
@@ -231,6 +231,13 @@ class Instrument {
     thermocouple_tenths_[1] = pin22_tenths;
     thermocouples_set_ = true;
   }
+  // The shunt bits at once, without the switch's settling time.
+  void set_shunt_bits(int bits) {
+    shunt_bits_ = bits;
+    shunt_pending_ = -1;
+  }
+  // The rotor's message counter ("RB" word 2) from now on; it goes on counting while the link lasts.
+  void set_rotor_message_counter(long count) { rotor_messages_ = static_cast<double>(count); }
   // The rotor power supply in volts, which "AR" reports and the automatic duty follows.
   void set_supply_volts(double volts) { supply_volts_ = volts; }
 
@@ -379,7 +386,7 @@ class Instrument {
   double nt_end_ms_ = 0;
   std::string nt_result_;
   bool duty_auto_ = true;
-  double supply_volts_ = 12.0;
+  double supply_volts_ = 23.3;
   int thermocouple_tenths_[2] = {0, 0};
   bool thermocouples_set_ = false;
   long duty_fixed_ = 0;

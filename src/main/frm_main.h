@@ -204,6 +204,25 @@ class frm_main : public QWidget {
   // Lamp 0 red above the high limit, lamp 1 green within the limits, lamp 2 red below the low limit.
   void main_show_limit_lamps(float sample);
 
+  // ---- technical panels and the technician log (frm_main_techy.cpp) ----
+  // At technician level on a full display refresh: the rotor and power panels,
+  // the CAL buttons by the rotor's shunt state, the rotor temperature label,
+  // the range captions, the stale-data mark on lb_data, the technical traces'
+  // values and the technician summary. fraction: the sample as a fraction of
+  // full scale; new_data is set when the rotor's message counter moved, left as
+  // it was when "RB" cannot be read. Gives the rotor temperature text, empty
+  // when it could not be had.
+  std::string main_update_techy_panels(double& fraction, bool& new_data);
+  // At engineering level n right-aligned in width and a blank; else empty text.
+  std::string main_developer_number_text(std::int32_t n, std::int32_t width) const;
+  // Reads the RS-485 termination "CM" (toggle: flips it) and ticks its Misc item.
+  void main_sync_485_termination(bool& toggle);
+  // Appends a line of the technician summary and the extra text to "Ruxa.txt".
+  void main_save_info_to_ruxa_txt(const std::string& extra);
+  // Switches the periodic technician log; its first line comes on the loop's next pass.
+  void btn_ruxa_click();
+  const std::string& technician_summary() const { return techy_summary; }
+
   // ---- strip chart (frm_main_chart.cpp) ----
   void main_add_graph_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
                             const std::string& unit, const std::string& name, const std::string& colour_name);
@@ -289,10 +308,21 @@ class frm_main : public QWidget {
   std::int16_t supply_cal_point = 0;         // the supply compensation's next point: 0 A, 1 B
   std::array<double, 2> supply_cal_volts{};  // supply at each point, "AR" counts
   std::array<double, 2> supply_cal_duty{};   // duty at each point, thousandths of the rate
-  std::array<std::string, 4> shunt_state_words{};
+  std::array<std::string, 4> shunt_state_words{"-off", "-on", "+off", "+on"};  // by the rotor's shunt bits
   double last_tech_save_ms = 0;
   std::int32_t tech_save_count = 0;
   std::int32_t prev_message_counter = 0;  // rotor message counter of the last "RB" reply
+  double prev_message_ms = 0;             // when that counter was read
+  bool tech_save_due = false;             // the periodic log's first line is written on the next pass
+  std::string techy_summary;              // one line of the technical panels for the technician log
+  std::int32_t rs485_termination = 0;     // "CM": bit 0 on
+  // The 16-bit words of a rotor status reply ("RB", "RCR": more than 23 hexadecimal
+  // digits, each word low byte first); false for any other reply.
+  static bool main_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
+  // CAL buttons by the rotor's shunt bits: 3 "+CAL", 1 "-CAL", else "0CAL" green.
+  void main_light_shunt_buttons(std::int32_t bits);
+  // The range captions of an "AI*" reply; an empty reply changes nothing.
+  void main_show_range_captions(const std::string& reply);
 
   void create_controls();
   void create_menus();

@@ -421,14 +421,14 @@ TEST(SimRotorLink, FidelityDependsOnTheRfRegisterInUse) {
   EXPECT_EQ(meter.exchange("APD0", 900), "OK\r");
   EXPECT_EQ(meter.exchange("AAA", 901), "0\r");
   EXPECT_EQ(meter.exchange("APDA", 902), "0\r");
-  // Too little duty starves the rotor: 25 of 512 ticks is 4.9 %, about half the messages.
-  EXPECT_EQ(meter.exchange("APD25", 902), "OK\r");
-  EXPECT_NEAR(number(meter.exchange("AAA", 902)), 3000 * 0.049 / 0.10, 40);
+  // Too little duty starves the rotor: 13 of 512 ticks is 2.5 %, about half the messages.
+  EXPECT_EQ(meter.exchange("APD13", 902), "OK\r");
+  EXPECT_NEAR(number(meter.exchange("AAA", 902)), 3000 * 0.0254 / 0.05, 40);
   EXPECT_EQ(meter.exchange("APD-", 903), "OK\r");
   EXPECT_EQ(meter.exchange("APDA", 904), "1\r");
-  // the automatic duty: PWA / supply - PWB thousandths, 12 V being 10831 counts
+  // the automatic duty: PWA / supply - PWB thousandths, 23.3 V being 21033 counts
   EXPECT_NEAR(number(meter.exchange("APD", 905)) / number(meter.exchange("APR", 905)),
-              (1698894.0 / 10831 - 10) * 0.001, 0.002);
+              (1698894.0 / 21033 - 10) * 0.001, 0.002);
 }
 
 TEST(SimRotorLink, AutomaticDutyAndCoilFollowTheSupply) {
@@ -439,8 +439,9 @@ TEST(SimRotorLink, AutomaticDutyAndCoilFollowTheSupply) {
     return std::vector<double>{std::stod(r.substr(0, a)), std::stod(r.substr(a + 1, b - a - 1)),
                                std::stod(r.substr(b + 1))};
   };
-  const auto at12 = ar(0);
-  EXPECT_NEAR(at12[1], 10831, 3);
+  EXPECT_NEAR(ar(0)[1], 21033, 3);
+  meter.set_supply_volts(12);
+  EXPECT_NEAR(ar(0)[1], 10831, 3);
   const double pd12 = number(meter.exchange("APD", 1));
   meter.set_supply_volts(24);
   const auto at24 = ar(2);
