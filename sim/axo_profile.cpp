@@ -81,6 +81,7 @@ void Instrument::load_axo_profile() {
 }
 
 bool Instrument::plant_profile_fault(const std::string& name) {
+  if (config_.family != Family::axo) return plant_family_fault(name);
   auto store = [&](const char* key, const std::string& value) {
     set(key, value, Memory::working);
     set(key, value, Memory::nonvolatile);

@@ -173,8 +173,10 @@ void Instrument::load_defaults() {
     load_axo_profile();
   } else {
     load_family_defaults();
+    load_family_profile();
   }
   add_calibration_defaults();
+  plant_family_faults();
 }
 
 void Instrument::load_nvm_file() {

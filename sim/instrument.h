@@ -174,6 +174,9 @@ struct InstrumentConfig {
 // of 600 uV/V), "old-firmware" (main board 164), "other-family" (a LUT model number),
 // "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F).
 const std::vector<std::string>& profile_fault_names();
+// The "made" profiles of FELK, RUVO and K95 (sim/felk_profile.cpp, ...) and the faults
+// each takes; empty for a family without a profile of its own.
+const std::vector<std::string>& family_fault_names(Family family);
 
 class Instrument {
  public:
@@ -275,6 +278,16 @@ class Instrument {
   void load_axo_profile();
   void update_noise();
   void load_family_defaults();
+  // The "made" profile of a family other than AXO, and its planted faults (after the
+  // calibration defaults, which a profile's values take precedence over).
+  void load_family_profile();
+  void load_felk_profile();
+  void load_ruvo_profile();
+  void load_k95_profile();
+  void plant_family_faults();
+  bool plant_family_fault(const std::string& name);
+  // The K95's memory reads "mm" & address (4 hex digits): 16 bytes from its image.
+  std::optional<std::string> k95_memory_read(std::string_view command, bool dry) const;
   // The command without its bus-address prefix; nullopt when it is for another instrument.
   std::optional<std::string_view> addressed(std::string_view line);
   void load_nvm_file();

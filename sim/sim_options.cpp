@@ -32,10 +32,12 @@ std::string sim_usage() {
          "  --noise LEVEL       normal (inside the noise limits), high (too high) or low (too low)\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
-         "  --profile made      AXO: a well-made, factory-fresh instrument that passes the\n"
-         "                      program's configuration check\n"
-         "  --plant FAULT       plant a fault into the profile (several times): cal-range,\n"
-         "                      old-firmware, other-family, noisy or hot\n"
+         "  --profile made      AXO, FELK, RUVO, K95: a well-made, factory-fresh instrument that\n"
+         "                      passes the program's configuration check\n"
+         "  --plant FAULT       plant a fault into the profile (several times): AXO cal-range,\n"
+         "                      old-firmware, other-family, noisy or hot; FELK old-firmware,\n"
+         "                      no-history or tech-output; RUVO old-firmware, stock or\n"
+         "                      default-dac; K95 long-formula\n"
          "  --nvm FILE          keep the non-volatile memory in FILE (NAME=value lines): loaded at\n"
          "                      start (made when missing) and written by every \"@@\"\n"
          "\n"
@@ -165,7 +167,9 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.profile = v;
     } else if (a == "--plant") {
       const auto& names = profile_fault_names();
-      if (std::find(names.begin(), names.end(), v) == names.end())
+      const auto& family_names = family_fault_names(out.instrument.family);
+      if (std::find(names.begin(), names.end(), v) == names.end() &&
+          std::find(family_names.begin(), family_names.end(), v) == family_names.end())
         return fail("unknown fault to plant: " + v);
       out.instrument.profile_faults.push_back(v);
     } else if (a == "--nvm") {

@@ -6,6 +6,7 @@
 #include "config/axo_check.h"
 #include "config/check_report.h"
 #include "config/checks.h"
+#include "config/felk_check.h"
 #include "config/firmware_check.h"
 #include "link/families.h"
 #include "link/model_rules.h"
@@ -37,6 +38,7 @@ struct FamilyCheckRow {
 // One row per family with a check of its own.
 const FamilyCheckRow kFamilyChecks[] = {
     {TM_TYPE_AXO, tcc_check_axo},
+    {TM_TYPE_FELK, tcc_check_felk},
 };
 
 std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }
