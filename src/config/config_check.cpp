@@ -8,6 +8,7 @@
 #include "config/checks.h"
 #include "config/felk_check.h"
 #include "config/firmware_check.h"
+#include "config/ruvo_check.h"
 #include "link/families.h"
 #include "link/model_rules.h"
 #include "link/noise.h"
@@ -39,6 +40,7 @@ struct FamilyCheckRow {
 const FamilyCheckRow kFamilyChecks[] = {
     {TM_TYPE_AXO, tcc_check_axo},
     {TM_TYPE_FELK, tcc_check_felk},
+    {TM_TYPE_RUVO, tcc_check_ruvo},
 };
 
 std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }

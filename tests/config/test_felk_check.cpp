@@ -32,12 +32,6 @@ TEST_F(FelkCheck, MadeInstrumentAndPlantedFaults) {
   }
 }
 
-struct EditedCase {
-  std::vector<std::pair<std::string, std::string>> params;
-  std::vector<std::string> failed;  // lines the failed list holds
-  std::vector<std::string> absent;  // texts neither list holds
-};
-
 // Replies that are no number, or a 0 the check divides by, cost their own rows
 // and a failed line each; the run goes on to the end.
 TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
@@ -66,20 +60,7 @@ TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
        {"Temperature Compensation NOT read: reply to \"TC\" (3C449BA6) is not hexadecimal ffss\r\n"},
        {"Temperature Compensation CalLab"}},
   };
-  for (const EditedCase& c : cases) {
-    SCOPED_TRACE(c.params.front().first);
-    start_family(sim::Family::felk);
-    set_params(c.params);
-    run();
-    const std::string failed = chk_fail_text(), passed = chk_pass_text();
-    for (const std::string& line : c.failed)
-      EXPECT_NE(failed.find(line), std::string::npos) << line << failed;
-    for (const std::string& text : c.absent) {
-      EXPECT_EQ(failed.find(text), std::string::npos) << text;
-      EXPECT_EQ(passed.find(text), std::string::npos) << text;
-    }
-    EXPECT_NE(passed.find("Dynamic Info:"), std::string::npos);
-  }
+  for (const EditedCase& c : cases) expect_edited(sim::Family::felk, c);
 }
 
 TEST(FelkCheckPieces, TemperatureInSixteenthsOfDegreeC) {
