@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "config/axo_report.h"
+#include "config/felk_report.h"
 #include "config/info_report.h"
 #include "link/families.h"
 
@@ -20,6 +21,7 @@ struct InfoReportRow {
 const std::vector<InfoReportRow>& info_reports() {
   static const std::vector<InfoReportRow> rows = {
       {TM_TYPE_AXO, tvc_report_axo},
+      {TM_TYPE_FELK, [](std::int16_t flags, bool) { return tvc_report_felk(flags); }},
   };
   return rows;
 }
