@@ -41,6 +41,9 @@ void Instrument::load_ruvo_profile() {
       {"CIE", "4921"},
       {"CIF", "60000000"},
       {"DS", profile_hex_single(1.0f)},
+      // lbf-in per count of "X3" each side (983040000 counts at full scale)
+      {"SC",
+       profile_hex_single(5000.0f / 983040000.0f) + profile_hex_single(5000.0f / 983040000.0f * 1.0015f)},
       {"AIA", "0"},
       {"AIB", "0"},
       {"AIC", "0"},
