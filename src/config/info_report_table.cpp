@@ -4,6 +4,7 @@
 #include "config/axo_report.h"
 #include "config/felk_report.h"
 #include "config/info_report.h"
+#include "config/k95_report.h"
 #include "config/ruvo_report.h"
 #include "link/families.h"
 
@@ -24,6 +25,7 @@ const std::vector<InfoReportRow>& info_reports() {
       {TM_TYPE_AXO, tvc_report_axo},
       {TM_TYPE_FELK, [](std::int16_t flags, bool) { return tvc_report_felk(flags); }},
       {TM_TYPE_RUVO, [](std::int16_t flags, bool) { return tvc_report_ruvo(flags); }},
+      {TM_TYPE_K95, [](std::int16_t flags, bool) { return tvc_report_k95(flags); }},
   };
   return rows;
 }
