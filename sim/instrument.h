@@ -60,6 +60,12 @@
 //   input actions and temperature compensation as shipped, RF registers at 20 and 9.75 MHz
 //   with the receiver at 20 MHz. Faults planted into it (profile_fault_names) make chosen
 //   checks fail.
+// - Profile "made" of FELK (one channel of 2000 lbf-in, calibration in "HS0", outputs
+//   adjusted), RUVO (5000 lbf-in, zero 8312 Hz, compensation measured, no history) and
+//   K95 (a DC-voltage, a calculated and an unused channel, two outputs whose adjustment
+//   "mm0D00".."mm0D24" read from the memory image "MEM0D00"): the family's check passes
+//   and every entry of its configuration template is answered; family_fault_names gives
+//   the faults each takes.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
