@@ -83,6 +83,7 @@ void Instrument::load_axo_profile() {
 bool Instrument::plant_profile_fault(const std::string& name) {
   if (config_.family == Family::lut) return plant_lut_fault(name);
   if (config_.family == Family::ospir) return plant_ospir_fault(name);
+  if (config_.family != Family::axo) return plant_family_fault(name);
   auto store = [&](const char* key, const std::string& value) {
     set(key, value, Memory::working);
     set(key, value, Memory::nonvolatile);

@@ -125,6 +125,7 @@ std::optional<std::string> Instrument::other_family(std::string_view c, double n
   if (c == "VR") return dry ? std::string() : config_.vr;
   if (auto reply = calibration_command(c, now_ms, dry)) return reply;
   if (auto reply = family_command(c, now_ms, dry)) return reply;
+  if (auto reply = k95_memory_read(c, dry)) return reply;
   if (c == "@@") {
     if (!dry) commit();
     return ok();

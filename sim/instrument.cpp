@@ -178,10 +178,12 @@ void Instrument::load_defaults() {
     load_axo_profile();
   } else {
     load_family_defaults();
+    load_family_profile();
   }
   add_calibration_defaults();
   if (config_.family == Family::lut) load_lut_profile();
   if (config_.family == Family::ospir) load_ospir_profile();
+  plant_family_faults();
 }
 
 void Instrument::load_nvm_file() {

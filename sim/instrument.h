@@ -67,6 +67,12 @@
 //   input actions and temperature compensation as shipped, RF registers at 20 and 9.75 MHz
 //   with the receiver at 20 MHz. Faults planted into it (profile_fault_names) make chosen
 //   checks fail.
+// - Profile "made" of FELK (one channel of 2000 lbf-in, calibration in "HS0", outputs
+//   adjusted), RUVO (5000 lbf-in, zero 8312 Hz, compensation measured, no history) and
+//   K95 (a DC-voltage, a calculated and an unused channel, two outputs whose adjustment
+//   "mm0D00".."mm0D24" read from the memory image "MEM0D00"): the family's check passes
+//   and every entry of its configuration template is answered; family_fault_names gives
+//   the faults each takes.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
@@ -193,6 +199,9 @@ const std::vector<std::string>& profile_fault_names();
 // The faults of the LUT and OSPIR "made" profiles (sim/lut_profile.cpp, sim/ospir_profile.cpp).
 const std::vector<std::string>& lut_profile_fault_names();
 const std::vector<std::string>& ospir_profile_fault_names();
+// The "made" profiles of FELK, RUVO and K95 (sim/felk_profile.cpp, ...) and the faults
+// each takes; empty for a family without a profile of its own.
+const std::vector<std::string>& family_fault_names(Family family);
 
 class Instrument {
  public:
@@ -320,6 +329,16 @@ class Instrument {
   void derive_ospir_ram();
   void update_noise();
   void load_family_defaults();
+  // The "made" profile of a family other than AXO, and its planted faults (after the
+  // calibration defaults, which a profile's values take precedence over).
+  void load_family_profile();
+  void load_felk_profile();
+  void load_ruvo_profile();
+  void load_k95_profile();
+  void plant_family_faults();
+  bool plant_family_fault(const std::string& name);
+  // The K95's memory reads "mm" & address (4 hex digits): 16 bytes from its image.
+  std::optional<std::string> k95_memory_read(std::string_view command, bool dry) const;
   // The command without its bus-address prefix; nullopt when it is for another instrument.
   std::optional<std::string_view> addressed(std::string_view line);
   void load_nvm_file();

@@ -33,11 +33,13 @@ std::string sim_usage() {
          "                      or a standard deviation in uV/V of one unfiltered sample\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
-         "  --profile made      AXO, LUT, OSPIR: a well-made, factory-fresh instrument that passes\n"
-         "                      the program's configuration check\n"
-         "  --plant FAULT       plant a fault into the profile (several times): cal-range,\n"
-         "                      old-firmware, other-family, noisy or hot (AXO); default-shunt or\n"
-         "                      io-changed (LUT); equal-gains or no-serial (OSPIR)\n"
+         "  --profile made      AXO, LUT, OSPIR, FELK, RUVO, K95: a well-made, factory-fresh\n"
+         "                      instrument that passes the program's configuration check\n"
+         "  --plant FAULT       plant a fault into the profile (several times): AXO cal-range,\n"
+         "                      old-firmware, other-family, noisy or hot; LUT default-shunt or\n"
+         "                      io-changed; OSPIR equal-gains or no-serial; FELK old-firmware,\n"
+         "                      no-history or tech-output; RUVO old-firmware, stock or\n"
+         "                      default-dac; K95 long-formula\n"
          "  --nvm FILE          keep the non-volatile memory in FILE (NAME=value lines): loaded at\n"
          "                      start (made when missing) and written by every \"@@\"\n"
          "\n"
@@ -169,8 +171,8 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.profile = v;
     } else if (a == "--plant") {
       bool known = false;
-      for (const auto* names :
-           {&profile_fault_names(), &lut_profile_fault_names(), &ospir_profile_fault_names()})
+      for (const auto* names : {&profile_fault_names(), &lut_profile_fault_names(), &ospir_profile_fault_names(),
+                                &family_fault_names(out.instrument.family)})
         known = known || std::find(names->begin(), names->end(), v) != names->end();
       if (!known) return fail("unknown fault to plant: " + v);
       out.instrument.profile_faults.push_back(v);

@@ -6,9 +6,11 @@
 #include "config/axo_check.h"
 #include "config/check_report.h"
 #include "config/checks.h"
+#include "config/felk_check.h"
 #include "config/firmware_check.h"
 #include "config/lut_check.h"
 #include "config/ospir_check.h"
+#include "config/ruvo_check.h"
 #include "link/families.h"
 #include "link/model_rules.h"
 #include "link/noise.h"
@@ -41,6 +43,8 @@ const FamilyCheckRow kFamilyChecks[] = {
     {TM_TYPE_AXO, tcc_check_axo},
     {TM_TYPE_LUT, tcc_check_lut},
     {TM_TYPE_OSPIR, tcc_check_ospir},
+    {TM_TYPE_FELK, tcc_check_felk},
+    {TM_TYPE_RUVO, tcc_check_ruvo},
 };
 
 std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }

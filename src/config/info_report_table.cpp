@@ -2,9 +2,12 @@
 #include <vector>
 
 #include "config/axo_report.h"
+#include "config/felk_report.h"
 #include "config/info_report.h"
 #include "config/lut_report.h"
 #include "config/ospir_report.h"
+#include "config/k95_report.h"
+#include "config/ruvo_report.h"
 #include "link/families.h"
 
 namespace qor {
@@ -24,6 +27,9 @@ const std::vector<InfoReportRow>& info_reports() {
       {TM_TYPE_AXO, tvc_report_axo},
       {TM_TYPE_LUT, [](std::int16_t flags, bool hide_codes) { return tvc_report_lut(flags, hide_codes); }},
       {TM_TYPE_OSPIR, [](std::int16_t flags, bool) { return tvc_report_ospir(flags); }},
+      {TM_TYPE_FELK, [](std::int16_t flags, bool) { return tvc_report_felk(flags); }},
+      {TM_TYPE_RUVO, [](std::int16_t flags, bool) { return tvc_report_ruvo(flags); }},
+      {TM_TYPE_K95, [](std::int16_t flags, bool) { return tvc_report_k95(flags); }},
   };
   return rows;
 }

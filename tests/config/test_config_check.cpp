@@ -89,14 +89,13 @@ TEST_F(ConfigCheckRunTest, UnusableRepliesAreFailedLinesNamingTheCommandAndReply
 
 TEST_F(ConfigCheckRunTest, FamilyWithoutItsOwnCheckGetsTheCommonAndDynamicLines) {
   EXPECT_EQ(tcc_family_check(TM_TYPE_AXO), &tcc_check_axo);
-  EXPECT_EQ(tcc_family_check(TM_TYPE_RUVO), nullptr);
-  start(test::family_config(sim::Family::ruvo));
+  EXPECT_EQ(tcc_family_check(TM_TYPE_K95P), nullptr);
+  start(test::family_config(sim::Family::k95p));
   run();
-  EXPECT_EQ(chk_fail_text(), "");
+  // the K95+ has no model pattern
+  EXPECT_EQ(chk_fail_text(), "TMType from model (?\?) does not match TMType from TM (K95+) \r\n");
   const std::string passed = chk_pass_text();
-  EXPECT_EQ(passed.substr(0, passed.find("Dynamic Info:")),
-            "Firmware version (3.051) is okay\r\n"
-            "TMType from model (RUVO) matches TMType from TM (RUVO) \r\n");
+  EXPECT_EQ(passed.substr(0, passed.find("Dynamic Info:")), "Firmware version (Model 950+v7.40) is okay\r\n");
   EXPECT_NE(passed.find("   Temperature ("), std::string::npos);
   EXPECT_EQ(passed.find("Supply Voltage"), std::string::npos);
 }
