@@ -27,6 +27,9 @@ void main_install_tool_services(frm_main& w) {
   s.mode_is_tech = [] { return mode_is_tech(); };
   s.mode_color_tech = [] { return mode_color_tech(); };
   s.data_dir = [] { return dtdr_data_dir(); };
+  s.get_osmftune = [&w](std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune_signal) {
+    w.get_osmftune(os_state, mf_state, tune_signal);
+  };
   proc_set_main_services(std::move(s));
 }
 

@@ -139,6 +139,12 @@ void frm_anaout_cal::form_load() {
   frame.left = whole(m);
   frame.height = whole(6 * (opt_h + m) - m);
   frame.width = whole(std::max(opt_w + 2 * m, text_width(this, "What to Adjust") + 3 * m));
+  if (tech) {
+    // lb_info below the frame is as wide as it: wide enough for its longest line
+    double ih = 0, iw = 0;
+    text_extent(this, lb_info, "ADA -655350(-655350)", ih, iw);
+    frame.width = std::max(frame.width, whole(iw + m));
+  }
   set_control_geometry(fr_choice, frame);
 
   // steps
