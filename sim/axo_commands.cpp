@@ -289,7 +289,7 @@ double Instrument::link_fidelity() const {
   // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 5 % duty the
   // rotor is short of power and drops messages.
   double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;
-  return 3000.0 * q * std::min(1.0, duty / 0.05);
+  return rf_peak_ * q * std::min(1.0, duty / 0.05);
 }
 
 void Instrument::advance_rotor(double now_ms) {
@@ -523,7 +523,8 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
       advance_rotor(now_ms);
       double f = link_fidelity();
       if (f <= 0) return std::string("0");
-      long missed = std::uniform_int_distribution<long>(0, f >= 3000 ? 2 : 20)(noise_rng_);
+      // a perfect link loses at most one message of 3000
+      long missed = std::uniform_int_distribution<long>(0, f >= 3000 ? 1 : 20)(noise_rng_);
       return int_text(std::max(0L, std::lround(f) - missed));
     });
   }

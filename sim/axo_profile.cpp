@@ -16,11 +16,14 @@ constexpr double kLoadFraction = 0.99;  // the load points sit just under full s
 constexpr double kShuntPosUvpv = 1238.0;
 constexpr double kShuntNegUvpv = -1237.5;
 constexpr int kAdjustTempHalfDeci = 1500;  // 75.0 degrees F during the adjustments
+// "rf-weak": the rotor's receiver loses messages at every frequency, so no RF step is good
+constexpr double kWeakRfPeak = 2990;
 
 }  // namespace
 
 const std::vector<std::string>& profile_fault_names() {
-  static const std::vector<std::string> names = {"cal-range", "old-firmware", "other-family", "noisy", "hot"};
+  static const std::vector<std::string> names = {"cal-range", "old-firmware", "other-family",
+                                                 "noisy",     "hot",          "rf-weak"};
   return names;
 }
 
@@ -98,6 +101,8 @@ bool Instrument::plant_profile_fault(const std::string& name) {
     set_noise(NoiseLevel::high);
   } else if (name == "hot") {
     set_temperature_f(100.0);
+  } else if (name == "rf-weak") {
+    rf_peak_ = kWeakRfPeak;
   } else {
     return false;
   }

@@ -1,6 +1,7 @@
 // Calibration services of every family: the shunt switch and its read-back, the
 // parameters that adjustments, shunt-calibration writes and the analog-output and
 // input-action settings use, and the FELK calibration history.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ bool is_hex(std::string_view text) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
   return !text.empty();
 }
+
+std::optional<std::string> done_ok(bool dry) { return dry ? std::string() : std::string("OK"); }
 
 float single_from_hex(std::string_view text) {
   if (text.size() != 8 || !is_hex(text)) return 0.0f;
@@ -133,8 +136,34 @@ double Instrument::family_shunt_lbfin() const {
   return shunt_bits_ == 3 ? 0.5 * full_scale : shunt_bits_ == 1 ? -0.5 * full_scale : 0.0;
 }
 
+double Instrument::converter_volts(double code) { return (code - 327680.0) * 15.36 / 327680.0; }
+
+double Instrument::analog_output_volts() const {
+  if (forced_ao_ >= 0) return converter_volts(static_cast<double>(forced_ao_));
+  const char* tech[] = {"ADA", "ADB", "ADC", "ADD", "ADE"};
+  const char* user[] = {"ACA", "ACB", "ACC", "ACD", "ACE"};
+  const double fs = param_number("FS");
+  const double fraction = fs != 0 ? last_sample_.p4 / (fs * 32768.0) : 0.0;
+  const double v0 = param_number("AVA") * 1e-6, v1 = param_number("AVB") * 1e-6;
+  const double wanted = v0 + fraction * (v1 - v0);
+  // the segment between the two points around the wanted voltage, the outer ones extended
+  const int s = wanted > 5 ? 0 : wanted > 0 ? 1 : wanted > -5 ? 2 : 3;
+  const double va = (2 - s) * 5.0, vb = (1 - s) * 5.0;
+  const double ca = param_number(tech[s]) + param_number(user[s]);
+  const double cb = param_number(tech[s + 1]) + param_number(user[s + 1]);
+  const double code = ca + (wanted - va) * (ca - cb) / (va - vb);
+  return converter_volts(std::clamp(code, 0.0, 655350.0));
+}
+
 std::optional<std::string> Instrument::calibration_command(std::string_view c, double now_ms, bool dry) {
   const Family family = config_.family;
+  // LUT: the eight inputs' actions "IAA".."IAH" take its twenty action codes 0 to 19.
+  if (family == Family::lut && c.size() > 3 && c.substr(0, 2) == "IA" && c[2] >= 'A' && c[2] <= 'H') {
+    long long v = 0;
+    if (!parse_long(c.substr(3), v) || v < 0 || v > 19) return std::string("!Bad value");
+    if (!dry) set(std::string(c.substr(0, 3)), int_text(v));
+    return done_ok(dry);
+  }
   if (!dry) settle_shunt(now_ms);
   auto done = [&](std::string reply) -> std::optional<std::string> {
     return dry ? std::string() : std::move(reply);

@@ -37,8 +37,9 @@
 // - Noise: Gaussian per reading; data words are filtered by "FL" (noise / sqrt(steps)).
 //   "NT" n samples takes n / 2700 s ("NT" answers 0 idle, 1 running, 2 done); "ND" (and
 //   "NTD") give "count,sum,variance,min,max" in A/D counts, or P4 / 1024 for negative n.
-// - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
-//   "OFA") is within 120 kHz of 13.56 MHz (the "made" profile: 20 MHz), falling to 0 at 400 kHz; 0 with rotor
+// - Rotor link: "AA" is 2999 or 3000 while the RF register in use ("OS" bit 0: "OFB", else
+//   "OFA") is within 120 kHz of the receiver's 13.56 MHz (the "made" profile: 20 MHz;
+//   set_rf_receiver), falling to 0 at 400 kHz (the "rf-weak" fault: never above 2990); 0 with rotor
 //   power off
 //   ("PD0") and less below 5 % duty ("PD" / "PR"). Without a link the data words freeze
 //   and the "RB" counter stops.
@@ -55,12 +56,17 @@
 //   the rotor's redo count (one more every 7 s), "IO" the input word.
 // - "CDA".."CDD" (and "CD", all four): nine 32-bit words, low byte first: cutoff (the zero in
 //   A/D counts), positive offset, gain whole and 1/256 part, negative offset and gain, max,
-//   min; P4 = gain x A/D - offset. Older main firmware ("VR" "m" part) lays them out as it
-//   did then: 118-151 "CD" only (all four); 108-117 "CD" with the normal and the shunt-on
-//   block; 101-107 "CD" with two seven-word blocks (one whole gain each); 100 and below
-//   "CD" and "CDA" with eight words each: cutoff, P0 zero offsets, P0 gains per raw count
-//   (both x 32768), max, min and the P4 tare. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit,
-//   high counts,high D/A,low counts,low D/A" of the analog output between its adjusted points.
+//   min; P4 = gain x A/D - offset.
+// - Analog output: the converter gives -15.36 V at code 0 to +15.36 V at 655360 (deci-DAC);
+//   "AX" + code forces it ("AX-1" releases), "FX" + divisor forces the frequency output to
+//   60 MHz / divisor. Unforced, the output follows torque: volts from "AVA" (zero) to "AVB"
+//   (full scale) in microvolts, turned into a code through the five points +10, +5, 0, -5,
+//   -10 V, each the technician's "ADA".."ADE" plus the user's tweak "ACA".."ACE". Older main firmware ("VR"
+//   "m" part) lays them out as it did then: 118-151 "CD" only (all four); 108-117 "CD" with the normal and
+//   the shunt-on block; 101-107 "CD" with two seven-word blocks (one whole gain each); 100 and below "CD" and
+//   "CDA" with eight words each: cutoff, P0 zero offsets, P0 gains per raw count (both x 32768), max, min and
+//   the P4 tare. "VAA".."VAD": "gain*8192 whole,1/256,offset*8192,limit, high counts,high D/A,low counts,low
+//   D/A" of the analog output between its adjusted points.
 // - Profile "made" (InstrumentConfig::profile): a well-made, factory-fresh instrument
 //   that the program's configuration check passes: loads at 99 % of full scale, a shunt of
 //   1238.0 / -1237.5 uV/V, FS 20000 with the 2x overload, stored defaults of the outputs,
@@ -194,7 +200,8 @@ struct InstrumentConfig {
 
 // The faults that can be planted into the "made" profile: "cal-range" (a zero offset
 // of 600 uV/V), "old-firmware" (main board 164), "other-family" (a LUT model number),
-// "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F).
+// "noisy" (rotor noise NoiseLevel::high), "hot" (rotor at 100 degrees F), "rf-weak" (no RF
+// frequency gives a perfect link).
 const std::vector<std::string>& profile_fault_names();
 // The faults of the LUT and OSPIR "made" profiles (sim/lut_profile.cpp, sim/ospir_profile.cpp).
 const std::vector<std::string>& lut_profile_fault_names();
@@ -288,6 +295,16 @@ class Instrument {
   static double noise_test_seconds(long n);
   // Tare in the data word's counts (what "TR", "TV" or "DT1" report, in their own form).
   void set_tare_counts(long counts);
+
+  // The forced outputs: "AX" code (-1 released) and "FX" divisor (-1 released).
+  long forced_output_code() const { return forced_ao_; }
+  long forced_frequency_divisor() const { return forced_fo_; }
+  // The voltage at the analog output (unforced: at the torque last sampled), and the
+  // converter's volts for a code.
+  double analog_output_volts() const;
+  static double converter_volts(double code);
+  // Where the rotor's receiver is tuned: full fidelity within 120 kHz of it.
+  void set_rf_receiver(double centre_hz) { rf_centre_hz_ = centre_hz; }
 
   // Plants one of profile_fault_names() into the stored parameters (both memories);
   // false for an unknown name.
@@ -413,6 +430,7 @@ class Instrument {
   double noise_uvpv_ = 0;
   long rotor_version_ = 0;
   double rf_centre_hz_ = 13.56e6;  // where the rotor's receiver is tuned
+  double rf_peak_ = 3000;          // "AA" at the receiver's frequency
 
   // Volatile state.
   int shunt_bits_ = 0;

@@ -17,6 +17,15 @@ constexpr char k_kind_int[] = "integer number";
 constexpr char k_kind_ok[] = "\"OK\"";
 constexpr std::int16_t k_set_tries = 3;
 
+bool g_last_read_gave_up = false;
+
+// Every reader ends through here, so the flag always tells of the last read.
+template <typename T>
+T read_result(bool ok, T value, T give_up) {
+  g_last_read_gave_up = !ok;
+  return ok ? value : give_up;
+}
+
 // The whole text one decimal integer within +-limit; the empty text is 0.
 bool whole_integer(const std::string& reply, std::int32_t limit, std::int32_t& value) {
   std::int16_t next = 1;
@@ -83,12 +92,12 @@ bool modify_bits(const std::string& command, std::int32_t mask, double timeout_m
 
 std::string get_numeric(const std::string& command, double timeout_ms, const std::string& expected_kind) {
   std::string out = "0";
-  decimal_exchange(command, timeout_ms, expected_kind, [&](const std::string& r) {
+  const bool ok = decimal_exchange(command, timeout_ms, expected_kind, [&](const std::string& r) {
     if (!is_numeric(r)) return false;
     out = r;
     return true;
   });
-  return out;
+  return read_result<std::string>(ok, out, "0");
 }
 
 float get_f32(const std::string& command, double timeout_ms) {
@@ -101,92 +110,82 @@ double get_f64(const std::string& command, double timeout_ms) {
 
 std::int32_t get_si32(const std::string& command, double timeout_ms) {
   std::int32_t value = 0;
-  if (!decimal_exchange(command, timeout_ms, k_kind_long,
-                        [&](const std::string& r) { return whole_integer(r, 2147483647, value); })) {
-    return 0;
-  }
-  return value;
+  const bool ok = read_si32(command, timeout_ms, value);
+  return read_result<std::int32_t>(ok, value, 0);
 }
 
 std::int16_t get_si16(const std::string& command, double timeout_ms) {
   std::int32_t value = 0;
-  if (!decimal_exchange(command, timeout_ms, k_kind_int,
-                        [&](const std::string& r) { return whole_integer(r, 32767, value); })) {
-    return 0;
-  }
-  return static_cast<std::int16_t>(value);
+  bool empty = false;
+  const bool ok = decimal_exchange(command, timeout_ms, k_kind_int, [&](const std::string& r) {
+    empty = r.empty();
+    return whole_integer(r, 32767, value);
+  });
+  return read_result<std::int16_t>(ok && !empty, static_cast<std::int16_t>(value), 0);
 }
 
 float get_hex_float(const std::string& command, double timeout_ms) {
   float value = 0;
-  if (!hex_exchange(command, timeout_ms, "hex-float", [&](const std::string& r) {
-        bool ok = true;
-        value = hexstr_to_single(r, &ok);
-        return r.size() == 8 && ok;
-      })) {
-    return 0;
-  }
-  return value;
+  const bool ok = hex_exchange(command, timeout_ms, "hex-float", [&](const std::string& r) {
+    bool ok = true;
+    value = hexstr_to_single(r, &ok);
+    return r.size() == 8 && ok;
+  });
+  return read_result<decltype(value)>(ok, value, 0);
 }
 
 std::int32_t get_hex_long32(const std::string& command, double timeout_ms, bool any_size) {
   std::int32_t value = 0;
-  if (!hex_exchange(command, timeout_ms, "hex-long32", [&](const std::string& r) {
-        if (!any_size && !digits_within(r, 1, 8)) return false;
-        bool ok = true;
-        value = hexstr_to_long(r, &ok);
-        return ok;
-      })) {
-    return 0;
-  }
-  return value;
+  const bool ok = hex_exchange(command, timeout_ms, "hex-long32", [&](const std::string& r) {
+    if (!any_size && !digits_within(r, 1, 8)) return false;
+    bool ok = true;
+    value = hexstr_to_long(r, &ok);
+    return ok;
+  });
+  return read_result<decltype(value)>(ok, value, 0);
 }
 
 std::int16_t get_hex_int16(const std::string& command, double timeout_ms, bool any_size) {
   std::int16_t value = 0;
-  if (!hex_exchange(command, timeout_ms, "hex-int16", [&](const std::string& r) {
-        if (!any_size && !digits_within(r, 1, 4)) return false;
-        bool ok = true;
-        value = hexstr_to_int16(r, &ok);
-        return ok;
-      })) {
-    return 0;
-  }
-  return value;
+  const bool ok = hex_exchange(command, timeout_ms, "hex-int16", [&](const std::string& r) {
+    if (!any_size && !digits_within(r, 1, 4)) return false;
+    bool ok = true;
+    value = hexstr_to_int16(r, &ok);
+    return ok;
+  });
+  return read_result<decltype(value)>(ok, value, 0);
 }
 
 std::int16_t get_hex_int(const std::string& command, double timeout_ms) {
   std::int16_t value = 0;
-  if (!hex_exchange(command, timeout_ms, "hex-int", [&](const std::string& r) {
-        bool ok = true;
-        value = hexstr_to_int16(r, &ok);
-        return ok;
-      })) {
-    return 0;
-  }
-  return value;
+  const bool ok = hex_exchange(command, timeout_ms, "hex-int", [&](const std::string& r) {
+    bool ok = true;
+    value = hexstr_to_int16(r, &ok);
+    return ok;
+  });
+  return read_result<decltype(value)>(ok, value, 0);
 }
 
 std::int16_t get_hex_int8(const std::string& command, double timeout_ms) {
   std::int16_t value = 0;
-  if (!hex_exchange(command, timeout_ms, "hex-int8", [&](const std::string& r) {
-        if (r.size() != 2) return false;
-        bool ok = true;
-        value = hexstr_to_int16(r, &ok);
-        return ok;
-      })) {
-    return 0;
-  }
-  return value;
+  const bool ok = hex_exchange(command, timeout_ms, "hex-int8", [&](const std::string& r) {
+    if (r.size() != 2) return false;
+    bool ok = true;
+    value = hexstr_to_int16(r, &ok);
+    return ok;
+  });
+  return read_result<decltype(value)>(ok, value, 0);
 }
 
 std::string get_hexstr(const std::string& command, double timeout_ms) {
   for (std::int32_t bad = 1;; ++bad) {
     const std::string reply = get_reply(command, timeout_ms);
-    if (reply.find_first_not_of("0123456789ABCDEF") == std::string::npos) return reply;
+    if (reply.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+      return read_result<std::string>(true, reply, {});
     // Asked again without end before; now the user can Skip or Abort.
-    if (bad % 3 == 0 && rs232_comm_failure_dialog(command, reply, bad, timeout_ms, "") == 2) return {};
-    if (rs232_get_exit_flag()) return {};
+    if (bad % 3 == 0 && rs232_comm_failure_dialog(command, reply, bad, timeout_ms, "") == 2)
+      return read_result<std::string>(false, {}, {});
+    if (rs232_get_exit_flag()) return read_result<std::string>(false, {}, {});
   }
 }
 
@@ -216,5 +215,7 @@ bool set_bits(const std::string& command, std::int32_t mask, double timeout_ms) 
 bool clear_bits(const std::string& command, std::int32_t mask, double timeout_ms) {
   return modify_bits(command, mask, timeout_ms, false);
 }
+
+bool last_read_gave_up() { return g_last_read_gave_up; }
 
 }  // namespace qor

@@ -42,4 +42,9 @@ bool set_hex(const std::string& command, std::int32_t value, std::int16_t digits
 bool set_bits(const std::string& command, std::int32_t mask, double timeout_ms);
 bool clear_bits(const std::string& command, std::int32_t mask, double timeout_ms);
 
+// True when the last typed read above gave up (Skip, the leaving flag, or, for
+// the decimal integer readers, an empty reply, which a Skip inside the reply
+// routine also gives): its value is the give-up value, not something read.
+bool last_read_gave_up();
+
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
 #include "main/rotor_power.h"
+#include "main/tool_windows.h"
 
 namespace qor {
 
@@ -48,6 +49,8 @@ void frm_main::main_register_file_edit_commands() {
     static const std::int32_t kShunts[] = {TMI_SHUNT_POS, TMI_SHUNT_NEG, TMI_SHUNT_BOTH};
     return main_shunt_values_command(w, kShunts[code - (MENU_BASE_EDIT + 5)]);
   });
+  command_register(MENU_BASE_EDIT + 10,
+                   [](frm_main& w, std::int32_t) { return main_user_analog_tweak_command(w); });
 }
 
 }  // namespace qor

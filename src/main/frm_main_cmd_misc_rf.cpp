@@ -4,6 +4,11 @@
 #include "main/access.h"
 #include "main/command_table.h"
 #include "main/frm_main.h"
+#include "main/tool_windows.h"
+#include "procedures/frm_ia.h"
+#include "procedures/frm_tm_histogram.h"
+#include "procedures/frm_tm_histogramx.h"
+#include "procedures/frm_tune_rf.h"
 #include "procedures/tm_info_gib.h"
 
 namespace qor {
@@ -39,6 +44,14 @@ void frm_main::main_register_misc_rf_commands() {
     tig_ask_spread_test(time, reps);
     return false;
   });
+  command_register(MENU_BASE_MISC + 7,
+                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, hist_show); });
+  command_register(MENU_BASE_MISC + 8,
+                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, histx_show); });
+  command_register(MENU_BASE_MISC + 14,
+                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ia_show); });
+  command_register(MENU_BASE_RF + 0,
+                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, tune_show); });
 }
 
 }  // namespace qor

@@ -3,10 +3,16 @@
 #include "main/command_table.h"
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
+#include "main/tool_windows.h"
+#include "procedures/frm_ana_step.h"
 
 namespace qor {
 
 void frm_main::main_register_tech_cal_lab_commands() {
+  command_register(MENU_BASE_TECHNICIAN + 0,
+                   [](frm_main& w, std::int32_t) { return main_tech_analog_adjust_command(w); });
+  command_register(MENU_BASE_TECHNICIAN + 1,
+                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ast_show); });
   command_register(MENU_BASE_TECHNICIAN + 9, MENU_BASE_TECHNICIAN + 11, [](frm_main& w, std::int32_t code) {
     static const char* const kLetters[] = {"A", "B", "C"};
     return main_adjustment_command(w, kLetters[code - (MENU_BASE_TECHNICIAN + 9)], true);

@@ -224,3 +224,33 @@ TEST_F(ReadersTest, HexWritersFormatTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReadersTest, LastReadTellsAGiveUpFromAReadZero) {
+  reply_with("0");
+  EXPECT_EQ(get_si32("CN", RS232_MIN_TIMEOUT), 0);
+  EXPECT_FALSE(last_read_gave_up());
+  reply_with("0");
+  EXPECT_EQ(get_si16("CN", RS232_MIN_TIMEOUT), 0);
+  EXPECT_FALSE(last_read_gave_up());
+  // the empty reply is what a Skip inside the reply routine gives
+  reply_with("");
+  EXPECT_EQ(get_si32("CN", RS232_MIN_TIMEOUT), 0);
+  EXPECT_TRUE(last_read_gave_up());
+  reply_with("x");
+  {
+    PromptScript script;
+    script.expect(platform::PromptKind::message_box, "Expecting an integer number.", button(k_skip))
+        .expect(platform::PromptKind::message_box, "hex-int16", button(k_skip));
+    EXPECT_EQ(get_si16("CN", RS232_MIN_TIMEOUT), 0);
+    EXPECT_TRUE(last_read_gave_up());
+    EXPECT_EQ(get_hex_int16("CN", RS232_MIN_TIMEOUT), 0);
+    EXPECT_TRUE(last_read_gave_up());
+  }
+  reply_with("00");
+  EXPECT_EQ(get_hex_int16("CN", RS232_MIN_TIMEOUT), 0);
+  EXPECT_FALSE(last_read_gave_up());
+}
+
+}  // namespace

@@ -64,8 +64,12 @@ TEST(AxoProfile, PlantedFaults) {
   EXPECT_GT(m.noise_uvpv(), 2 * quiet);
   EXPECT_TRUE(m.plant_profile_fault("cal-range"));
   EXPECT_NEAR(std::stod(ask(m, "ACFA")) * 0.001 * m.uvpv_per_count(), 600, 0.01);
+  // no RF frequency gives a perfect link
+  EXPECT_GE(std::stol(ask(m, "AAA")), 2999);
+  EXPECT_TRUE(m.plant_profile_fault("rf-weak"));
+  for (int i = 0; i < 20; ++i) EXPECT_LE(std::stol(ask(m, "AAA")), 2990);
   EXPECT_FALSE(m.plant_profile_fault("unknown"));
-  EXPECT_EQ(profile_fault_names().size(), 5u);
+  EXPECT_EQ(profile_fault_names().size(), 6u);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "procedures/tool_window_util.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "platform/prompts.h"
+#include "platform/text_qt.h"
+
+namespace qor {
+
+void proc_set_back_colour(QWidget* w, std::int32_t colour) {
+  if (colour < 0) {
+    w->setPalette(QPalette());
+    w->setAutoFillBackground(false);
+    return;
+  }
+  QPalette pal = w->palette();
+  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  pal.setColor(QPalette::Window, c);
+  pal.setColor(QPalette::Button, c);
+  pal.setColor(QPalette::Base, c);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+std::int32_t proc_back_colour(const QWidget* w) {
+  const QColor c = w->palette().color(QPalette::Window);
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+QString proc_caption(const std::string& text) {
+  std::string t;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    t += text[i] == '\r' ? '\n' : text[i];
+  }
+  return platform::to_qstring(t);
+}
+
+void proc_set_caption(QWidget* control, const std::string& text) {
+  if (auto* l = qobject_cast<QLabel*>(control)) {
+    l->setText(proc_caption(text));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+    b->setText(proc_caption(text));
+  } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
+    g->setTitle(proc_caption(text));
+  } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+    e->setText(proc_caption(text));
+  } else {
+    control->setWindowTitle(proc_caption(text));
+  }
+}
+
+std::string proc_caption_of(const QWidget* control) {
+  QString t;
+  if (auto* l = qobject_cast<const QLabel*>(control)) {
+    t = l->text();
+  } else if (auto* b = qobject_cast<const QAbstractButton*>(control)) {
+    t = b->text();
+  } else if (auto* g = qobject_cast<const QGroupBox*>(control)) {
+    t = g->title();
+  } else if (auto* e = qobject_cast<const QLineEdit*>(control)) {
+    t = e->text();
+  } else {
+    t = control->windowTitle();
+  }
+  std::string s = platform::from_qstring(t);
+  std::string out;
+  for (char ch : s) {
+    if (ch == '\n')
+      out += "\r\n";
+    else
+      out += ch;
+  }
+  return out;
+}
+
+void proc_show_form(const std::string& form) {
+  platform::Prompt p;
+  p.kind = platform::PromptKind::window;
+  p.form = form;
+  p.title = form;
+  platform::ask(p);
+}
+
+}  // namespace qor
