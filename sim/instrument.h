@@ -60,6 +60,8 @@
 //   input actions and temperature compensation as shipped, RF registers at 20 and 9.75 MHz
 //   with the receiver at 20 MHz. Faults planted into it (profile_fault_names) make chosen
 //   checks fail.
+// - Rotor shaft number: "SX==" is answered "OK" by the stator but reaches the rotor only
+//   while the rotor link is up (see "AA"); without it "SX" keeps the old number.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
@@ -168,6 +170,9 @@ struct InstrumentConfig {
   // configuration check (sim/axo_profile.cpp) in place of the defaults; empty keeps them.
   std::string profile;
   std::vector<std::string> profile_faults;  // planted into the profile at power-up
+  // AXO: the command word that resets the flash memory to the factory defaults at
+  // address "A" (the instrument defines it; empty: no such word is understood).
+  std::string reset_flash_word;
 };
 
 // The faults that can be planted into the "made" profile: "cal-range" (a zero offset
@@ -215,6 +220,7 @@ class Instrument {
   void set_signal(Signal signal, double level_lbfin, double period_s);
   void set_noise(NoiseLevel noise);
   void set_temperature_f(double degrees_f) { config_.temperature_f = degrees_f; }
+  void set_reset_flash_word(const std::string& word) { config_.reset_flash_word = word; }
 
   // Every command received, oldest first; beyond kTranscriptLimit entries the oldest half is dropped.
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }

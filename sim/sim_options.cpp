@@ -32,6 +32,7 @@ std::string sim_usage() {
          "  --noise LEVEL       normal (inside the noise limits), high (too high) or low (too low)\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
+         "  --reset-flash-word W  AXO: the command word that resets the flash memory\n"
          "  --profile made      AXO: a well-made, factory-fresh instrument that passes the\n"
          "                      program's configuration check\n"
          "  --plant FAULT       plant a fault into the profile (several times): cal-range,\n"
@@ -160,6 +161,8 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.temperature_f = d;
     } else if (a == "--password") {
       out.instrument.password = v;
+    } else if (a == "--reset-flash-word") {
+      out.instrument.reset_flash_word = v;
     } else if (a == "--profile") {
       if (v != "made") return fail("unknown profile: " + v);
       out.instrument.profile = v;
