@@ -266,9 +266,16 @@ double Instrument::param_number(const char* name) const {
   return v;
 }
 
+double Instrument::supply_counts() const { return supply_volts_ / 11.0 / 3.3 * 32768.0; }
+
 double Instrument::power_duty_ticks() const {
   double pr = param_number("PR");
-  return duty_auto_ ? std::round(0.39 * pr) : static_cast<double>(duty_fixed_);
+  if (!duty_auto_) return static_cast<double>(duty_fixed_);
+  // The automatic duty compensates the supply: PWA / supply - PWB thousandths of
+  // the rate, the supply in the counts of "AR"; never above half the rate.
+  double counts = supply_counts();
+  double thousandths = counts > 0 ? param_number("PWA") / counts - param_number("PWB") : 0.0;
+  return std::round(std::clamp(thousandths * 0.001, 0.0, 0.5) * pr);
 }
 
 double Instrument::link_fidelity() const {
@@ -278,10 +285,10 @@ double Instrument::link_fidelity() const {
   double f =
       (clamp_trunc(param_number("OS"), INT32_MIN, INT32_MAX) & 1) ? param_number("OFB") : param_number("OFA");
   double off = std::abs(f - rf_centre_hz_);
-  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 15 % duty the
+  // Full fidelity within 120 kHz of the receiver, none beyond 400 kHz; below 5 % duty the
   // rotor is short of power and drops messages.
   double q = off <= 120e3 ? 1.0 : off >= 400e3 ? 0.0 : (400e3 - off) / 280e3;
-  return 3000.0 * q * std::min(1.0, duty / 0.15);
+  return 3000.0 * q * std::min(1.0, duty / 0.05);
 }
 
 void Instrument::advance_rotor(double now_ms) {
@@ -531,20 +538,22 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   if (c == "RCR") {
     return run([&] {
       int tenths = static_cast<int>(std::lround(config_.temperature_f * 10));
-      return rotor_words({42, 0, tenths + 1, tenths - 1, shunt_bits_, 7, 0});
+      int pin17 = thermocouples_set_ ? thermocouple_tenths_[0] : tenths + 1;
+      int pin22 = thermocouples_set_ ? thermocouple_tenths_[1] : tenths - 1;
+      return rotor_words({42, 0, pin17, pin22, shunt_bits_, 7, 0});
     });
   }
   if (c == "AR") {
     return run([&] {
       double pr = param_number("PR");
       double duty = pr > 0 ? power_duty_ticks() / pr : 0.0;
-      double coil_v = duty > 0 ? 40.0 + 60.0 * duty : 23.8;
-      double supply_v = 23.3;
-      double coil_a = duty > 0 ? 0.05 + 0.8 * duty : 0.0;
+      // The coil is driven from the supply for the duty's share of each period.
+      double coil_v = duty > 0 ? 23.8 + 14.0 * supply_volts_ * duty : 23.8;
+      double coil_a = duty > 0 ? 0.05 + 0.06 * supply_volts_ * duty : 0.0;
       std::uniform_int_distribution<int> jitter(-3, 3);
       auto counts = [&](double v) { return std::max(0L, std::lround(v) + jitter(noise_rng_)); };
       return int_text(counts((coil_v - 23.8) / 217.2 / 3.3 * 32768)) + "," +
-             int_text(counts(supply_v / 11 / 3.3 * 32768)) + "," + int_text(counts(coil_a / 3.3 * 32768));
+             int_text(counts(supply_counts())) + "," + int_text(counts(coil_a / 3.3 * 32768));
     });
   }
   if (c == "PD") return run([&] { return int_text(std::llround(power_duty_ticks())); });

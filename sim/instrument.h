@@ -40,12 +40,19 @@
 // - Rotor link: "AA" is about 3000 while the RF register in use ("OS" bit 0: "OFB", else
 //   "OFA") is within 120 kHz of 13.56 MHz (the "made" profile: 20 MHz), falling to 0 at 400 kHz; 0 with rotor
 //   power off
-//   ("PD0") and less below 15 % duty ("PD" / "PR"). Without a link the data words freeze
+//   ("PD0") and less below 5 % duty ("PD" / "PR"). Without a link the data words freeze
 //   and the "RB" counter stops.
+// - Rotor power: "PR" the rate in 60 MHz ticks (512 at power-up), "PD" the duty in the
+//   same ticks; "PD-" automatic duty ("PDA" 1): PWA / supply - PWB thousandths of the
+//   rate, the supply in "AR" counts, at most half the rate; "PD<n>" a fixed duty ("PDA"
+//   0). "AR" is "coil voltage,supply,coil current" in A/D counts (3.3 V = 32768; coil
+//   voltage x 217.2 + 23.8 V, supply x 11), 23.3 V supply unless set_supply_volts.
 // - "RB" and "RCR": seven 16-bit words, each low byte first. "RB": rotor version,
 //   status, message counter, 0, 0, 10 ms timer, 0. "RCR": 42, 0, the two thermocouples
-//   in tenths of degrees F, shunt bits, 7, 0. Shunt bits ("AS", "RCC", "RCR" word 4):
-//   0 off, 3 positive, 1 negative.
+//   in tenths of degrees F (pins 17 and 22, 0.1 F either side of the rotor temperature
+//   unless set_thermocouples), shunt bits, 7, 0. Shunt bits ("AS", "RCC", "RCR" word 4):
+//   0 off, 3 positive, 1 negative. "CM" is the RS-485 termination (0 off, 1 on), "AE"
+//   the rotor's redo count (one more every 7 s), "IO" the input word.
 // - "CDA".."CDD" (and "CD", all four): nine 32-bit words, low byte first: cutoff (the zero in
 //   A/D counts), positive offset, gain whole and 1/256 part, negative offset and gain, max,
 //   min; P4 = gain x A/D - offset. Older main firmware ("VR" "m" part) lays them out as it
@@ -219,8 +226,26 @@ class Instrument {
   void set_crlf(bool on) { config_.crlf = on; }
   void set_signal(Signal signal, double level_lbfin, double period_s);
   void set_noise(NoiseLevel noise);
-  void set_temperature_f(double degrees_f) { config_.temperature_f = degrees_f; }
   void set_reset_flash_word(const std::string& word) { config_.reset_flash_word = word; }
+  void set_temperature_f(double degrees_f) {
+    config_.temperature_f = degrees_f;
+    thermocouples_set_ = false;
+  }
+  // The two thermocouple words of "RCR" on their own, tenths of degrees F (pins 17 and 22).
+  void set_thermocouples(int pin17_tenths, int pin22_tenths) {
+    thermocouple_tenths_[0] = pin17_tenths;
+    thermocouple_tenths_[1] = pin22_tenths;
+    thermocouples_set_ = true;
+  }
+  // The shunt bits at once, without the switch's settling time.
+  void set_shunt_bits(int bits) {
+    shunt_bits_ = bits;
+    shunt_pending_ = -1;
+  }
+  // The rotor's message counter ("RB" word 2) from now on; it goes on counting while the link lasts.
+  void set_rotor_message_counter(long count) { rotor_messages_ = static_cast<double>(count); }
+  // The rotor power supply in volts, which "AR" reports and the automatic duty follows.
+  void set_supply_volts(double volts) { supply_volts_ = volts; }
 
   // Every command received, oldest first; beyond kTranscriptLimit entries the oldest half is dropped.
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
@@ -332,6 +357,7 @@ class Instrument {
   // "VAA".."VAD": one segment of the analog output's conversion from counts to D/A value.
   std::string output_segment(int segment) const;
   double power_duty_ticks() const;
+  double supply_counts() const;  // the supply as "AR" counts it
 
   InstrumentConfig config_;
   Faults faults_;
@@ -366,6 +392,9 @@ class Instrument {
   double nt_end_ms_ = 0;
   std::string nt_result_;
   bool duty_auto_ = true;
+  double supply_volts_ = 23.3;
+  int thermocouple_tenths_[2] = {0, 0};
+  bool thermocouples_set_ = false;
   long duty_fixed_ = 0;
   long forced_ao_ = -1;
   long forced_fo_ = -1;

@@ -86,6 +86,8 @@ class frm_main : public QWidget {
   void post_command(std::int32_t code) { pending_command = code; }
   std::int32_t posted_command() const { return pending_command; }
   void clear_command() { pending_command = 0; }
+  // The signed step the last press on a stepping button prepared (main/rotor_power.h).
+  float posted_step() const { return step_value; }
 
   // Reads one more torque sample for the chart's grey second-sample trace;
   // false when the program is leaving meanwhile (the sample is then not drawn).
@@ -115,9 +117,9 @@ class frm_main : public QWidget {
   void lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   // The access-level entry: right button with Shift+Ctrl+Alt on the big reading.
   void lb_data_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
-  // Appends to the technician log (extra text); the loop calls it every 60 s
-  // while the periodic save is on.
-  std::function<void(const std::string&)> technician_log_writer;
+  // For the RF tuning window: os_state "OS" (bit 0 set: register B in use),
+  // mf_state the misc-flag word "MF", tune the Signal-RF range mode 0 to 3.
+  void get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune);
   // Called after the shut-down sequence has unloaded the window.
   std::function<void()> on_unloaded;
 
@@ -201,6 +203,25 @@ class frm_main : public QWidget {
   void lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   // Lamp 0 red above the high limit, lamp 1 green within the limits, lamp 2 red below the low limit.
   void main_show_limit_lamps(float sample);
+
+  // ---- technical panels and the technician log (frm_main_techy.cpp) ----
+  // At technician level on a full display refresh: the rotor and power panels,
+  // the CAL buttons by the rotor's shunt state, the rotor temperature label,
+  // the range captions, the stale-data mark on lb_data, the technical traces'
+  // values and the technician summary. fraction: the sample as a fraction of
+  // full scale; new_data is set when the rotor's message counter moved, left as
+  // it was when "RB" cannot be read. Gives the rotor temperature text, empty
+  // when it could not be had.
+  std::string main_update_techy_panels(double& fraction, bool& new_data);
+  // At engineering level n right-aligned in width and a blank; else empty text.
+  std::string main_developer_number_text(std::int32_t n, std::int32_t width) const;
+  // Reads the RS-485 termination "CM" (toggle: flips it) and ticks its Misc item.
+  void main_sync_485_termination(bool& toggle);
+  // Appends a line of the technician summary and the extra text to "Ruxa.txt".
+  void main_save_info_to_ruxa_txt(const std::string& extra);
+  // Switches the periodic technician log; its first line comes on the loop's next pass.
+  void btn_ruxa_click();
+  const std::string& technician_summary() const { return techy_summary; }
 
   // ---- strip chart (frm_main_chart.cpp) ----
   void main_add_graph_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
@@ -296,10 +317,30 @@ class frm_main : public QWidget {
   void main_apply_seconds_per_screen_text();
   void main_select_unit(std::int16_t index);
   QObject* command_mouse_filter = nullptr;
-  std::array<std::string, 4> shunt_state_words{};
+
+  // ---- rotor power controls (main/rotor_power.cpp) ----
+  friend void main_adjust_rotor_power(frm_main& w, std::int16_t index);
+  friend void main_fix_duty_ratio(frm_main& w);
+  friend void main_calibrate_power_supply_coefficients(frm_main& w);
+  float fixed_duty_ratio = 0;                // "PD" / "PR" kept while "Fixed %" is ticked
+  std::int16_t supply_cal_point = 0;         // the supply compensation's next point: 0 A, 1 B
+  std::array<double, 2> supply_cal_volts{};  // supply at each point, "AR" counts
+  std::array<double, 2> supply_cal_duty{};   // duty at each point, thousandths of the rate
+  std::array<std::string, 4> shunt_state_words{"-off", "-on", "+off", "+on"};  // by the rotor's shunt bits
   double last_tech_save_ms = 0;
   std::int32_t tech_save_count = 0;
   std::int32_t prev_message_counter = 0;  // rotor message counter of the last "RB" reply
+  double prev_message_ms = 0;             // when that counter was read
+  bool tech_save_due = false;             // the periodic log's first line is written on the next pass
+  std::string techy_summary;              // one line of the technical panels for the technician log
+  std::int32_t rs485_termination = 0;     // "CM": bit 0 on
+  // The 16-bit words of a rotor status reply ("RB", "RCR": more than 23 hexadecimal
+  // digits, each word low byte first); false for any other reply.
+  static bool main_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
+  // CAL buttons by the rotor's shunt bits: 3 "+CAL", 1 "-CAL", else "0CAL" green.
+  void main_light_shunt_buttons(std::int32_t bits);
+  // The range captions of an "AI*" reply; an empty reply changes nothing.
+  void main_show_range_captions(const std::string& reply);
 
   void create_controls();
   void create_menus();

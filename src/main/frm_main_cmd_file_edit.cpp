@@ -14,6 +14,7 @@
 #include "main/datalog.h"
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
+#include "main/rotor_power.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/gmb.h"
@@ -110,6 +111,7 @@ void frm_main::main_register_file_edit_commands() {
       w.main_check_firmware_versions(false);
       w.main_read_scaling_and_shunt();
       w.main_refresh_units_menu();
+      main_switch_rf_filter(w, false);
       w.main_refresh_filter_overload_unit();
     }
     w.pending_command = 0;

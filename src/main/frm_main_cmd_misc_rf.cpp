@@ -9,6 +9,7 @@
 #include "main/access.h"
 #include "main/command_table.h"
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "platform/prompts.h"
 #include "shared/dialogs/gmb.h"
 #include "shared/hexcodec.h"
@@ -120,6 +121,7 @@ void frm_main::main_register_misc_rf_commands() {
     w.main_read_scaling_and_shunt();
     w.main_check_firmware_versions(false);
     w.main_refresh_unit_captions();
+    main_switch_rf_filter(w, false);
     w.main_refresh_filter_overload_unit();
     std::int32_t mode = w.data_word_mode;
     w.main_set_data_word_format(mode);
@@ -132,6 +134,11 @@ void frm_main::main_register_misc_rf_commands() {
   });
   command_register(MENU_BASE_MISC + 12, [](frm_main&, std::int32_t) {
     expect_ok("MX0", 400, kTries);
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 13, [](frm_main& w, std::int32_t) {
+    bool toggle = true;
+    w.main_sync_485_termination(toggle);
     return false;
   });
   command_register(MENU_BASE_MISC + 16, MENU_BASE_MISC + 19, [](frm_main& w, std::int32_t code) {
@@ -160,6 +167,10 @@ void frm_main::main_register_misc_rf_commands() {
   });
   command_register(MENU_BASE_RF + 5, [](frm_main&, std::int32_t) {
     power_from_duty_cycle();
+    return false;
+  });
+  command_register(MENU_BASE_RF + 6, [](frm_main& w, std::int32_t) {
+    w.main_save_info_to_ruxa_txt(platform::input_box("Enter extra data (Input Amps, Unreg Voltage):"));
     return false;
   });
 }

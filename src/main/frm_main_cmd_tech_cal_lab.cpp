@@ -13,6 +13,7 @@
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
 #include "main/reset_flash.h"
+#include "main/rotor_power.h"
 #include "platform/prompts.h"
 #include "shared/dialogs/gibcb.h"
 #include "shared/dialogs/gmb.h"
@@ -172,6 +173,7 @@ void edit_misc_flags(frm_main& w) {
   const std::int32_t none_disabled = 0;
   if (gibcb_box(items, mask, "Info Box", "Courier New", none_disabled, "Apply Changes|Cancel") == 0) {
     write("MF" + int_text(mask));
+    main_switch_rf_filter(w, false);
   }
   w.clear_command();
 }

@@ -16,6 +16,7 @@
 #include "main/command_table.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "main/settings_names.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -243,6 +244,38 @@ void frm_main::main_register_control_commands() {
   command_register(CMD_EXIT, [](frm_main& w, std::int32_t) {
     w.please_exit_axo_flag = true;
     rs232_set_exit_flag(true);
+    return false;
+  });
+  command_register(CMD_SIGNAL_RF, [](frm_main& w, std::int32_t) {
+    main_step_rf_frequency(w);
+    return false;
+  });
+  command_register(CMD_SHIFT_ZERO, [](frm_main& w, std::int32_t) {
+    float step = w.posted_step();
+    main_shift_zero_by_fraction(w, step);
+    return false;
+  });
+  command_register(CMD_PRESERVE_DUTY, [](frm_main& w, std::int32_t) {
+    main_fix_duty_ratio(w);
+    return false;
+  });
+  command_register(CMD_PWM_BASE, CMD_PWM_BASE + 4, [](frm_main& w, std::int32_t code) {
+    main_adjust_rotor_power(w, static_cast<std::int16_t>(code - CMD_PWM_BASE));
+    return false;
+  });
+  command_register(CMD_PWC, [](frm_main& w, std::int32_t) {
+    main_calibrate_power_supply_coefficients(w);
+    w.clear_command();
+    return false;
+  });
+  command_register(CMD_OS, [](frm_main& w, std::int32_t) {
+    main_switch_rf_filter(w, true);
+    w.clear_command();
+    return false;
+  });
+  command_register(CMD_CHANGE_RANGE, [](frm_main& w, std::int32_t) {
+    main_next_output_range(w);
+    w.clear_command();
     return false;
   });
   command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + 14, [](frm_main& w, std::int32_t code) {

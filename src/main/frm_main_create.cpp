@@ -162,6 +162,7 @@ void frm_main::create_controls() {
 
   connect(btn_pwc, &QPushButton::clicked, this, [this] { post_command(CMD_PWC); });
   connect(btn_os, &QPushButton::clicked, this, [this] { post_command(CMD_OS); });
+  connect(btn_ruxa, &QPushButton::clicked, this, [this] { btn_ruxa_click(); });
   connect(btn_change_range, &QPushButton::clicked, this, [this] { post_command(CMD_CHANGE_RANGE); });
   connect(cb_preserve_duty, &QCheckBox::clicked, this, [this] { post_command(CMD_PRESERVE_DUTY); });
   connect(txt_sec_per_screen, &QLineEdit::textChanged, this, [this] { post_command(CMD_SEC_PER_SCREEN); });

@@ -25,6 +25,7 @@
 #include "main/access.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "main/settings_names.h"
 #include "platform/clock.h"
 #include "platform/open_modals.h"
@@ -173,6 +174,8 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_refresh_load_scaling_check();
   main_refresh_tare_and_shunt_captions();
   main_check_firmware_versions(mode_is_tech());
+  bool toggle = false;
+  main_sync_485_termination(toggle);
   main_refresh_unit_captions();
 
   in_loopy_flag = true;
@@ -196,6 +199,8 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_add_graph_trace(0x7F7F7F, 6, 3000, 0, "", "Fidelity", "Gray");
   main_add_graph_trace(0x007FFF, 7, 180, 60, deg_f, "Temperature", "Orange");
   main_add_graph_trace(0xFFC0FF, 8, 1, 0, "Amp", "Coil Current", "Pink");
+
+  main_switch_rf_filter(*this, false);
 }
 
 bool frm_main::main_loop_pass(LoopRun& run) {
@@ -220,8 +225,9 @@ bool frm_main::main_loop_pass(LoopRun& run) {
     run.temperature_text.clear();
   }
 
-  if (periodic_tech_save_on && run.now > last_tech_save_ms + kTechSaveIntervalMs) {
-    if (technician_log_writer) technician_log_writer("");
+  if (periodic_tech_save_on && (tech_save_due || run.now > last_tech_save_ms + kTechSaveIntervalMs)) {
+    tech_save_due = false;
+    main_save_info_to_ruxa_txt("");
     last_tech_save_ms = run.now;
     tech_save_count += 1;
     btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
@@ -276,7 +282,11 @@ void frm_main::main_display_refresh(LoopRun& run) {
   main_check_firmware_versions(false);
 
   bool rotor_messages = false;
-  if (!mode_is_tech()) run.temperature_text = main_refresh_ordinary_panel(rotor_messages);
+  if (mode_is_tech()) {
+    run.temperature_text = main_update_techy_panels(run.fraction, rotor_messages);
+  } else {
+    run.temperature_text = main_refresh_ordinary_panel(rotor_messages);
+  }
   if (rotor_messages) {
     set_back_color(lb_data, normal_back_color);
     const bool out_of_range = rotor_temperature < 60 || rotor_temperature > 175;
@@ -375,38 +385,14 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   const std::string temperature = format_pattern(shown, "0.0");
   set_caption(lb_rotor_temp, "Rotor Temp:" + temperature + " " + unit);
 
-  const std::string range = get_reply("AI*", kMin);
-  if (!range.empty()) {
-    std::string range_text, prefix;
-    if (range == "0") {
-      range_text = "from High Range";
-    } else if (range == "1") {
-      range_text = "from Low Range";
-      prefix = "Low ";
-    } else if (range == "2") {
-      range_text = "Low-Low Range";
-      prefix = "LowLow ";
-    }
-    set_caption(btn_change_range, "Change " + range_text);
-    set_caption(btn_cmd[0], "+CAL " + prefix + shunt_text);
-    set_caption(btn_cmd[2], "-CAL " + prefix + "-" + shunt_text);
-  }
+  main_show_range_captions(get_reply("AI*", kMin));
+  if (tmi_firmware_above(54)) main_light_shunt_buttons(cal_state);
 
-  if (tmi_firmware_above(54)) {
-    const std::int32_t lit = (cal_state & 3) == 3 ? 0 : (cal_state & 3) == 1 ? 2 : 1;
-    for (int i = 0; i < 3; ++i) set_back_color(btn_cmd[i], i == lit ? kGreen : window_colour());
-  }
-
-  const std::string rb = get_hexstr("RB", kMin);
-  if (rb.size() > 23 && hexstr_is_hex(rb)) {
-    std::vector<std::string> words;
-    hexstr_unpack("s" + int_text(static_cast<std::int64_t>(rb.size() / 4)), hexstr_swap_words(rb), words);
-    if (words.size() > 2) {
-      const std::int32_t counter = clng(cdbl(words[2]));
-      if (counter != prev_message_counter) {
-        rotor_messages = true;
-        prev_message_counter = counter;
-      }
+  std::vector<std::int32_t> words;
+  if (main_rotor_words(get_hexstr("RB", kMin), words) && words.size() > 2) {
+    if (words[2] != prev_message_counter) {
+      rotor_messages = true;
+      prev_message_counter = words[2];
     }
   }
   return temperature;

@@ -24,9 +24,9 @@ void main_run_load_adjustment(frm_main& w, const std::string& letter, bool /*tec
   double tolerance = TIG_GAIN_TOLERANCE;
   std::int32_t mask = DDAT_MASK_OK_CANCEL;
   bool skip_prompt = false;
-  if (tig_adjust_zero_or_load(code, load, tolerance, mask, skip_prompt) != 0)
-    w.main_refresh_load_scaling_check();
-  result = 3;
+  // the caller takes 3 for a kept adjustment, so it gets the adjustment's own answer
+  result = tig_adjust_zero_or_load(code, load, tolerance, mask, skip_prompt);
+  if (result != 0) w.main_refresh_load_scaling_check();
 }
 
 bool main_adjustment_command(frm_main& w, const std::string& letter, bool tech) {

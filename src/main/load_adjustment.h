@@ -10,8 +10,10 @@ class frm_main;
 
 // letter "A" zero, "B" positive, "C" negative load. Runs the adjustment with
 // "CE" + letter as the load, gain tolerance 0.005, OK and Cancel, and the
-// prompt; refreshes the load-scaling mark unless it returned 0. result := 3
-// (any other letter runs nothing and leaves result at 0). tech changes nothing.
+// prompt; refreshes the load-scaling mark unless it returned 0. result := the
+// adjustment's answer: 3 kept, 4 sent back (also Cancel at the prompt), else
+// the prompt's button; any other letter runs nothing and gives 0. tech changes
+// nothing.
 void main_run_load_adjustment(frm_main& w, const std::string& letter, bool tech, std::int32_t& result);
 
 // The menu commands of the load adjustments (Edit, Tech-Mode): pumps events,

@@ -37,6 +37,21 @@ struct frm_main_loop_test_access {
   static float& torque_low(frm_main& w) { return w.torque_low_limit; }
   static float& torque_high(frm_main& w) { return w.torque_high_limit; }
   static float& fidelity(frm_main& w) { return w.fidelity; }
+  // the technical panels' values and the rotor power state
+  struct TechValues {
+    float coil_power, product_x, coil_voltage, supply_voltage, power_rate, duty_ratio, coil_current,
+        rotor_temperature;
+  };
+  static TechValues tech_values(const frm_main& w) {
+    return {w.coil_power, w.product_x,  w.coil_voltage, w.supply_voltage,
+            w.power_rate, w.duty_ratio, w.coil_current, w.rotor_temperature};
+  }
+  static std::int32_t& prev_message_counter(frm_main& w) { return w.prev_message_counter; }
+  static bool rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {
+    return frm_main::main_rotor_words(reply, words);
+  }
+  static float& fixed_duty_ratio(frm_main& w) { return w.fixed_duty_ratio; }
+  static std::int32_t normal_colour(const frm_main& w) { return w.normal_back_color; }
 };
 
 namespace test {

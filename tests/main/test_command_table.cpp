@@ -47,9 +47,9 @@ std::vector<std::int32_t> menu_item_codes() {
 // Rows that this part of the window owns; the other menu rows come with
 // their own commands and are listed below until they are there.
 const std::set<std::int32_t> kOwnRows = {
-    500, 501, 503, 505, 506, 508, 510,  511,  600,  602,  603,  604,  605,  606,  607, 608, 611,
-    613, 700, 701, 803, 805, 806, 808,  809,  810,  811,  812,  813,  814,  816,  900, 901, 909,
-    910, 912, 916, 917, 918, 919, 1002, 1003, 1005, 1100, 1101, 1103, 1104, 1106, 1107};
+    500, 501, 503, 505, 506, 508, 510, 511,  600,  602,  603,  604,  605,  606,  607,  608,  611,
+    613, 700, 701, 803, 805, 806, 808, 809,  810,  811,  812,  813,  814,  816,  900,  901,  909,
+    910, 912, 916, 917, 913, 918, 919, 1002, 1003, 1005, 1006, 1100, 1101, 1103, 1104, 1106, 1107};
 
 class CommandTableTest : public test::LoopFixture {
  protected:
@@ -241,6 +241,8 @@ const CommandCase kCases[] = {
     {"OverloadOn", 910, {}, {"OL", "OL1"}, {}},
     {"OverloadOff", 910, {}, {"OL", "OL0"}, {}, [](sim::PtyServer& s) { set_param(s, "OL", "1"); }},
     {"ResetMaxMin", 912, {}, {"MX0"}, {}},
+    {"TerminationOn", 913, {}, {"CM", "CM1"}, {}},
+    {"TerminationOff", 913, {}, {"CM", "CM0"}, {}, [](sim::PtyServer& s) { set_param(s, "CM", "1"); }},
     {"StatorButtons", 916, {}, {"MF", "MF16"}, {}},
     {"TwentyKilohertzFilter", 918, {}, {"MF", "MF8"}, {}},
     {"TwentyKilohertzFilterOffAgain", 918, {}, {"MF", "MF0"}, {}, [](sim::PtyServer& s) { set_param(s, "MF", "8"); }},

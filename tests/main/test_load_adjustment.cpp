@@ -34,7 +34,7 @@ TEST_F(LoadAdjustmentTest, EachLetterPromptsForItsPointWithItsSpan) {
     sim().clear_transcript();
     std::int32_t result = 0;
     main_run_load_adjustment(w(), c.letter, c.letter == "C", result);
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(result, DDAT_CANCEL) << "a cancelled adjustment is not reported as kept";
     const platform::Prompt& p = script.asked().at(0);
     EXPECT_EQ(p.items.at(0), c.caption);
     EXPECT_EQ(p.default_text, c.load);

@@ -421,12 +421,45 @@ TEST(SimRotorLink, FidelityDependsOnTheRfRegisterInUse) {
   EXPECT_EQ(meter.exchange("APD0", 900), "OK\r");
   EXPECT_EQ(meter.exchange("AAA", 901), "0\r");
   EXPECT_EQ(meter.exchange("APDA", 902), "0\r");
-  // Too little duty starves the rotor: 40 of 512 ticks is 7.8 %, about half the messages.
-  EXPECT_EQ(meter.exchange("APD40", 902), "OK\r");
-  EXPECT_NEAR(number(meter.exchange("AAA", 902)), 3000 * 0.078 / 0.15, 40);
+  // Too little duty starves the rotor: 13 of 512 ticks is 2.5 %, about half the messages.
+  EXPECT_EQ(meter.exchange("APD13", 902), "OK\r");
+  EXPECT_NEAR(number(meter.exchange("AAA", 902)), 3000 * 0.0254 / 0.05, 40);
   EXPECT_EQ(meter.exchange("APD-", 903), "OK\r");
   EXPECT_EQ(meter.exchange("APDA", 904), "1\r");
-  EXPECT_NEAR(number(meter.exchange("APD", 905)) / number(meter.exchange("APR", 905)), 0.39, 0.01);
+  // the automatic duty: PWA / supply - PWB thousandths, 23.3 V being 21033 counts
+  EXPECT_NEAR(number(meter.exchange("APD", 905)) / number(meter.exchange("APR", 905)),
+              (1698894.0 / 21033 - 10) * 0.001, 0.002);
+}
+
+TEST(SimRotorLink, AutomaticDutyAndCoilFollowTheSupply) {
+  Instrument meter;
+  auto ar = [&](double t) {
+    const std::string r = body(meter.exchange("AAR", t));
+    const auto a = r.find(','), b = r.find(',', a + 1);
+    return std::vector<double>{std::stod(r.substr(0, a)), std::stod(r.substr(a + 1, b - a - 1)),
+                               std::stod(r.substr(b + 1))};
+  };
+  EXPECT_NEAR(ar(0)[1], 21033, 3);
+  meter.set_supply_volts(12);
+  EXPECT_NEAR(ar(0)[1], 10831, 3);
+  const double pd12 = number(meter.exchange("APD", 1));
+  meter.set_supply_volts(24);
+  const auto at24 = ar(2);
+  EXPECT_NEAR(at24[1], 21662, 3);
+  // more supply, less duty
+  EXPECT_LT(number(meter.exchange("APD", 3)), pd12);
+  // new coefficients change the automatic duty at once; a fixed duty ignores them
+  EXPECT_EQ(meter.exchange("APWA==3000000", 4), "OK\r");
+  EXPECT_NEAR(number(meter.exchange("APD", 5)), std::round((3000000.0 / 21662 - 10) * 0.001 * 512), 1);
+  EXPECT_EQ(meter.exchange("APD0", 6), "OK\r");
+  const auto off = ar(7);
+  EXPECT_NEAR(off[0], 0, 3);  // coil voltage at its 23.8 V floor
+  EXPECT_NEAR(off[2], 0, 3);  // no coil current
+  // the thermocouple words can be set apart from the rotor temperature
+  meter.set_thermocouples(-5, 650);
+  const auto words = rotor_words(body(meter.exchange("ARCR", 8)));
+  EXPECT_EQ(static_cast<std::int16_t>(words[2]), -5);
+  EXPECT_EQ(words[3], 650);
 }
 
 TEST(SimProtection, PasswordGuardsWrites) {
