@@ -587,6 +587,15 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   }
 
   // Actions.
+  if (!config_.reset_flash_word.empty() && c == config_.reset_flash_word) {
+    return run([&] {
+      load_defaults();
+      set("ID", "A", Memory::working);
+      set("ID", "A", Memory::nonvolatile);
+      save_nvm_file();
+      return ok;
+    });
+  }
   if (c == "@@") {
     return run([&] {
       commit();
@@ -676,6 +685,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
     if (!stored || !in_range(p->name, *stored)) return bad("Bad value");
     if (dry) return std::string();
     if (p->protects && is_protected) return bad("Protected");
+    if (std::string_view(p->name) == "SX" && link_fidelity() <= 0) return ok;  // lost on the way to the rotor
     set(p->name, *stored);
     return ok;
   }

@@ -79,6 +79,8 @@
 //   "mm0D00".."mm0D24" read from the memory image "MEM0D00"): the family's check passes
 //   and every entry of its configuration template is answered; family_fault_names gives
 //   the faults each takes.
+// - Rotor shaft number: "SX==" is answered "OK" by the stator but reaches the rotor only
+//   while the rotor link is up (see "AA"); without it "SX" keeps the old number.
 // - Protection: while "PS" is 1, writes to stored parameters other than "ID" and "CM"
 //   answer "!Protected"; "PS1<password>" / "PS0<password>" lock and unlock; "PC" changes it.
 //
@@ -196,6 +198,9 @@ struct InstrumentConfig {
   // empty keeps them.
   std::string profile;
   std::vector<std::string> profile_faults;  // planted into the profile at power-up
+  // AXO: the command word that resets the flash memory to the factory defaults at
+  // address "A" (the instrument defines it; empty: no such word is understood).
+  std::string reset_flash_word;
 };
 
 // The faults that can be planted into the "made" profile: "cal-range" (a zero offset
@@ -251,6 +256,7 @@ class Instrument {
   void set_noise(NoiseLevel noise);
   // A standard deviation of one unfiltered sample in uV/V; 0 or less: the level's again.
   void set_noise_uvpv(double uvpv);
+  void set_reset_flash_word(const std::string& word) { config_.reset_flash_word = word; }
   void set_temperature_f(double degrees_f) {
     config_.temperature_f = degrees_f;
     thermocouples_set_ = false;

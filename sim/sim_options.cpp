@@ -33,6 +33,7 @@ std::string sim_usage() {
          "                      or a standard deviation in uV/V of one unfiltered sample\n"
          "  --temperature F     rotor temperature in degrees F (default 77)\n"
          "  --password TEXT     protection password at first power-up (default 0000)\n"
+         "  --reset-flash-word W  AXO: the command word that resets the flash memory\n"
          "  --profile made      AXO, LUT, OSPIR, FELK, RUVO, K95: a well-made, factory-fresh\n"
          "                      instrument that passes the program's configuration check\n"
          "  --plant FAULT       plant a fault into the profile (several times): AXO cal-range,\n"
@@ -166,6 +167,8 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.temperature_f = d;
     } else if (a == "--password") {
       out.instrument.password = v;
+    } else if (a == "--reset-flash-word") {
+      out.instrument.reset_flash_word = v;
     } else if (a == "--profile") {
       if (v != "made") return fail("unknown profile: " + v);
       out.instrument.profile = v;

@@ -114,6 +114,26 @@ std::int32_t get_si32(const std::string& command, double timeout_ms) {
   return read_result<std::int32_t>(ok, value, 0);
 }
 
+bool get_f32_checked(const std::string& command, double timeout_ms, float& value) {
+  value = 0;
+  return decimal_exchange(command, timeout_ms, k_kind_f32, [&](const std::string& r) {
+    if (!is_numeric(r)) return false;
+    value = static_cast<float>(cdbl(r));
+    return true;
+  });
+}
+
+bool get_si32_checked(const std::string& command, double timeout_ms, std::int32_t& value) {
+  value = 0;
+  std::int32_t v = 0;
+  if (!decimal_exchange(command, timeout_ms, k_kind_long,
+                        [&](const std::string& r) { return whole_integer(r, 2147483647, v); })) {
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 std::int16_t get_si16(const std::string& command, double timeout_ms) {
   std::int32_t value = 0;
   bool empty = false;

@@ -18,6 +18,10 @@ double get_f64(const std::string& command, double timeout_ms);
 // empty reply reads as 0.
 std::int32_t get_si32(const std::string& command, double timeout_ms);
 std::int16_t get_si16(const std::string& command, double timeout_ms);
+// The same readers telling a give-up apart from a reply of 0: false, with
+// the value 0, when the user skipped or the program is leaving.
+bool get_f32_checked(const std::string& command, double timeout_ms, float& value);
+bool get_si32_checked(const std::string& command, double timeout_ms, std::int32_t& value);
 
 // Exactly 8 hexadecimal digits, IEEE 754 single bits.
 float get_hex_float(const std::string& command, double timeout_ms);

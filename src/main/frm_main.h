@@ -253,6 +253,24 @@ class frm_main : public QWidget {
   void main_check_firmware_versions(bool force);
   std::string main_check_shaft_numbers();
 
+  // ---- parameter dialogs (frm_main_dialogs.cpp) ----
+  // Each reads its values from the instrument, asks until they pass or the
+  // user cancels, and sends or stores what was accepted.
+  void main_adjustment_setup_dialog();
+  void main_analog_output_setup_dialog();
+  void main_calibration_setup_dialog();
+  void main_edit_torque_limits();
+  // These three only ask: true when accepted, and the opening command sends
+  // the dialog's fields with the matching write below.
+  bool main_edit_torquemeter_information();
+  bool main_edit_zero_temp_compensation();
+  bool main_edit_span_temp_compensation();
+  // Identity writes, the model ("MD==") last; returns the model written.
+  std::string main_write_torquemeter_information();
+  // False, with nothing written, when the record's uV/V per raw count is 0.
+  bool main_write_zero_temp_compensation();
+  void main_write_span_temp_compensation();
+
   // ---- data logging from the window (frm_main_datalog.cpp) ----
   // Header texts of a new data file from the instrument's replies.
   std::string main_datalog_information(const std::string& md, const std::string& sn,

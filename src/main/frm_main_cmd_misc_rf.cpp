@@ -1,17 +1,108 @@
 // The rows of the Misc and Signal Frequency menus: a menu item posts its menu base plus its index.
 #include "config/check_report.h"
 #include "config/config_check.h"
+#include "link/axo_commands.h"
+#include "link/constants.h"
+#include "link/forms/terminal.h"
+#include "link/readers.h"
+#include "link/rs232.h"
 #include "main/access.h"
 #include "main/command_table.h"
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "main/tool_windows.h"
+#include "platform/prompts.h"
 #include "procedures/frm_ia.h"
 #include "procedures/frm_tm_histogram.h"
 #include "procedures/frm_tm_histogramx.h"
 #include "procedures/frm_tune_rf.h"
 #include "procedures/tm_info_gib.h"
+#include "shared/dialogs/gmb.h"
+#include "shared/hexcodec.h"
+#include "shared/numfmt.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+#include "shared/timing.h"
 
 namespace qor {
+
+namespace {
+
+constexpr double kWait = RS232_MIN_TIMEOUT;
+constexpr std::int16_t kTries = 3;
+const std::string kCrLf = "\r\n";
+// "RV" with this value lets the rotor's data run free again
+const std::string kReleaseRotorData = "RV1000000000";
+constexpr std::int32_t kDefaultPwa = 1544000;
+constexpr std::int32_t kDefaultPwb = 10;
+
+bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
+
+// 1003: a "0x" answer is read as up to eight hexadecimal digits; an answer
+// outside the range the prompt names, or none, releases the data.
+void fix_rotor_data() {
+  const std::int32_t present = get_si32("RV", kWait);
+  std::string answer = trim(platform::input_box(
+      "Enter Rotor data (outside of [-500000,500000] cancels)" + kCrLf + "   Currently:" + int_text(present),
+      "", "XX"));
+  if (answer.rfind("0x", 0) == 0) {
+    const std::string digits = answer.substr(2);
+    bool ok = false;
+    const std::int32_t v = digits.size() <= 8 ? hexstr_to_long(digits, &ok) : 0;
+    if (ok && hexstr_is_hex(digits)) answer = int_text(v);
+  }
+  const bool in_range =
+      answer != "XX" && is_numeric(answer) && cdbl(answer) >= -500000 && cdbl(answer) <= 500000;
+  write(in_range ? "RV" + answer : kReleaseRotorData);
+}
+
+// 1005: the power coefficients that give the rotor's present duty cycle as its automatic one.
+void power_from_duty_cycle() {
+  if (!tmi_firmware_above(95)) return;
+  const std::int32_t pwa = get_si32("PWA", kWait);
+  const std::int32_t pwb = get_si32("PWB", kWait);
+  const std::int32_t pr = get_si32("PR", kWait);
+  const std::int32_t pd = get_si32("PD", kWait);
+  PieceArray ar(3);
+  const std::int32_t pieces = split(get_reply("AR", kWait), ",", ar);  // "coil,supply,current" in counts
+  const std::int32_t supply = pieces >= 2 ? clng(val(ar[1])) : 0;
+  std::string missing;
+  if (pr == 0)
+    missing = "the power rate (\"PR\") reads 0";
+  else if (pieces < 2)
+    missing = "the \"AR\" reply holds no supply reading";
+  else if (supply == 0)
+    missing = "the supply reading of \"AR\" is 0";
+  if (!missing.empty()) {
+    gmb_box(
+        "The power coefficients cannot be computed:" + kCrLf + missing + "." + kCrLf + "Nothing was written.",
+        "OK");
+    return;
+  }
+  std::int32_t new_pwa = clng(pd / (pr * 0.001) * supply);
+  std::int32_t new_pwb = 0;
+  auto duty = [](double x) { return format_number(x, 6, 3, false, " "); };
+  auto pwb_text = [](double x) { return format_number(x, 2, 0, false, " "); };
+  const std::string text =
+      "New     PWA=" + int_text(new_pwa) + "  PWB=" + pwb_text(new_pwb) +
+      "  DUTY=" + duty(static_cast<double>(new_pwa) / supply * 0.001 / 0.01) + " %" + kCrLf +
+      "Current PWA=" + int_text(pwa) + "  PWB=" + pwb_text(pwb) +
+      "  DUTY=" + duty((static_cast<double>(pwa) / supply - pwb) * 0.001 / 0.01) + " %" + kCrLf +
+      "Default PWA=" + int_text(kDefaultPwa) + "  PWB=" + int_text(kDefaultPwb) +
+      "  DUTY=" + duty((static_cast<double>(kDefaultPwa) / supply - kDefaultPwb) * 0.001 / 0.01) + " %";
+  const std::int16_t answer = gmb_box(text, "Cancel|Use New|Use Default");
+  // a box closed without a press (leaving the program) writes nothing, as Cancel
+  if (answer != 1 && answer != 2) return;
+  if (answer == 2) {
+    new_pwa = kDefaultPwa;
+    new_pwb = kDefaultPwb;
+  }
+  write("PWA==" + int_text(new_pwa));
+  write("PWB==" + int_text(new_pwb));
+  write("PD-");
+}
+
+}  // namespace
 
 void frm_main::main_register_misc_rf_commands() {
   // the check's "Bad Parsing Job:" box shows at technician level only, which the config folder cannot see
@@ -52,6 +143,74 @@ void frm_main::main_register_misc_rf_commands() {
                    [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ia_show); });
   command_register(MENU_BASE_RF + 0,
                    [](frm_main& w, std::int32_t) { return main_tool_window_command(w, tune_show); });
+  command_register(MENU_BASE_MISC + 0, [](frm_main& w, std::int32_t) {
+    std::int32_t mode = w.data_word_mode + 1;
+    if (mode == 4) mode = 0;
+    w.main_set_data_word_format(mode);
+    w.main_read_scaling_and_shunt();
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 1, [](frm_main& w, std::int32_t) {
+    rs232_f7_send_message();
+    // the terminal may have changed the flags; the window's own word stays as it was
+    const std::int16_t flags = get_si16("MF", kWait);
+    w.filter_base_frequency = (flags & TM_AXO_MF_20KHZ_FILTER_BIT) != 0 ? 20000 : 3327.62079824;
+    w.main_apply_mode_colours();
+    w.main_read_scaling_and_shunt();
+    w.main_check_firmware_versions(false);
+    w.main_refresh_unit_captions();
+    main_switch_rf_filter(w, false);
+    w.main_refresh_filter_overload_unit();
+    std::int32_t mode = w.data_word_mode;
+    w.main_set_data_word_format(mode);
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 10, [](frm_main& w, std::int32_t) {
+    write(get_si16("OL", kWait) == 0 ? "OL1" : "OL0");
+    w.main_refresh_filter_overload_unit();
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 12, [](frm_main&, std::int32_t) {
+    expect_ok("MX0", 400, kTries);
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 13, [](frm_main& w, std::int32_t) {
+    bool toggle = true;
+    w.main_sync_485_termination(toggle);
+    return false;
+  });
+  command_register(MENU_BASE_MISC + 16, MENU_BASE_MISC + 19, [](frm_main& w, std::int32_t code) {
+    if (code == MENU_BASE_MISC + 17) {
+      rs232_toggle_relaxed_cpu();
+    } else {
+      static const std::int32_t kBits[] = {TM_AXO_MF_NO_BUTTON_BIT, 0, TM_AXO_MF_20KHZ_FILTER_BIT,
+                                           TM_AXO_MF_LOP_3_BITS_BIT};
+      // from the instrument's word, so a change made elsewhere is kept
+      w.misc_flags = get_si32("MF", kWait) ^ kBits[code - (MENU_BASE_MISC + 16)];
+      write("MF" + int_text(w.misc_flags));
+    }
+    w.main_apply_mode_menus();
+    return false;
+  });
+
+  command_register(MENU_BASE_RF + 2, [](frm_main&, std::int32_t) {
+    do_events_sleep(0);
+    write("ZX");
+    return false;
+  });
+  command_register(MENU_BASE_RF + 3, [](frm_main& w, std::int32_t) {
+    fix_rotor_data();
+    w.clear_command();
+    return false;
+  });
+  command_register(MENU_BASE_RF + 5, [](frm_main&, std::int32_t) {
+    power_from_duty_cycle();
+    return false;
+  });
+  command_register(MENU_BASE_RF + 6, [](frm_main& w, std::int32_t) {
+    w.main_save_info_to_ruxa_txt(platform::input_box("Enter extra data (Input Amps, Unreg Voltage):"));
+    return false;
+  });
 }
 
 }  // namespace qor

@@ -1,28 +1,248 @@
 // The rows of the Tech-Mode and Cal-Lab menus: a menu item posts its menu base plus its index.
+#include <QApplication>
+#include <cmath>
+
 #include "link/calpoints.h"
+#include "link/constants.h"
+#include "link/families.h"
+#include "link/identify.h"
+#include "link/model_rules.h"
+#include "link/readers.h"
+#include "link/rs232.h"
 #include "main/command_table.h"
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
+#include "main/reset_flash.h"
+#include "main/rotor_power.h"
 #include "main/tool_windows.h"
+#include "platform/prompts.h"
 #include "procedures/frm_ana_step.h"
+#include "shared/dialogs/gibcb.h"
+#include "shared/dialogs/gmb.h"
+#include "shared/numfmt.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/timing.h"
 
 namespace qor {
+
+namespace {
+
+constexpr double kWait = RS232_MIN_TIMEOUT;
+constexpr std::int16_t kTries = 3;
+const std::string kCrLf = "\r\n";
+
+bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
+
+void reset_flash(frm_main& w) {
+  const std::string word = installation_reset_flash_word();
+  if (word.empty()) {
+    gmb_box("Reset Flash is not configured for this installation:" + kCrLf + "its command word belongs in " +
+                RESET_FLASH_FILE_NAME + " beside the program." + kCrLf + "Nothing was sent.",
+            "OK");
+    return;
+  }
+  if (gmb_box("Are you sure you want to reset flash???", "No/Cancel|Yes, Reset Flash") != 1) return;
+  write(word);
+  rs232_set_id("A");
+  gmb_box("Please power-cycle the torquemeter", "OK");
+  w.main_refresh_filter_overload_unit();
+  w.post_command(CMD_REFRESH);
+}
+
+// When the new model gives a capacity other than the full scale, offers the
+// scaling that goes with it.
+void offer_model_scaling(frm_main& w, const std::string& model) {
+  double capacity = 0;
+  double unit_factor = 0;
+  std::string unit_name;
+  if (tmi_model_capacity(model, capacity, unit_factor, unit_name) != 0) return;
+  const float full_scale = get_f32("CEA", kWait);
+  if (isalmostequal(full_scale, capacity, 0.00001) || tmi_rotor_const_c() == 0) return;
+  const double shunt = tmi_rotor_const_a() * capacity / tmi_rotor_const_c();
+  const std::string unit = " " + tmi_model_unit(model);
+  const std::string cap = format_number(capacity, 8, -2, false, " ") + unit;
+  const std::string sh = format_number(shunt, 8, -2, false, " ") + unit;
+  const std::string text =
+      "Set the Full Scale       to +" + cap + "," + kCrLf + "  the Plus Load Value   to +" + cap + "," +
+      kCrLf + "  the Minus Load Value  to -" + cap + "," + kCrLf + "  the Plus Shunt Value  to +" + sh +
+      ", and" + kCrLf + "  the Minus Shunt Value to -" + sh + "?";
+  if (gmb_box(text, "Yes|No") != 0) return;
+  write("CEA" + general_text(capacity));
+  write("CEB" + general_text(capacity));
+  write("CEC" + general_text(-capacity));
+  write("CED" + general_text(shunt));
+  write("CEE" + general_text(-shunt));
+  w.main_refresh_unit_captions();
+}
+
+// 805, 1106: identity and scaling; the record is read again in every case.
+void edit_identity(frm_main& w) {
+  if (w.main_edit_torquemeter_information()) offer_model_scaling(w, w.main_write_torquemeter_information());
+  std::int32_t family = TM_TYPE_KEEP;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  w.main_refresh_unit_captions();
+  w.main_check_firmware_versions(false);
+  w.main_build_units_menu();
+  w.post_command(CMD_REFRESH);
+}
+
+// The rotor takes its shaft number when its power comes back.
+void write_rotor_shaft_number(const std::string& number) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  write("SX==" + number);
+  sleep_sliced(500, 0);
+  write("PD0");
+  sleep_sliced(500, 0);
+  write("PD-");
+  sleep_sliced(500, 0);
+  QApplication::restoreOverrideCursor();
+}
+
+// 806, 1107: the rotor's shaft number, written until the rotor reports it or the user gives up.
+void edit_rotor_shaft_number(frm_main& w) {
+  const std::string answer = platform::input_box("Enter Rotor Shaft Number", "", "Shaft Number");
+  if (answer.empty() || answer == "Shaft Number") {
+    w.clear_command();
+  } else if (is_numeric(answer)) {
+    std::string reply = get_reply("SX", kWait);
+    while (reply != answer) {
+      write_rotor_shaft_number(answer);
+      reply = get_reply("SX", kWait);
+      if (reply == answer) break;
+      if (gmb_box(
+              "Failure to write shaft number on rotor!" + kCrLf + "Should be:" + answer + "   Is:" + reply,
+              "Retry|Cancel") != 0) {
+        break;
+      }
+    }
+    w.post_command(CMD_REFRESH);
+  } else {
+    gmb_box("Shaft number must be numeric" + kCrLf + "   Input=\"" + answer + "\"", "OK");
+    w.clear_command();
+  }
+  w.main_check_firmware_versions(false);
+}
+
+// A ratio far from 1 is a typed span in other units: it is brought to its
+// nearest power of ten (12 becomes 1.2, 0.05 becomes 0.5).
+double ratio_to_nearest_decade(double ratio) {
+  if (ratio > 9 || (ratio < 1.0 / 9 && ratio != 0))
+    ratio /= std::pow(10.0, std::floor(std::log10(ratio) + 0.5));
+  return ratio;
+}
+
+// 813, 814: scales one load span by the ratio of the actual span on a known fixture to the full scale.
+void tweak_span(bool positive) {
+  const float full_scale = get_f32("CEA", kWait);
+  const double load = positive ? get_f64("CEB", kWait) : std::fabs(get_f64("CEC", kWait));
+  const std::string span_word = positive ? "CFB" : "CFC";
+  const std::string side = positive ? "Positive" : "Negative";
+  if (!isalmostequal(full_scale, load, 1e-6)) {
+    const std::string text = "Full Scale (" + general_text_single(full_scale) + ") does not equal" + kCrLf +
+                             "   Load Value (" + general_text(load) + ")" + kCrLf +
+                             "Refusing to proceed with tweak" + kCrLf + "Try doing an actual load adjustment";
+    if (gmb_box(text, "ABORT|I kinda know what I'm doing", 48) != 1) return;
+  }
+  if (full_scale == 0) {
+    // the ratio to a full scale of 0 has no value to send
+    gmb_box("Full Scale (\"CEA\") reads 0: the span cannot be tweaked.", "OK");
+    return;
+  }
+  std::string answer;
+  do {
+    answer = platform::input_box("FS=" + general_text_single(full_scale) + " lbf-in" + kCrLf +
+                                 "Enter in Actual " + side + " span:");
+    if (answer.empty()) return;
+  } while (!is_numeric(answer));
+  const double ratio = ratio_to_nearest_decade(std::fabs(cdbl(answer) / full_scale));
+  const float old_span = get_f32(span_word, kWait);
+  const double new_span = old_span * ratio;
+  const std::string text = "OLD " + span_word + "=" + general_text_single(old_span) + kCrLf + "NEW " +
+                           span_word + "=" + general_text(new_span) + kCrLf +
+                           "%CHANGE=" + format_pattern(ratio - 1, "0.00%");
+  if (gmb_box(text, "OK|Cancel") == 0) write(span_word + int_text(clng(new_span)));
+}
+
+// 816: one toggle per bit of the misc-flag word.
+void edit_misc_flags(frm_main& w) {
+  std::int32_t mask = get_si32("MF", kWait);
+  const std::string items =
+      "^Do^Don't^ Tare on Shunt|^^No ^LS Bits Data Flag|^Don't ^^LOP 3 bits from Rotor Data|^3.327^20^ kHz "
+      "Trivial "
+      "Filter|Stator Buttons ^En^Dis^abled|RF frequency ^A^B^|^New (20 MHz, 9 MHz)^Old (20 MHz, 32 MHz)^ RF "
+      "hardware";
+  const std::int32_t none_disabled = 0;
+  if (gibcb_box(items, mask, "Info Box", "Courier New", none_disabled, "Apply Changes|Cancel") == 0) {
+    write("MF" + int_text(mask));
+    main_switch_rf_filter(w, false);
+  }
+  w.clear_command();
+}
+
+void temperature_compensation(frm_main& w, bool zero) {
+  if (zero) {
+    if (w.main_edit_zero_temp_compensation()) w.main_write_zero_temp_compensation();
+  } else if (w.main_edit_span_temp_compensation()) {
+    w.main_write_span_temp_compensation();
+  }
+  w.main_check_firmware_versions(false);
+  w.post_command(CMD_REFRESH);
+}
+
+}  // namespace
 
 void frm_main::main_register_tech_cal_lab_commands() {
   command_register(MENU_BASE_TECHNICIAN + 0,
                    [](frm_main& w, std::int32_t) { return main_tech_analog_adjust_command(w); });
   command_register(MENU_BASE_TECHNICIAN + 1,
                    [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ast_show); });
+  command_register(MENU_BASE_TECHNICIAN + 3, [](frm_main& w, std::int32_t) {
+    reset_flash(w);
+    return false;
+  });
+  command_register(MENU_BASE_TECHNICIAN + 5, [](frm_main& w, std::int32_t) {
+    edit_identity(w);
+    return false;
+  });
+  command_register(MENU_BASE_TECHNICIAN + 6, [](frm_main& w, std::int32_t) {
+    edit_rotor_shaft_number(w);
+    return false;
+  });
+  command_register(MENU_BASE_TECHNICIAN + 8, [](frm_main& w, std::int32_t) {
+    w.main_calibration_setup_dialog();
+    return false;
+  });
   command_register(MENU_BASE_TECHNICIAN + 9, MENU_BASE_TECHNICIAN + 11, [](frm_main& w, std::int32_t code) {
     static const char* const kLetters[] = {"A", "B", "C"};
     return main_adjustment_command(w, kLetters[code - (MENU_BASE_TECHNICIAN + 9)], true);
   });
   command_register(MENU_BASE_TECHNICIAN + 12,
                    [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_BOTH); });
+  command_register(MENU_BASE_TECHNICIAN + 13, MENU_BASE_TECHNICIAN + 14, [](frm_main&, std::int32_t code) {
+    tweak_span(code == MENU_BASE_TECHNICIAN + 13);
+    return false;
+  });
+  command_register(MENU_BASE_TECHNICIAN + 16, [](frm_main& w, std::int32_t) {
+    edit_misc_flags(w);
+    return false;
+  });
+  command_register(MENU_BASE_CAL_LAB + 0, MENU_BASE_CAL_LAB + 1, [](frm_main& w, std::int32_t code) {
+    temperature_compensation(w, code == MENU_BASE_CAL_LAB);
+    return false;
+  });
   command_register(MENU_BASE_CAL_LAB + 3,
                    [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_POS); });
   command_register(MENU_BASE_CAL_LAB + 4,
                    [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_NEG); });
+  command_register(MENU_BASE_CAL_LAB + 6, [](frm_main& w, std::int32_t) {
+    edit_identity(w);
+    return false;
+  });
+  command_register(MENU_BASE_CAL_LAB + 7, [](frm_main& w, std::int32_t) {
+    edit_rotor_shaft_number(w);
+    return false;
+  });
 }
 
 }  // namespace qor

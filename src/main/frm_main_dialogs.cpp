@@ -1,0 +1,411 @@
+// The parameter dialogs of the main window, over the multi-field input
+// dialog: read the values, ask, check, show the problems, ask again until the
+// values pass or the user cancels, then send.
+#include <QDateTime>
+#include <array>
+#include <cmath>
+
+#include "config/check_report.h"
+#include "config/checks.h"
+#include "link/constants.h"
+#include "link/inst_settings.h"
+#include "link/model_rules.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/tmi_record.h"
+#include "main/access.h"
+#include "main/frm_main.h"
+#include "main/settings_names.h"
+#include "shared/dialogs/gmb.h"
+#include "shared/dialogs/user_input.h"
+#include "shared/numfmt.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/timing.h"
+
+namespace qor {
+
+namespace ms = main_settings;
+
+namespace {
+
+constexpr double kWait = RS232_MIN_TIMEOUT;
+constexpr std::int16_t kTries = 3;
+const std::string kDelim = "`";
+const std::string kCrLf = "\r\n";
+
+bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
+
+std::int16_t error_box(const std::string& text, const std::string& buttons) {
+  return gmb_box(text, buttons, 0, "", "Courier New", 0, 8, 36);
+}
+
+std::string field(std::int16_t index) {
+  std::string value;
+  user_input_get_value(index, value);
+  return value;
+}
+
+// One field of the grouped form and the empty item that ends it. An empty
+// item ends a field where it stands, so an empty value or comment goes as a
+// blank, which the dialog trims away.
+std::string grouped_field(const std::string& label, const std::string& value, const std::string& comment) {
+  auto piece = [](const std::string& s) { return s.empty() ? std::string(" ") : s; };
+  return label + kDelim + piece(value) + kDelim + piece(comment) + kDelim + kDelim;
+}
+
+// The grouped form of these fields; the last one's end mark would make an empty field.
+bool ask_grouped(std::string list, const std::string& title) {
+  list.resize(list.size() - 2 * kDelim.size());
+  return user_input_grouped(kDelim, list, title);
+}
+
+std::string numeric_problem(std::int16_t index, const std::string& text) {
+  return user_input_get_label(index) + text + kCrLf;
+}
+
+}  // namespace
+
+void frm_main::main_adjustment_setup_dialog() {
+  static const std::array<const char*, 3> words = {"CEA", "CEB", "CEC"};
+  static const std::array<const char*, 3> names = {"Full Scale", "Positive Load Value",
+                                                   "Negative Load Value"};
+  const float d = get_f32("DS", kWait);
+  std::array<float, 3> read_value{};
+  std::array<bool, 3> was_read{};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    was_read[i] = get_f32_checked(words[i], kWait, read_value[i]);
+  const std::string unit = get_reply("UN", kWait);
+  if (d == 0) {
+    // every value is shown and sent scaled by the display scaling
+    error_box(
+        "The display scaling (\"DS\") reads 0:" + kCrLf + "the adjustment values cannot be shown or set.",
+        "OK");
+    main_refresh_unit_captions();
+    return;
+  }
+
+  std::string labels;
+  std::string values;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) {
+      labels += kDelim;
+      values += kDelim;
+    }
+    labels += std::string(names[i]) + " (" + unit + ")";
+    const std::string shown = general_text_single(d * read_value[i]);
+    values += i == 0 && !mode_is_tech() ? ")" + shown : shown;
+  }
+
+  if (user_input_lists(kDelim, labels, values, "Adjustment Setup", "")) {
+    for (;;) {
+      std::string problems;
+      for (std::int16_t i = 0; i < 3; ++i) {
+        const std::string v = field(i);
+        if (!is_numeric(v)) {
+          problems += numeric_problem(i, "must be numeric");
+        } else if (i < 2 && cdbl(v) < 0) {
+          problems += numeric_problem(i, " greater than 0");
+        } else if (i == 2 && cdbl(v) > 0) {
+          problems += numeric_problem(i, " less than 0");
+        }
+      }
+      if (problems.empty()) {
+        for (std::int16_t i = 0; i < 3; ++i) write(words[i] + general_text(cdbl(field(i)) / d));
+        break;
+      }
+      error_box(problems, "OK");
+      if (!user_input_show_again()) {
+        // a value whose read was given up is not known, so it is not sent back
+        for (std::size_t i = 0; i < words.size(); ++i)
+          if (was_read[i]) write(words[i] + general_text_single(read_value[i]));
+        break;
+      }
+    }
+  }
+  main_refresh_unit_captions();
+}
+
+void frm_main::main_analog_output_setup_dialog() {
+  static const std::array<const char*, 4> words = {"AVA", "AVB", "AFA", "AFB"};
+  // replies are microvolts and millihertz; the dialog shows volts and hertz
+  static const std::array<double, 4> factors = {0.000001, 0.000001, 0.001, 0.001};
+  std::array<std::string, 4> replies;
+  for (std::size_t i = 0; i < words.size(); ++i) replies[i] = get_reply(words[i], kWait);
+  const std::string cea = get_reply("CEA", kWait);
+  const float ds = get_f32("DS", kWait);
+  const std::string zero_text = "(0 " + get_reply("UN", kWait) + ")";
+  const std::string fs_text =
+      "(" + format_number(cdbl(cea) * ds, 7, -2, false, " ") + " " + get_reply("UN", kWait) + ")";
+
+  const std::string labels = "Volts Out At 0 " + zero_text + kDelim + "Volts Out At FS " + fs_text + kDelim +
+                             "Frequency at 0 " + zero_text + kDelim + "Frequency at FS " + fs_text;
+  std::string values;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) values += kDelim;
+    values += general_text(clng(val(replies[i])) * factors[i]);
+  }
+  if (!user_input_lists(kDelim, labels, values, "Analog Output Setup", "(V)`(V)`(Hz)`(Hz)")) return;
+
+  for (;;) {
+    std::string problems;
+    for (std::int16_t i = 0; i < 4; ++i)
+      if (!is_numeric(field(i))) problems += numeric_problem(i, " must be numeric");
+    if (!problems.empty()) {
+      error_box(problems, "OK");
+    } else {
+      const double v0 = cdbl(field(0));
+      const double vfs = cdbl(field(1));
+      const double f0 = cdbl(field(2));
+      const double ffs = cdbl(field(3));
+      const std::string ranges =
+          main_check_volts_out_range(v0, "0") + main_check_volts_out_range(vfs, "+FS") +
+          main_check_volts_out_range(2 * v0 - vfs, "-FS") + main_check_frequency_out_range(f0, "0") +
+          main_check_frequency_out_range(ffs, "+FS") + main_check_frequency_out_range(2 * f0 - ffs, "-FS");
+      const bool accepted =
+          ranges.empty() ||
+          error_box("Range Problems:" + kCrLf + ranges + kCrLf + "Is this what you want to do?", "Yes|No") ==
+              0;
+      if (accepted) {
+        for (std::int16_t i = 0; i < 4; ++i) write(words[i] + int_text(clng(cdbl(field(i)) / factors[i])));
+        return;
+      }
+    }
+    if (!user_input_show_again()) {
+      // only what the instrument actually answered goes back
+      for (std::size_t i = 0; i < words.size(); ++i)
+        if (is_numeric(replies[i])) write(words[i] + replies[i]);
+      return;
+    }
+  }
+}
+
+void frm_main::main_calibration_setup_dialog() {
+  std::string labels;
+  std::string values;
+  for (char letter = 'A'; letter <= 'E'; ++letter) {
+    const std::string ce = std::string("CE") + letter;
+    const std::string cf = std::string("CF") + letter;
+    if (letter != 'A') {
+      labels += kDelim;
+      values += kDelim;
+    }
+    labels += ce + kDelim + cf;
+    values += get_reply(ce, kWait) + kDelim + int_text(get_si32(cf, kWait));
+  }
+  const std::string unit = tmi_model_unit(get_reply("MD", kWait));
+  const std::string comments =
+      "Full Scale(" + unit + ")`Zero (mRRC)`+Load (" + unit + ")`+Reading (mRRC) 39893808`-Load (" + unit +
+      ")`-Reading (mRRC) -39893808`+Shunt (" + unit + ")`+SReading (mRRC) 117177784`-Shunt (" + unit +
+      ")`-SReading (mRRC) -117177784";
+  if (!user_input_lists(kDelim, labels, values, "Calibration", comments)) return;
+  for (;;) {
+    std::string problems;
+    for (std::int16_t i = 0; i < 10; ++i)
+      if (!is_numeric(field(i))) problems += numeric_problem(i, " must be numeric");
+    if (problems.empty()) {
+      for (std::int16_t i = 0; i < 10; ++i) write(user_input_get_label(i) + field(i));
+      return;
+    }
+    error_box(problems, "OK");
+    if (!user_input_show_again()) return;
+  }
+}
+
+void frm_main::main_edit_torque_limits() {
+  const std::string list = grouped_field("High Limit", general_text_single(torque_high_limit), "") +
+                           grouped_field("Lower Limit", general_text_single(torque_low_limit), "");
+  if (!ask_grouped(list, "Torque Limits")) return;
+  while (!is_numeric(field(0)) || !is_numeric(field(1))) {
+    error_box("Input needs to be numeric!", "OK");
+    if (!user_input_show_again()) return;
+  }
+  torque_high_limit = static_cast<float>(cdbl(field(0)));
+  torque_low_limit = static_cast<float>(cdbl(field(1)));
+  tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS,
+                        general_text_single(torque_low_limit) + "," + general_text_single(torque_high_limit));
+}
+
+namespace {
+
+struct InfoRow {
+  const char* label;
+  const char* query;
+  const char* comment;
+  double firmware_above;  // shown only when the main firmware is above this; -1 always
+};
+
+const std::array<InfoRow, 10> kInfoRows = {{
+    {"Model Number", "MD", "Example:\r\n   VEMQ50505V(3-7)", -1},
+    {"Serial Number", "SN", "for stock units\r\n   use Shaft SN", -1},
+    {"Customer Name", "CN", "if no customer\r\n   type \"Stock\"", -1},
+    {"Work Order Number", "WO", "Example:\r\n   VA000001", -1},
+    {"FullScale Counts", "FS", "Example:\r\n   20000", -1},
+    {"Shaft Number", "SH", "Example:\r\n   22000", -1},
+    {"Shunt Scaling", "SS", "Example:(Don't change from 1.000!)\r\n   1.0000", 106},
+    {"Analog Ouput Scaling A", "AOA", "Example:(Don't change from 1.000!)\r\n   1.000", 116},
+    {"Analog Ouput Scaling B", "AOB", "Example:\r\n   0.200", 116},
+    {"Analog Ouput Scaling C", "AOC", "Example:\r\n   0.100", 116},
+}};
+
+std::size_t info_rows_shown() {
+  std::size_t n = 0;
+  for (const InfoRow& r : kInfoRows)
+    if (r.firmware_above < 0 || tmi_firmware_above(r.firmware_above)) ++n;
+  return n;
+}
+
+std::string torquemeter_information_problems(std::size_t rows) {
+  std::string problems;
+  const std::string fs = field(4);
+  if (!is_numeric(fs)) {
+    problems += numeric_problem(4, " must be numeric");
+  } else if (cdbl(fs) < 1000 || cdbl(fs) > 32766) {
+    problems += numeric_problem(4, " must be between 1000 and 32766");
+  }
+  const std::string sh = field(5);
+  if (!is_numeric(sh)) {
+    problems += numeric_problem(5, " must be numeric");
+  } else if (cdbl(sh) > 1000000) {
+    problems += numeric_problem(5, " must be less than 1000000");
+  }
+  double capacity = 0;
+  double unit_factor = 0;
+  std::string unit_name;
+  const std::int32_t at = tmi_model_capacity(field(0), capacity, unit_factor, unit_name);
+  if (at != 0) {
+    problems += numeric_problem(0, " should be something like \"50507V(1-3)\"");
+    problems += "   (problem at character " + int_text(at) + ")" + kCrLf;
+  }
+  for (std::size_t i = 6; i < rows; ++i) {
+    const auto index = static_cast<std::int16_t>(i);
+    const std::string v = field(index);
+    if (!is_numeric(v)) {
+      problems += numeric_problem(index, " must be numeric");
+    } else if (std::fabs(cdbl(v)) >= 2) {
+      problems += numeric_problem(index, " should be less than 2.0");
+    }
+  }
+  return problems;
+}
+
+}  // namespace
+
+bool frm_main::main_edit_torquemeter_information() {
+  const std::size_t rows = info_rows_shown();
+  std::string list;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const InfoRow& r = kInfoRows[i];
+    list += grouped_field(r.label, get_reply(r.query, kWait), r.comment);
+  }
+  if (!ask_grouped(list, "Torquemeter Information")) return false;
+  if (static_cast<std::size_t>(user_input_count()) != rows) {
+    // a reply holding the list's delimiter would move every later value to the wrong parameter
+    error_box("The instrument's identity replies could not be shown field by field;" + kCrLf +
+                  "nothing is changed.",
+              "OK");
+    return false;
+  }
+  for (;;) {
+    const std::string problems = torquemeter_information_problems(rows);
+    if (problems.empty()) {
+      std::int16_t hash_field = -1;
+      for (std::int16_t i = 0; i < 4 && hash_field < 0; ++i)
+        if (field(i).find('#') != std::string::npos) hash_field = i;
+      if (hash_field < 0) return true;
+      if (error_box(user_input_get_label(hash_field) + " has a \"#\" in it which might cause " +
+                        "problems for the configuration files." + kCrLf + "Proceed anyway?",
+                    "Yes|?!No") == 0) {
+        return true;
+      }
+    } else {
+      error_box(problems, "OK");
+    }
+    if (!user_input_show_again()) return false;
+  }
+}
+
+std::string frm_main::main_write_torquemeter_information() {
+  static const std::array<const char*, 5> identity = {"SN==", "CN==", "WO==", "FS==", "SH=="};
+  for (std::size_t i = 0; i < identity.size(); ++i)
+    write(identity[i] + field(static_cast<std::int16_t>(i + 1)));
+  if (tmi_firmware_above(106)) write("SS" + field(6));
+  if (tmi_firmware_above(116)) {
+    write("AOA" + field(7));
+    write("AOB" + field(8));
+    write("AOC" + field(9));
+  }
+  const std::string model = field(0);
+  write("MD==" + model);
+  return model;
+}
+
+bool frm_main::main_edit_zero_temp_compensation() {
+  const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
+  const std::string list =
+      grouped_field("Ambient Temperature", general_text(get_si32("TCA", kWait) * 0.1), sym_degf()) +
+      grouped_field("Elevated Temperature", general_text(get_si32("TCC", kWait) * 0.1), sym_degf()) +
+      grouped_field("Elevated Reading", general_text(get_si32("TCD", kWait) * 0.1 * uvpv_per_raw),
+                    sym_uvpv());
+  const std::string title =
+      "TC-" + tmi_get_text(TMI_UID) + "  " + datetime_text(QDateTime::currentDateTime(), "T");
+  if (!ask_grouped(list, title)) return false;
+  struct Range {
+    double low, high;
+    std::string unit;
+  };
+  const std::array<Range, 3> ranges = {{{67, 90, sym_degf()}, {170, 180, sym_degf()}, {-10, 10, sym_uvpv()}}};
+  for (;;) {
+    std::int16_t bad = -1;
+    for (std::int16_t i = 0; i < 3 && bad < 0; ++i)
+      if (!is_numeric(field(i))) bad = i;
+    if (bad >= 0) {
+      if (error_box(user_input_get_label(bad) + " must be numeric!", "Cancel|Reenter Data") != 1)
+        return false;
+    } else {
+      chk_reset();
+      for (std::int16_t i = 0; i < 3; ++i) {
+        const Range& r = ranges[static_cast<std::size_t>(i)];
+        chk_range(cdbl(field(i)), r.low, r.high, user_input_get_label(i), r.unit, false, "");
+      }
+      const std::string failed = chk_fail_text();
+      if (failed.empty()) return true;
+      if (error_box(failed + kCrLf + "Continue Anyway?", "Yes|No") == 0) return true;
+    }
+    if (!user_input_show_again()) return false;
+  }
+}
+
+bool frm_main::main_write_zero_temp_compensation() {
+  const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
+  if (uvpv_per_raw == 0) {
+    error_box("The instrument's uV/V per raw count is 0:" + kCrLf +
+                  "the temperature compensation cannot be converted and was not written.",
+              "OK");
+    return false;
+  }
+  // temperatures in tenths of a degree F, the reading in raw counts over ten
+  write("TCA" + int_text(clng(cdbl(field(0)) / 0.1)));
+  write("TCB0");
+  write("TCC" + int_text(clng(cdbl(field(1)) / 0.1)));
+  write("TCD" + int_text(clng(qor::round(cdbl(field(2)) / 0.1 / uvpv_per_raw))));
+  return true;
+}
+
+bool frm_main::main_edit_span_temp_compensation() {
+  const std::string list =
+      grouped_field("Slope", general_text(get_si32("TCE", kWait) * 0.000001), "/" + sym_degf());
+  if (!ask_grouped(list, "Temperature Span Compensation")) return false;
+  while (!is_numeric(field(0))) {
+    if (error_box(field(0) + " must be numeric!", "Cancel|Reenter Data") != 1) return false;
+    if (!user_input_show_again()) return false;
+  }
+  return true;
+}
+
+void frm_main::main_write_span_temp_compensation() {
+  // the slope goes in parts per million per degree F
+  write("TCE" + int_text(clng(cdbl(field(0)) * 1000000)));
+}
+
+}  // namespace qor
