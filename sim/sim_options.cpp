@@ -174,8 +174,8 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.profile = v;
     } else if (a == "--plant") {
       bool known = false;
-      for (const auto* names : {&profile_fault_names(), &lut_profile_fault_names(), &ospir_profile_fault_names(),
-                                &family_fault_names(out.instrument.family)})
+      for (const auto* names : {&profile_fault_names(), &lut_profile_fault_names(),
+                                &ospir_profile_fault_names(), &family_fault_names(out.instrument.family)})
         known = known || std::find(names->begin(), names->end(), v) != names->end();
       if (!known) return fail("unknown fault to plant: " + v);
       out.instrument.profile_faults.push_back(v);

@@ -40,11 +40,8 @@ struct FamilyCheckRow {
 
 // One row per family with a check of its own.
 const FamilyCheckRow kFamilyChecks[] = {
-    {TM_TYPE_AXO, tcc_check_axo},
-    {TM_TYPE_LUT, tcc_check_lut},
-    {TM_TYPE_OSPIR, tcc_check_ospir},
-    {TM_TYPE_FELK, tcc_check_felk},
-    {TM_TYPE_RUVO, tcc_check_ruvo},
+    {TM_TYPE_AXO, tcc_check_axo},   {TM_TYPE_LUT, tcc_check_lut},   {TM_TYPE_OSPIR, tcc_check_ospir},
+    {TM_TYPE_FELK, tcc_check_felk}, {TM_TYPE_RUVO, tcc_check_ruvo},
 };
 
 std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }

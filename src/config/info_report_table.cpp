@@ -4,9 +4,9 @@
 #include "config/axo_report.h"
 #include "config/felk_report.h"
 #include "config/info_report.h"
+#include "config/k95_report.h"
 #include "config/lut_report.h"
 #include "config/ospir_report.h"
-#include "config/k95_report.h"
 #include "config/ruvo_report.h"
 #include "link/families.h"
 
