@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <set>
 
 #include "link/rs232.h"
@@ -44,13 +43,6 @@ std::vector<std::int32_t> menu_item_codes() {
   return codes;
 }
 
-// Rows that this part of the window owns; the other menu rows come with
-// their own commands and are listed below until they are there.
-const std::set<std::int32_t> kOwnRows = {
-    500, 501, 503, 505, 506, 508, 510, 511,  600,  602,  603,  604,  605,  606,  607,  608,  611,
-    613, 700, 701, 803, 805, 806, 808, 809,  810,  811,  812,  813,  814,  816,  900,  901,  909,
-    910, 912, 916, 917, 913, 918, 919, 1002, 1003, 1005, 1006, 1100, 1101, 1103, 1104, 1106, 1107};
-
 class CommandTableTest : public test::LoopFixture {
  protected:
   void SetUp() override {
@@ -63,16 +55,7 @@ class CommandTableTest : public test::LoopFixture {
 };
 
 TEST_F(CommandTableTest, EveryMenuItemHasARow) {
-  std::string without;
-  for (const std::int32_t code : menu_item_codes()) {
-    const bool has_row = command_find(code) != nullptr;
-    if (kOwnRows.count(code) != 0) {
-      EXPECT_TRUE(has_row) << code;
-    }
-    if (!has_row) without += " " + std::to_string(code);
-  }
-  // the rows still to come are listed, not failed, until every command is there
-  if (!without.empty()) std::cout << "menu codes without a row:" << without << "\n";
+  for (const std::int32_t code : menu_item_codes()) EXPECT_NE(command_find(code), nullptr) << code;
 }
 
 PromptAnswer press(int button) {
