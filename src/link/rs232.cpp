@@ -21,6 +21,7 @@ bool g_rs232_exit_flag = false;
 // A command went out and the exit flag ended its wait before the reply: that
 // reply is still coming and must not be read as the reply of the next command.
 bool g_rs232_reply_owed = false;
+std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange was given up after a close request
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
@@ -75,7 +76,16 @@ void discard_owed_reply() {
   }
 }
 
+// The text as the user may see it: a hidden command word replaced.
+std::string shown(std::string text) {
+  if (g_rs232_hidden_command.empty()) return text;
+  return str_replace(text, g_rs232_hidden_command, "(not shown)");
+}
+
 }  // namespace
+
+Rs232HiddenCommand::Rs232HiddenCommand(std::string word) { g_rs232_hidden_command = std::move(word); }
+Rs232HiddenCommand::~Rs232HiddenCommand() { g_rs232_hidden_command.clear(); }
 
 bool rs232_is_open(platform::SerialPort& port) { return port.is_open(); }
 
@@ -276,7 +286,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     if (window.alive()) {
       if (saved_title.empty()) saved_title = trim(left(window.title(), 128));
       if (!saved_title.empty()) {
-        window.set_title("No replie to \"" + command + "\"  Recieved \"" + buffer + "\"");
+        window.set_title(shown("No replie to \"" + command + "\"  Recieved \"" + buffer + "\""));
         platform::flash_active_window();
       }
     }
@@ -317,7 +327,7 @@ std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::st
     const bool vowel = std::string("aeiou").find(expecting[0]) != std::string::npos;
     text += std::string("   Expecting ") + (vowel ? "an" : "a") + " " + expecting + ".\r\n";
   }
-  const std::int32_t pressed = gmb_ask_plain(text, "Abort|Retry|Skip");
+  const std::int32_t pressed = gmb_ask_plain(shown(text), "Abort|Retry|Skip");
   if (pressed == 0) platform::end_program_now(0);
   // ended by a close request: Skip, the way out that sends nothing
   if (pressed < 0 && platform::leave_requested()) return 2;

@@ -56,6 +56,16 @@ void rs232_bind(platform::SerialPort& port, const std::string& id);
 // The bound port (null before the first bind).
 platform::SerialPort* rs232_port();
 
+// While one lives, the command word it names is sent as it is but shown as
+// "(not shown)" in the failure dialog and the title notice (a secret word).
+class Rs232HiddenCommand {
+ public:
+  explicit Rs232HiddenCommand(std::string word);
+  ~Rs232HiddenCommand();
+  Rs232HiddenCommand(const Rs232HiddenCommand&) = delete;
+  Rs232HiddenCommand& operator=(const Rs232HiddenCommand&) = delete;
+};
+
 // Link operations on the bound port.
 void rs232_set_id(const std::string& id);
 std::string rs232_get_id_prefix();

@@ -43,7 +43,10 @@ void reset_flash(frm_main& w) {
     return;
   }
   if (gmb_box("Are you sure you want to reset flash???", "No/Cancel|Yes, Reset Flash") != 1) return;
-  write(word);
+  {
+    const Rs232HiddenCommand hidden(word);
+    write(word);
+  }
   rs232_set_id("A");
   gmb_box("Please power-cycle the torquemeter", "OK");
   w.main_refresh_filter_overload_unit();

@@ -190,6 +190,30 @@ TEST_F(LinkTest, NoReplyAsksEveryThirdPassAndSkipGivesEmptyText) {
   EXPECT_EQ(commands().size(), 9u);
 }
 
+TEST_F(LinkTest, HiddenCommandWordIsSentButNeverShown) {
+  sim->set_faults(silent());
+  QWidget window;
+  window.setWindowTitle("AXO main");
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  std::string title_during;
+  PromptScript script;
+  script.on_ask([&](const platform::Prompt&) { title_during = window.windowTitle().toStdString(); });
+  platform::PromptAnswer skip;
+  skip.button = 2;
+  script.expect(platform::PromptKind::message_box, "   Sent    :\"A(not shown)\"", skip);
+  {
+    const Rs232HiddenCommand hidden("@@SECRET42");
+    EXPECT_EQ(get_reply("@@SECRET42", RS232_MIN_TIMEOUT), "");
+  }
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].text.find("SECRET42"), std::string::npos);
+  EXPECT_EQ(title_during.find("SECRET42"), std::string::npos) << title_during;
+  EXPECT_NE(title_during.find("(not shown)"), std::string::npos) << title_during;
+  EXPECT_EQ(commands().front(), "A@@SECRET42");
+}
+
 TEST_F(LinkTest, TitleShowsTheNoticeWhileTheDialogIsUp) {
   sim->set_faults(silent());
   QWidget window;

@@ -167,6 +167,8 @@ TEST_P(EveryFamily, FoundIdentifiedSampledLoggedAndConfigured) {
   // loaded as the File menu's open command does; the LUT and OSPIR files name
   // no model in their header lines, so the load asks first
   if (c.family == sim::Family::lut || c.family == sim::Family::ospir) script.press("Problem loading", 1);
+  // a LUT file holds its stator board's output calibration: it is kept back
+  if (c.family == sim::Family::lut) script.press("specific to each LUT stator board", 0);
   const int commits = sim.commit_count();
   EXPECT_GT(tmi_load_config_file(path, true), 0);
   EXPECT_EQ(sim.get(c.changed), kept);
