@@ -33,20 +33,8 @@ constexpr int kPlusOneVolt = 15;
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_ana_step w;
-  const platform::OpenModal open([&w] { w.btn_exit_click(); });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(AST_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered =
+    proc_register_window<frm_ana_step>(AST_WINDOW_NAME, [](frm_ana_step& w) { w.btn_exit_click(); });
 
 }  // namespace
 

@@ -33,22 +33,9 @@ std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 // The other part of a point's code: the converter value for a tweak, the tweak for a converter value.
 std::string other_prefix(const std::string& prefix) { return prefix == "AC" ? "AD" : "AC"; }
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_anaout_cal w;
-  const platform::OpenModal open([&w] {
-    if (w.aoc_state != 80) w.aoc_state = 60;
-  });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(AOC_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered = proc_register_window<frm_anaout_cal>(AOC_WINDOW_NAME, [](frm_anaout_cal& w) {
+  if (w.aoc_state != 80) w.aoc_state = 60;
+});
 
 }  // namespace
 

@@ -29,20 +29,7 @@ constexpr int kPlainActions = 10;  // further actions only on dual-range models
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_ia w;
-  const platform::OpenModal open([&w] { w.btn_ok_click(); });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(IA_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered = proc_register_window<frm_ia>(IA_WINDOW_NAME, [](frm_ia& w) { w.btn_ok_click(); });
 
 }  // namespace
 

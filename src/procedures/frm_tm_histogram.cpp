@@ -31,20 +31,8 @@ namespace {
 constexpr int kRefreshEvery = 50;
 constexpr std::int32_t kResetEvery = 2000;
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_tm_histogram w;
-  const platform::OpenModal open([&w] { w.stop_flag = 1; });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(HIST_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered =
+    proc_register_window<frm_tm_histogram>(HIST_WINDOW_NAME, [](frm_tm_histogram& w) { w.stop_flag = 1; });
 
 }  // namespace
 

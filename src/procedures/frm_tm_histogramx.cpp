@@ -28,20 +28,8 @@
 namespace qor {
 namespace {
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_tm_histogramx w;
-  const platform::OpenModal open([&w] { w.stop_flag = 1; });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(HISTX_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered =
+    proc_register_window<frm_tm_histogramx>(HISTX_WINDOW_NAME, [](frm_tm_histogramx& w) { w.stop_flag = 1; });
 
 }  // namespace
 

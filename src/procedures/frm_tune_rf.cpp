@@ -41,20 +41,8 @@ std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 
 std::string mhz(double hz) { return format_pattern(hz / 1e6, "0.00"); }
 
-platform::PromptAnswer real_window(const platform::Prompt&) {
-  frm_tune_rf w;
-  const platform::OpenModal open([&w] { w.cancel_flag = 1; });
-  w.form_load();
-  w.exec();
-  platform::PromptAnswer a;
-  a.accepted = true;
-  return a;
-}
-
-const bool registered = [] {
-  platform::set_real_window(TUNE_WINDOW_NAME, real_window);
-  return true;
-}();
+const bool registered =
+    proc_register_window<frm_tune_rf>(TUNE_WINDOW_NAME, [](frm_tune_rf& w) { w.cancel_flag = 1; });
 
 // A vertical line drawn as dashes of `on` pixels with gaps of `off` pixels
 // (a dash-dot line when dot is set).

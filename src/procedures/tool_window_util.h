@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/open_modals.h"
+#include "platform/prompts.h"
+
 namespace qor {
 
 // Window, button and base colours of the control; -1 gives back the style's own.
@@ -18,5 +21,21 @@ void proc_set_caption(QWidget* control, const std::string& text);
 std::string proc_caption_of(const QWidget* control);
 // Asks the modal window of the form through the prompts seam (kind window).
 void proc_show_form(const std::string& form);
+
+// Registers the real window of the form: it loads, then runs its own event
+// loop; leaving the program meanwhile ends it through way_out.
+template <class Form>
+bool proc_register_window(const char* name, void (*way_out)(Form&)) {
+  platform::set_real_window(name, [way_out](const platform::Prompt&) {
+    Form w;
+    const platform::OpenModal open([&w, way_out] { way_out(w); });
+    w.form_load();
+    w.exec();
+    platform::PromptAnswer a;
+    a.accepted = true;
+    return a;
+  });
+  return true;
+}
 
 }  // namespace qor
