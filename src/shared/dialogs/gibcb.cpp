@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 #include "shared/dialogs/frm_gibcb.h"
+#include "shared/dialogs/pending_call.h"
 #include "shared/text.h"
 
 namespace qor {
@@ -136,16 +137,7 @@ std::int16_t gibcb_box(std::string& cb_pipe_joined_text, std::int32_t& cb_return
   p.font = font_name;
 
   const Call call{cb_pipe_joined_text, cb_return, window_title, font_name, disabled_mask, pipe_joined_button};
-  const Call* outer = s.pending;
-  s.pending = &call;
-  platform::PromptAnswer a;
-  try {
-    a = platform::ask(p);
-  } catch (...) {
-    s.pending = outer;
-    throw;
-  }
-  s.pending = outer;
+  const platform::PromptAnswer a = ask_with_pending_call(s.pending, call, p);
 
   // whatever answered, a disabled setting keeps its initial state
   const auto disabled = static_cast<std::uint32_t>(disabled_mask);

@@ -6,6 +6,7 @@
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "shared/dialogs/frm_gib.h"
+#include "shared/dialogs/pending_call.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
 #include "shared/timing.h"
@@ -335,16 +336,7 @@ std::int16_t gmb_box(std::string& prompt_text, std::string& pipe_delimited_butto
   p.min_font = min_font_size;
   p.max_font = max_font_size;
 
-  const Call* outer = s.pending;
-  s.pending = &call;
-  platform::PromptAnswer a;
-  try {
-    a = platform::ask(p);
-  } catch (...) {
-    s.pending = outer;
-    throw;
-  }
-  s.pending = outer;
+  const platform::PromptAnswer a = ask_with_pending_call(s.pending, call, p);
   if (window_style & gmb_modeless) return -1;
   return static_cast<std::int16_t>(a.button);
 }
