@@ -9,22 +9,15 @@
 #include "config_sim_fixture.h"
 #include "link/tmi_record.h"
 #include "platform/environment.h"
+#include "support/isolated_home.h"
 #include "support/prompt_script.h"
 
 namespace qor::test {
 
 class CalibrationSimTest : public ConfigSimTest {
  protected:
-  void SetUp() override {
-    for (const char* v : {"HOME", "TMP", "TEMP", "TMPDIR", "TEMPDIR", "XDG_DOCUMENTS_DIR"})
-      saved_.emplace_back(v, platform::env_var(v));
-    platform::set_env_var("HOME", home_.path());
-    for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR", "XDG_DOCUMENTS_DIR"})
-      platform::set_env_var(v, "");
-  }
   void TearDown() override {
     ConfigSimTest::TearDown();
-    for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
     tmi_reset_table();
   }
   // Commands that carry a value after one of the given names ("CFA123" for "CFA").
@@ -38,8 +31,7 @@ class CalibrationSimTest : public ConfigSimTest {
         }
     return out;
   }
-  TempDir home_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  IsolatedHome home_;
 };
 
 }  // namespace qor::test

@@ -21,6 +21,7 @@
 #include "platform/serial_port.h"
 #include "shared/stats.h"
 #include "sim/pty_server.h"
+#include "support/isolated_home.h"
 #include "support/prompt_script.h"
 #include "support/sim_port.h"
 
@@ -50,17 +51,9 @@ const Case kCases[] = {
 // a fresh temporary home.
 class FamilyExchanges : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tmi_reset_table();
-    for (const char* v : {"HOME", "TMP", "TEMP", "TMPDIR", "TEMPDIR", "XDG_DOCUMENTS_DIR"})
-      saved_.emplace_back(v, platform::env_var(v));
-    platform::set_env_var("HOME", home_.path());
-    for (const char* v : {"TMP", "TEMP", "TMPDIR", "TEMPDIR", "XDG_DOCUMENTS_DIR"})
-      platform::set_env_var(v, "");
-  }
+  void SetUp() override { tmi_reset_table(); }
   void TearDown() override {
     port_.close();
-    for (const auto& [name, value] : saved_) platform::set_env_var(name, value);
     tmi_reset_table();
   }
   void start(const Case& c, double level_lbfin = 0, sim::NoiseLevel noise = sim::NoiseLevel::low) {
@@ -94,8 +87,7 @@ class FamilyExchanges : public ::testing::Test {
 
   std::unique_ptr<test::SimPort> sim_;
   platform::SerialPort port_;
-  test::TempDir home_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  test::IsolatedHome home_;
 };
 
 TEST_F(FamilyExchanges, DataWordsAndTemperatureReadThroughTheRecord) {
