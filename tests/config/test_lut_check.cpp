@@ -8,6 +8,7 @@
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "config/family_sim_fixture.h"
+#include "link/tmi_record.h"
 #include "support/golden.h"
 
 namespace qor {
@@ -42,6 +43,18 @@ TEST_F(LutCheck, WellMadeInstrumentFailsNothing) {
   start_made();
   check_lists();
   EXPECT_EQ(chk_fail_text(), "");
+}
+
+// A model written with its leading "VEMQ" keeps the rotor temperature range of its
+// code: the adjustment temperatures of 77 degrees F still lie inside 67 to 85.
+TEST_F(LutCheck, VemqModelKeepsItsTemperatureRange) {
+  start_made();
+  const std::string plain = check_lists();
+  start_made({"vemq-model"});
+  EXPECT_EQ(tmi_get_text(TMI_MODEL), "VEMQ24155V(1-4)");
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MIN), 67);
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MAX), 85);
+  EXPECT_EQ(check_lists(), plain);
 }
 
 TEST_F(LutCheck, ChannelCountChoosesSectionsAndOutputSetups) {
