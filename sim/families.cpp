@@ -99,8 +99,8 @@ void Instrument::load_family_defaults() {
               {"CB", "1073741824"},    {"CC", "1073741824"},   {"CG", "1"},     {"RA", "0"}};
       break;
     case Family::k95:
-      // "@A": the zero reading is the signed 16-bit hexadecimal number at characters 16 to 19.
-      nvm_ = {{"ID", id},           {"UN1", "lbf-in"}, {"FS1", "5000"}, {"@A", "000000000000000FFF600000"},
+      // "@A": plus and minus scaling (singles 1.0) and the zero offset (16 bits, -10).
+      nvm_ = {{"ID", id},           {"UN1", "lbf-in"}, {"FS1", "5000"}, {"@A", "3F8000003F800000FFF6"},
               {"SC1", "0.01,0.01"}, {"FL1", "05"}};
       break;
     case Family::k95p:

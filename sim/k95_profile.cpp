@@ -36,11 +36,13 @@ void Instrument::load_k95_profile() {
   image += std::string(2 * 20 - image.size(), 'F');
   image += output_record(-0.0008f, -11, 5.0f, 16000, -5.0f, -16000, 0);
   image += std::string(2 * 64 - image.size(), 'F');
+  const std::string channel1 = profile_hex_single(0.25f) + profile_hex_single(0.2503f) + profile_hex16(-10);
   const std::pair<const char*, std::string> made[] = {
       {"TY1", "DCVA"},
       {"TY2", "CALC"},
       {"TY3", "NONE"},
-      {"@A1", profile_hex_single(0.25f) + profile_hex_single(0.2503f) + profile_hex16(-10)},
+      {"@A", channel1},  // without a channel number: channel 1
+      {"@A1", channel1},
       {"@A2", profile_hex_single(1.0f) + profile_hex_single(1.0f) + profile_hex16(0)},
       {"@A3", profile_hex_single(0.0f) + profile_hex_single(0.0f) + profile_hex16(0)},
       {"CF1", "00000005"},

@@ -26,8 +26,9 @@ std::string letter(int i) { return std::string(1, static_cast<char>('A' + i)); }
 
 const std::vector<std::string>& lut_profile_fault_names() {
   // "default-shunt": the shunt spans as shipped; "io-changed": I/O line 1 set to
-  // no function and the low limit of line 2 moved.
-  static const std::vector<std::string> names = {"default-shunt", "io-changed"};
+  // no function and the low limit of line 2 moved; "vemq-model": the same model
+  // number written with its leading "VEMQ".
+  static const std::vector<std::string> names = {"default-shunt", "io-changed", "vemq-model"};
   return names;
 }
 
@@ -141,6 +142,8 @@ bool Instrument::plant_lut_fault(const std::string& name) {
   } else if (name == "io-changed") {
     store("IOA", "0");
     store("ILD", "-1");
+  } else if (name == "vemq-model") {
+    store("UIA", "VEMQ" + get("UIA"));
   } else {
     return false;
   }

@@ -14,6 +14,7 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
+#include "shared/convconst.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -35,8 +36,7 @@ const OspirFsClass* ospir_fs_classes() { return kOspirFsClasses; }
 namespace {
 
 constexpr double k_t = RS232_MIN_TIMEOUT;
-constexpr double kGainScale = 1.073741824e13;         // 10000 x 2^30
-constexpr double kUvpvPerAd = 0.0007698563160259098;  // the family's A/D count
+constexpr double kGainScale = 1.073741824e13;  // 10000 x 2^30
 constexpr double kVoltsPerDacGain = 4.477725745991549e-6;
 constexpr double kDacZero = 32971.63921495897;  // DAC counts at 0 V
 constexpr double kDacPerVolt = 2129.818507218709;
@@ -102,7 +102,7 @@ void gain_rows(const OspirValues& v) {
   const auto& c = v.c;
   const std::string ad_gain = kAdGain, dac_gain = kDacGain;
   if (c[0] == 0) chk_fail("A/D Zero default (" + int_text(0) + " " + "RRC" + ")");
-  chk_symmetric(c[0] * kUvpvPerAd, 500, "A/D Zero", sym_uvpv(), "");
+  chk_symmetric(c[0] * TM_OSPIR_UVPV_PER_A2D, 500, "A/D Zero", sym_uvpv(), "");
   chk_int_changed(c[1], 4133135, "Positive A/D Gain", ad_gain);
   chk_result_values(c[1] > 0, "Positive A/D Gain $ " + ad_gain + "$|>|<| 0", int_text(c[1]));
   chk_int_changed(c[2], 4133135, "Negative A/D Gain", ad_gain);
@@ -131,7 +131,7 @@ void compensation_rows(const OspirValues& v) {
   chk_range(tempc2tempf(tmi_temp_counts_to_c(c[7])), tmi_get_number(TMI_TEMPF_MIN),
             tmi_get_number(TMI_TEMPF_MAX), "Temperature During Zero", sym_degf(), false, "");
   // one zero-compensation count in uV/V per degree F
-  const double zero_tc = kUvpvPerAd * 56 / 1485;
+  const double zero_tc = TM_OSPIR_UVPV_PER_A2D * 56 / 1485;
   if (c[8] != 0)
     chk_symmetric(c[8] * zero_tc, 0.1, "Zero TC", uvpv_per_degf, "");
   else
@@ -155,8 +155,8 @@ void shunt_rows(const OspirValues& v, const std::string& customer) {
       chk_fail(std::string(labels[i]) + " NOT checked: " + gain_name(side) + " is 0");
       continue;
     }
-    chk_ratio(shift * kUvpvPerAd, std::fabs(v.actual[side]) * sign(shift), 2e-6, labels[i], sym_uvpv(),
-              refs[i], true);
+    chk_ratio(shift * TM_OSPIR_UVPV_PER_A2D, std::fabs(v.actual[side]) * sign(shift), 2e-6, labels[i],
+              sym_uvpv(), refs[i], true);
   }
   const double gain[2] = {static_cast<double>(c[1]), static_cast<double>(c[2])};
   chk_asymmetry(-(gain[k] * c[11]), gain[1 - k] * c[12], 1e-6, "+/- Shunt", "FS/FS");

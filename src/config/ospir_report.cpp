@@ -10,6 +10,7 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
+#include "shared/convconst.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -23,7 +24,6 @@ constexpr double kDefaultTimeout = -149;  // the link's minimum wait
 const char* const kCrLf = "\r\n";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kGainScale = 1.073741824e13;  // 10000 x 2^30
-constexpr double kUvpvPerAd = 0.0007698563160259098;
 constexpr double kAdPerUvpv = 1298.9436849230767;
 constexpr double kVoltsPerDacGain = 4.477725745991549e-6;
 constexpr double kDacPerVolt = 2129.818507218709;
@@ -120,7 +120,8 @@ std::string tvc_report_ospir(std::int16_t& flags) {
   text += tvc_ospir_const_line("Temp@Zero", "CH", t[7], "TA/D / 2^16") + "(" +
           tvc_n(tempc2tempf(tmi_temp_counts_to_c(constant(t[7]))), 6, 2) + " degF)" + kCrLf;
   text += tvc_ospir_const_line("TC Zero", "CI", t[8], "A2D / TA/D / 2^12") + "(" +
-          tvc_n(constant(t[8]) * kUvpvPerAd * 56 / 1485, 11, 7) + sym_uvpv_sp() + " / degF)" + kCrLf;
+          tvc_n(constant(t[8]) * TM_OSPIR_UVPV_PER_A2D * 56 / 1485, 11, 7) + sym_uvpv_sp() + " / degF)" +
+          kCrLf;
   text += tvc_ospir_const_line("TC Span", "CJ", t[9], "") + kCrLf;
   text += tvc_ospir_const_line("Full Scale", "CK", t[10], "lbf-in");
   if (o != 0) text += "(" + tvc_num11(constant(t[10]) / o) + " lbf-in/" + sym_uvpv() + ")";

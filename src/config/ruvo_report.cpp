@@ -25,7 +25,6 @@ namespace {
 constexpr double kDefaultTimeout = -149;
 const char* const kCrLf = "\r\n";
 constexpr double kTicksPerSecond = 6e7;
-constexpr double kHzPerUvpv = 3.3400133600534403;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int32_t kDacDefault[5] = {19838, 9918, 0, -9918, -19838};
 // The table runs 12 columns for exact steps; more only from rounding.
@@ -65,10 +64,10 @@ std::string frequency_line(int k, const Values& v, double fzero, double fs, doub
     line += " = " + fmt(f, 9, 3) + " Hz";
     if (k == 0) {
       line += " (" + fmt(tmc_ruvo_rotor_freq_to_uVpV(f), 9, 3) + sym_uvpv_sp() + " unbalance)" +
-              fmt(kHzPerUvpv, 19, 5) + "Hz/" + sym_uvpv_sp();
+              fmt(TM_RUVO_Hz_PER_UVPV, 19, 5) + "Hz/" + sym_uvpv_sp();
     } else {
       const double h = (f - fzero) * fs / std::fabs(k == 1 ? ccc : ccd);
-      const double u = h / kHzPerUvpv;
+      const double u = h / TM_RUVO_Hz_PER_UVPV;
       line += " (" + fmt(h, 9, 3) + " Hz@FS==" + fmt(u, 9, 3) + sym_uvpv_sp() + "@FS)" +
               fmt(ratio(15000, u), 9, 5) + " count/" + sym_uvpv();
     }
@@ -192,7 +191,7 @@ std::string compensation_block(const Values& v, float aaa, float bbb, double fpo
     rows[0] += fmt(temp_of_counts_f(x), 7, 1);
     rows[1] += fmt(counts, 7, 1);
     rows[2] += fmt(counts * 10000 / 15000, 7, 1);
-    rows[3] += fmt(counts * (fpos - fzero) / kHzPerUvpv / 15000, 7, 1);
+    rows[3] += fmt(counts * (fpos - fzero) / TM_RUVO_Hz_PER_UVPV / 15000, 7, 1);
     // a step of 0 (or none at all) gives the one column
     if (!(std::fabs(step) > 0)) break;
     x += step;

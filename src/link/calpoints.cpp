@@ -66,7 +66,9 @@ double felk_raw(std::int32_t point) {
 }
 
 double k95_raw(std::int32_t point) {
-  if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr("@A", k_t), 16, 4));
+  // "@A" is plus and minus scaling (two singles) and the zero offset (16 bits):
+  // the zero is hexadecimal characters 17 to 20
+  if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr("@A", k_t), 17, 4));
   const double fs = get_f32("FS1", k_t);
   const std::string sc = get_reply2("SC" + std::to_string(tmi_get_channel()), k_t);
   const std::size_t comma = sc.find(',');

@@ -136,14 +136,16 @@ void identify_ruvo(InstrumentRecord& w) {
 namespace {
 
 void lut_temperature_range(InstrumentRecord& w) {
-  const std::size_t v = w.model.find('V');
-  // The two characters before the first "V" code the rotor's temperature range.
+  // The two characters before the first "V" code the rotor's temperature range;
+  // the "V" of an optional leading "VEMQ" is not that one.
+  const std::string model = tmi_model_base(w.model, 0);
+  const std::size_t v = model.find('V');
   if (v == std::string::npos || v < 2) {
     w.tempf_min = 95;
     w.tempf_max = 120;
     return;
   }
-  const std::string pair = w.model.substr(v - 2, 2);
+  const std::string pair = model.substr(v - 2, 2);
   if (pair == "01" || pair == "02") {
     w.tempf_min = 74, w.tempf_max = 99;
   } else if (pair == "03") {

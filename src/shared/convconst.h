@@ -11,6 +11,11 @@ double qor_shft2steps(std::int32_t shift);  // 4 poles
 // The real-valued shift of a 4-pole filter spanning `steps` samples, and its inverse.
 double qor_steps2shft(double steps);
 double qor_steps2shftinv(double x);
+// The RUVO rotor frequency: uV/V per Hz of frequency change and its inverse.
+inline constexpr double TM_RUVO_UVPV_PER_Hz = 0.2994;
+inline constexpr double TM_RUVO_Hz_PER_UVPV = 3.3400133600534403;
+// One OSPIR A/D count in uV/V.
+inline constexpr double TM_OSPIR_UVPV_PER_A2D = 0.0007698563160259098;
 // RUVO rotor signal frequency (Hz) as microvolts per volt.
 double tmc_ruvo_rotor_freq_to_uVpV(double f);
 // Analog-output volts and output-converter counts.

@@ -15,8 +15,9 @@ namespace qor::test {
 
 class FamilyCheckTest : public CheckSimTest {
  protected:
-  void start_family(sim::Family family, const std::vector<std::string>& planted = {}) {
-    sim::InstrumentConfig c = family_config(family);
+  void start_family(sim::Family family, const std::vector<std::string>& planted = {},
+                    const std::string& firmware = "") {
+    sim::InstrumentConfig c = family_config(family, firmware);
     c.profile = "made";
     c.profile_faults = planted;
     start(c);

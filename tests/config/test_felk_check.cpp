@@ -63,6 +63,18 @@ TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
   for (const EditedCase& c : cases) expect_edited(sim::Family::felk, c);
 }
 
+// The firmware is compared as text: 1.10.0 sorts below 1.5.4.
+TEST_F(FelkCheck, FirmwareComparedAsText) {
+  const std::pair<const char*, bool> cases[] = {{"1.5.4", true}, {"1.5.3", false}, {"1.10.0", false}};
+  for (const auto& [fw, ok] : cases) {
+    start_family(sim::Family::felk, {}, fw);
+    run();
+    const std::string line =
+        std::string("Firmware Version (") + fw + ") is" + (ok ? "" : " NOT") + " up to date (1.5.4) \r\n";
+    EXPECT_NE((ok ? chk_pass_text() : chk_fail_text()).find(line), std::string::npos) << fw;
+  }
+}
+
 TEST(FelkCheckPieces, TemperatureInSixteenthsOfDegreeC) {
   EXPECT_DOUBLE_EQ(tcc_temp16_to_degf("0"), 32.0);
   EXPECT_DOUBLE_EQ(tcc_temp16_to_degf("400"), 77.0);

@@ -4,6 +4,7 @@
 
 #include "config/info_report.h"
 #include "config/k95_report.h"
+#include "link/calpoints.h"
 #include "link/config_sim_fixture.h"
 #include "support/golden.h"
 
@@ -45,6 +46,19 @@ TEST_F(K95Report, UnreadableRecordShowsUnknownAndK95PlusHasNoReport) {
   EXPECT_EQ(r.substr(r.find("\r\n") + 2, 17), "???             1");
   start(test::family_config(sim::Family::k95p));
   EXPECT_EQ(tvc_info_report(TVC_FLAG_BASIC, true), TVC_NOT_IMPLEMENTED);
+}
+
+// The zero a calibration reads of "@A" is the zero-offset cell the report shows.
+TEST_F(K95Report, ZeroOffsetCellIsTheCalibrationZero) {
+  start_made();
+  const std::string record = "3E8000003E8020C5FFF4";  // 0.25, 0.2503, -12
+  sim->set("@A", record);
+  sim->set("@A1", record);
+  const std::string r = tvc_report_k95(TVC_FLAG_BASIC);
+  std::size_t at = 0;
+  for (int row = 0; row < 4; ++row) at = r.find("\r\n", at) + 2;
+  EXPECT_EQ(r.substr(at, 16), "0xFFF4=-12      ");
+  EXPECT_EQ(tmi_point_raw(TMI_POINT_ZERO, -1), -12);
 }
 
 TEST(K95Grid, CellWidthsAndKinds) {

@@ -8,6 +8,9 @@
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "config/family_sim_fixture.h"
+#include "link/tmi_record.h"
+#include "shared/convconst.h"
+#include "shared/runtime.h"
 #include "support/golden.h"
 
 namespace qor {
@@ -42,6 +45,18 @@ TEST_F(LutCheck, WellMadeInstrumentFailsNothing) {
   start_made();
   check_lists();
   EXPECT_EQ(chk_fail_text(), "");
+}
+
+// A model written with its leading "VEMQ" keeps the rotor temperature range of its
+// code: the adjustment temperatures of 77 degrees F still lie inside 67 to 85.
+TEST_F(LutCheck, VemqModelKeepsItsTemperatureRange) {
+  start_made();
+  const std::string plain = check_lists();
+  start_made({"vemq-model"});
+  EXPECT_EQ(tmi_get_text(TMI_MODEL), "VEMQ24155V(1-4)");
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MIN), 67);
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MAX), 85);
+  EXPECT_EQ(check_lists(), plain);
 }
 
 TEST_F(LutCheck, ChannelCountChoosesSectionsAndOutputSetups) {
@@ -117,6 +132,70 @@ TEST_F(LutCheck, DegenerateValuesGiveFailedLinesAndTheCheckGoesOn) {
     EXPECT_EQ(failed.find("nan"), std::string::npos) << failed;
     EXPECT_TRUE(has_line(chk_pass_text(), "   Digital I/O default")) << c.params.front().first;
     EXPECT_NE(chk_pass_text().find("Dynamic Info:"), std::string::npos);
+  }
+}
+
+// Rows that follow from the model, the full-scale counts, the adjustment points and
+// the output converters: each case lists lines of the failed list, of the passed
+// list, and texts that neither list may hold.
+TEST_F(LutCheck, ModelCountsPointsAndConverterRows) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> params;
+    std::vector<std::string> failed, passed, absent;
+  };
+  const auto dac = [](double volts) { return general_text(tmc_dao_V_to_DAC(volts)); };
+  const std::vector<Case> cases = {
+      // a model that does not parse: factor 7.5 (131072000 counts, zero offset
+      // within +/-240 uV/V) and a rated speed of 10001 RPM
+      {{{"UIA", "Q24155V(1-4)"}},
+       {"Malformed Model number (position 1):Q24155V(1-4)",
+        "Full Scale counts (655360000) does not equal (131072000) ",
+        "   Speed Overload (+15000.0 RPM) NOT +10001.0 RPM",
+        "   Speed Full Scale (+15000.0 RPM) NOT +10001.0 RPM"},
+       {"Full Scale counts (655360000) equals 655360000 or 327680000",
+        "   Zero Offset (+12.500003 \xB5V/V) in [-240.0,+240.0]"},
+       {"Actual Full Scale"}},
+      // the half count of a model of factor 1.5
+      {{{"UCA", "327680000"}},
+       {"Full Scale counts (327680000) does not equal (655360000) "},
+       {"Full Scale counts (327680000) equals 655360000 or 327680000"},
+       {}},
+      // two points: the loop runs for point B alone
+      {{{"TA", "2"}}, {"   Torque Adjustment points (2) default "}, {}, {"Adjustment Point 2", "Gain2"}},
+      // points B and C of equal gain: flagged once for every point from C on
+      {{{"CF1C", "-64297.7"}},
+       {"   -Load Adj equals +Load Adj\r\n   -Load Adj equals +Load Adj\r\n   -Load Adj equals +Load "
+        "Adj\r\n"},
+       {},
+       {}},
+      {{{"CE1B", "1"}},
+       {"   Adjustment Point 1 (+10000.0  lbf-in) default (+10000.0) "},
+       {"   Adjustment Point 2 (-9900.0 lbf-in) within 50 permille"},
+       {}},
+      // output 1's converter as shipped: three default lines and no non-linearity
+      // line, but its zero and spans still judged (at their nominal values, so
+      // failed as defaults)
+      {{{"AOM", dac(10)}, {"AON", dac(0)}, {"AOO", dac(-10)}},
+       {"   AnaOut1 DAC value for +10 V default (", "   AnaOut1 DAC value for   0 V default (",
+        "   AnaOut1 DAC value for -10 V default (", "   AnaOut1 Zero  (+32971.639  DAC count) default ",
+        "   AnaOut1 +span (+21298.185  DAC count) default "},
+       {"   AnaOut1 +/-span Asymmetry (+0.0 ppm) in [-50.0,+50.0]"},
+       {"AnaOut1 +10 V, 0 V, and -10 V have been adjusted", "AnaOut1 non-linearity"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.front().first + "=" + c.params.front().second);
+    start_made();
+    set_params(c.params);
+    check_lists();
+    const std::string failed = chk_fail_text(), passed = chk_pass_text();
+    for (const std::string& line : c.failed)
+      EXPECT_NE(failed.find(line), std::string::npos) << line << "\n" << failed;
+    for (const std::string& line : c.passed)
+      EXPECT_NE(passed.find(line), std::string::npos) << line << "\n" << passed;
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(failed.find(text), std::string::npos) << text;
+      EXPECT_EQ(passed.find(text), std::string::npos) << text;
+    }
   }
 }
 

@@ -30,6 +30,30 @@ TEST_F(RuvoCheck, MadeInstrumentAndPlantedFaults) {
   }
 }
 
+// Firmware versions compare as text against 2.050, and the 3.0 series against 3.050.
+TEST_F(RuvoCheck, FirmwareMinimums) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.049", "Upgrade the firmware to at least version 2.050"},
+      {"2.050", nullptr},
+      {"2.999", nullptr},
+      {"3.000", "Upgrade the firmware to at least version 3.050"},
+      {"3.049", "Upgrade the firmware to at least version 3.050"},
+      {"3.050", nullptr},
+  };
+  for (const auto& [fw, line] : cases) {
+    start_family(sim::Family::ruvo, {}, fw);
+    run();
+    const std::string ok = std::string("Firmware version (") + fw + ") OK\r\n";
+    if (line) {
+      EXPECT_NE(chk_fail_text().find(std::string(line) + "\r\n"), std::string::npos) << fw;
+      EXPECT_EQ(chk_pass_text().find(ok), std::string::npos) << fw;
+    } else {
+      EXPECT_NE(chk_pass_text().find(ok), std::string::npos) << fw;
+      EXPECT_EQ(chk_fail_text().find("Upgrade the firmware"), std::string::npos) << fw;
+    }
+  }
+}
+
 // Values the check divides by, replies it compares exactly and gated rows.
 TEST_F(RuvoCheck, EdgeValues) {
   const std::string degree = "\xBA";
@@ -53,6 +77,8 @@ TEST_F(RuvoCheck, EdgeValues) {
         "Full Scale (5000) == -Negative Load Value (-5000)  (No \"Real World\" calibration)\r\n"},
        {}},
       {{{"SN", "NoSerial"}}, {"Serial Number (NoSerial) default \r\n"}, {"numeric"}},
+      // only "STOCK", "Stock" and nothing count as unset
+      {{{"SP", "WO=77812\tCN=stock"}}, {}, {"Customer Name (stock) is NOT set"}},
   };
   for (const EditedCase& c : cases) expect_edited(sim::Family::ruvo, c);
 }

@@ -103,7 +103,9 @@ TEST_F(PointTest, OspirLutFelkK95AndK95Plus) {
   EXPECT_NEAR(tmi_point_raw(TMI_POINT_NEG, -1), -200 / 0.01, 1e-2);
 
   start(sim::Family::k95, TM_TYPE_K95);
-  EXPECT_EQ(tmi_point_raw(TMI_POINT_ZERO, -1), -10);  // "FFF6" at characters 16 to 19
+  EXPECT_EQ(tmi_point_raw(TMI_POINT_ZERO, -1), -10);  // the zero offset after the two scalings
+  sim->set("@A", "3E8000003E8020C5FFF4");
+  EXPECT_EQ(tmi_point_raw(TMI_POINT_ZERO, -1), -12);
   EXPECT_NEAR(tmi_point_raw(TMI_POINT_POS, -1), 500000, 1e-6);
   EXPECT_NEAR(tmi_point_raw(TMI_POINT_NEG, -1), -500000, 1e-6);
 

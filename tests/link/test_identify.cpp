@@ -218,12 +218,13 @@ TEST_F(IdentifyTest, OtherFamiliesFillTheirFields) {
   EXPECT_EQ(tmi_record().msg_p4, "DX1");
   EXPECT_EQ(tmi_get_version(TMI_VERSION_MAIN), "212");
   EXPECT_EQ(tmi_get_version(TMI_VERSION_ROTOR), "88");
-  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MIN), 95.0);  // the first "V" is the model's first character
-  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MAX), 120.0);
+  // "VEMQ24155V(1-4)": the code "55" before the "V" after the leading "VEMQ"
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MIN), 67.0);
+  EXPECT_EQ(tmi_get_number(TMI_TEMPF_MAX), 85.0);
   EXPECT_DOUBLE_EQ(tmi_get_number(TMI_PLV_LBFIN), 10000);
 
-  const std::pair<const char*, double> ranges[] = {
-      {"24102V", 74}, {"24103V", 72}, {"24106V", 67}, {"24100V", 95}};
+  const std::pair<const char*, double> ranges[] = {{"24102V", 74}, {"24103V", 72},          {"24106V", 67},
+                                                   {"24100V", 95}, {"VEMQ24103V(1-4)", 72}, {"V2", 95}};
   for (const auto& [model, low] : ranges) {
     sim->set("UIA", model);
     identify(TM_TYPE_LUT);
