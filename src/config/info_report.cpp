@@ -139,7 +139,8 @@ std::string tvc_cal_zero_offset_text(double full_scale, std::int32_t zero_counts
   std::string text =
       tvc_n(zero, 10, 3) + " RRC" + "  (" + tvc_n(zero * uvpv_per_raw(), 9, 4) + sym_uvpv_sp() + ")";
   if (span != 0 && span_counts != 0 && full_scale != 0) {
-    text += " (" + tvc_n(zero * span / (span_counts * full_scale * 0.01), 9, 3) + "% FS)";
+    // both counts are in milli-RRC, so their ratio needs no scaling
+    text += " (" + tvc_n(zero_counts * span / (span_counts * full_scale * 0.01), 9, 3) + "% FS)";
   }
   return text;
 }
