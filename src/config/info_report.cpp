@@ -184,13 +184,19 @@ std::string tvc_hide_code_groups(const std::string& text) {
     }
     std::size_t b = open;
     while (b > 0 && t[b - 1] == ' ') --b;
+    // the scan goes on right after what replaced the group: the text has
+    // shrunk, and going on from where the ")" was would pass over the next
+    // group when little stands between them ("E(IAC)= F(IAD)=" of an input
+    // without an action name)
     if (close + 1 < t.size() && t[close + 1] == '=') {
       t.erase(b, close - b + 1);
+      s = b;
     } else {
-      const std::ptrdiff_t blanks = static_cast<std::ptrdiff_t>(close - b) - 3;
-      t.replace(b, close - b + 1, static_cast<std::size_t>(std::max<std::ptrdiff_t>(blanks, 0)), ' ');
+      const auto blanks =
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(close - b) - 3, 0));
+      t.replace(b, close - b + 1, blanks, ' ');
+      s = b + blanks;
     }
-    s = close + 1;
   }
   return t;
 }

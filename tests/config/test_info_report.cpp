@@ -59,6 +59,8 @@ TEST(InfoReport, HideCodeGroups) {
       {"   Model {MD}:VEMQ(5-3)", "   Model {MD}:VEMQ(5-3)"},  // tags and other parentheses stay
       {"(NOT CLOSED", "(NOT CLOSED"},
       {"(a (AB):", "(a (AB):"},  // the "(" found first pairs with the ")", and that pair is none
+      // an input without an action name: the scan goes on where the removed group was
+      {"E(IAC)= F(IAD)=None G(IAE)=", "E= F=None G="},
   };
   for (const auto& c : cases) EXPECT_EQ(tvc_hide_code_groups(c.in), c.out) << c.in;
 }
