@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/axo_check.h"
 #include "config/check_report.h"
 #include "config/check_sim_fixture.h"
 #include "config/config_check.h"
@@ -326,6 +327,22 @@ TEST_F(AxoCheckTest, EdgeCasesOfSingleParameters) {
       EXPECT_EQ(passed.find(text), std::string::npos) << text;
     }
   }
+}
+
+// Every stored parameter is read at the start, in one fixed order; only the
+// power coefficients are asked in their own section.
+TEST_F(AxoCheckTest, ReadsTheParametersInOrderBeforeJudging) {
+  start_made();
+  sim->clear_transcript();
+  chk_reset();
+  tcc_check_axo();
+  const std::vector<std::string> expected = {
+      "OFA", "OFB", "UN",  "CEA", "IAA", "CEB", "IAB", "CEC", "IAC", "CED", "IAD", "CEE",
+      "IAE", "CFA", "CFB", "CFC", "CFD", "CFE", "CFF", "CFG", "CFH", "CFI", "TCA", "TCB",
+      "TCC", "TCD", "TCE", "TCF", "TCG", "TCH", "MD",  "FS",  "AFA", "AFB", "AVA", "AVB",
+      "AOA", "AOB", "AOC", "ACA", "ACB", "ACC", "ACD", "ACE", "ADA", "ADB", "ADC", "ADD",
+      "ADE", "WO",  "CN",  "SN",  "SS",  "MF",  "SH",  "SX",  "OL",  "DS",  "PWA", "PWB"};
+  EXPECT_EQ(commands(), expected);
 }
 
 }  // namespace

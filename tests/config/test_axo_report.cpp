@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/axo_report.h"
 #include "config/info_report.h"
@@ -165,6 +166,24 @@ TEST_F(AxoReport, InputWithoutActionNameHidesTheNextCodeToo) {
   sim->set("IAC", "99");  // no action of that code
   const std::string r = tvc_report_axo(7, true);
   EXPECT_EQ(line_of(r, "I/O Lines:"), "I/O Lines: A=+Cal B=-Cal E= F=None");
+}
+
+// Each line asks the instrument in the order the line reads.
+TEST_F(AxoReport, AsksInTheOrderTheLinesRead) {
+  start_axo("i78m165r1005");
+  sim->clear_transcript();
+  tvc_report_axo(7, false);
+  const std::vector<std::string> expected = {
+      "MD",  "VR",  "SN",  "WO",  "CN",  "UN",  "FL",  "DS",  "OL",  "FS",  "VR",  "SH",  "SS",  "MF",
+      "CM",  "SC",  "CEA", "CFA", "CEB", "CFB", "CEC", "CFC", "CED", "CFD", "CEE", "CFE", "MD",  "UN",
+      "CFF", "CFG", "CFH", "CFI", "TCA", "TCB", "TCC", "TCD", "TCE", "IAA", "IAB", "IAC", "IAD", "IAE",
+      "IAF", "IAG", "OFA", "OFB", "OS",  "PWA", "PWB", "PR",  "PD",  "AFA", "AFB", "AVA", "AVB", "ADA",
+      "ACA", "ADB", "ACB", "ADC", "ACC", "ADD", "ACD", "ADE", "ACE", "AOA", "AOB", "AOC", "AI",  "AX",
+      "CDA", "CDB", "CDC", "CDD", "TR",  "MX4", "VAA", "VAB", "VAC", "VAD"};
+  std::vector<std::string> sent = commands();
+  ASSERT_GE(sent.size(), expected.size());
+  sent.resize(expected.size());  // the analog outputs' description follows
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace
