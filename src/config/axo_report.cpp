@@ -59,14 +59,23 @@ std::string filter_line() {
   return built.substr(0, 24) + tvc_l(value + " (" + tvc_fixed2(hz) + " Hz)", 20);
 }
 
+// Two items on one line, the first asked first (the operands of one
+// expression would be evaluated in no fixed order).
+std::string item_pair(const std::string& first, const std::string& second) { return first + second + kCrLf; }
+
 std::string identity_section(std::int16_t flags) {
   std::string text = std::string("Info:") + kCrLf;
-  text += item("Model", "MD", TVC_KIND_TEXT) + item("Version", "VR", TVC_KIND_TEXT) + kCrLf;
-  text += item("Serial", "SN", TVC_KIND_TEXT) + item("Work Order", "WO", TVC_KIND_TEXT) + kCrLf;
-  text += item("Customer Name", "CN", TVC_KIND_TEXT) + item("Unit", "UN", TVC_KIND_TEXT) + kCrLf;
-  text += filter_line() + item("Display Scaling", "DS", TVC_KIND_SINGLE) + kCrLf;
+  std::string first = item("Model", "MD", TVC_KIND_TEXT);
+  text += item_pair(first, item("Version", "VR", TVC_KIND_TEXT));
+  first = item("Serial", "SN", TVC_KIND_TEXT);
+  text += item_pair(first, item("Work Order", "WO", TVC_KIND_TEXT));
+  first = item("Customer Name", "CN", TVC_KIND_TEXT);
+  text += item_pair(first, item("Unit", "UN", TVC_KIND_TEXT));
+  first = filter_line();
+  text += item_pair(first, item("Display Scaling", "DS", TVC_KIND_SINGLE));
   if (flags & TVC_FLAG_TECHNICIAN) {
-    text += item("2x Overload", "OL", TVC_KIND_LONG) + item("Fullscale Counts", "FS", TVC_KIND_LONG) + kCrLf;
+    first = item("2x Overload", "OL", TVC_KIND_LONG);
+    text += item_pair(first, item("Fullscale Counts", "FS", TVC_KIND_LONG));
   }
   double main = 0;
   if (reply_main_version(main)) {
@@ -75,8 +84,10 @@ std::string identity_section(std::int16_t flags) {
       if (main > 106) text += item("Shunt Scaling", "SS", TVC_KIND_SINGLE);
       text += kCrLf;
     }
-    if (main > 107)
-      text += item("MISC flags", "MF", TVC_KIND_LONG) + item("Comm Mode", "CM", TVC_KIND_TEXT) + kCrLf;
+    if (main > 107) {
+      first = item("MISC flags", "MF", TVC_KIND_LONG);
+      text += item_pair(first, item("Comm Mode", "CM", TVC_KIND_TEXT));
+    }
   }
   return text;
 }
@@ -164,12 +175,13 @@ std::string inputs_section() {
 }
 
 std::string rf_power_section() {
-  std::string text = "Stator RF Frequency (OF[AB]):" + tvc_s(static_cast<double>(read_long("OFA"))) + "   " +
-                     tvc_s(static_cast<double>(read_long("OFB"))) + "   " +
-                     item("RF HF Switch", "OS", TVC_KIND_TEXT) + kCrLf;
+  // one query a statement, so the instrument is asked in the order the line reads
+  std::string text = "Stator RF Frequency (OF[AB]):" + tvc_s(static_cast<double>(read_long("OFA")));
+  text += "   " + tvc_s(static_cast<double>(read_long("OFB")));
+  text += "   " + item("RF HF Switch", "OS", TVC_KIND_TEXT) + kCrLf;
   if (tmi_firmware_above(100)) {
-    text += "Power:ms/s = " + tvc_s(static_cast<double>(read_long("PWA"))) + " / VsA/D - " +
-            tvc_s(static_cast<double>(read_long("PWB")));
+    text += "Power:ms/s = " + tvc_s(static_cast<double>(read_long("PWA")));
+    text += " / VsA/D - " + tvc_s(static_cast<double>(read_long("PWB")));
     const double pr = read_long("PR");
     const double pd = read_long("PD");
     // the power rate is the 60 MHz clock divided by PR ticks

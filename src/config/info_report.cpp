@@ -139,7 +139,8 @@ std::string tvc_cal_zero_offset_text(double full_scale, std::int32_t zero_counts
   std::string text =
       tvc_n(zero, 10, 3) + " RRC" + "  (" + tvc_n(zero * uvpv_per_raw(), 9, 4) + sym_uvpv_sp() + ")";
   if (span != 0 && span_counts != 0 && full_scale != 0) {
-    text += " (" + tvc_n(zero * span / (span_counts * full_scale * 0.01), 9, 3) + "% FS)";
+    // both counts are in milli-RRC, so their ratio needs no scaling
+    text += " (" + tvc_n(zero_counts * span / (span_counts * full_scale * 0.01), 9, 3) + "% FS)";
   }
   return text;
 }
@@ -183,13 +184,19 @@ std::string tvc_hide_code_groups(const std::string& text) {
     }
     std::size_t b = open;
     while (b > 0 && t[b - 1] == ' ') --b;
+    // the scan goes on right after what replaced the group: the text has
+    // shrunk, and going on from where the ")" was would pass over the next
+    // group when little stands between them ("E(IAC)= F(IAD)=" of an input
+    // without an action name)
     if (close + 1 < t.size() && t[close + 1] == '=') {
       t.erase(b, close - b + 1);
+      s = b;
     } else {
-      const std::ptrdiff_t blanks = static_cast<std::ptrdiff_t>(close - b) - 3;
-      t.replace(b, close - b + 1, static_cast<std::size_t>(std::max<std::ptrdiff_t>(blanks, 0)), ' ');
+      const auto blanks =
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(close - b) - 3, 0));
+      t.replace(b, close - b + 1, blanks, ' ');
+      s = b + blanks;
     }
-    s = close + 1;
   }
   return t;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/axo_check.h"
 #include "config/check_report.h"
 #include "config/check_sim_fixture.h"
 #include "config/config_check.h"
@@ -203,6 +204,145 @@ TEST_F(AxoCheckTest, EachPlantedFaultFailsItsChecks) {
     EXPECT_EQ(chk_fail_text(), c.failed) << c.fault;
     EXPECT_EQ(chk_pass_text(), edit_lines(kMadePassed, c.passed_edits)) << c.fault;
   }
+}
+
+// One changed parameter (or record entry) against the well-made instrument:
+// the lines it must bring to each list, and the lines it must take away.
+struct EdgeCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string record_main;  // the record's main firmware, when changed
+  std::string identifier;   // the record's bus address, when changed
+  std::vector<std::string> failed;
+  std::vector<std::string> passed;
+  std::vector<std::string> absent;  // from both lists
+};
+
+TEST_F(AxoCheckTest, EdgeCasesOfSingleParameters) {
+  const std::vector<EdgeCase> cases = {
+      // large sensors have their load points at full scale
+      {"load at a full scale of 350000",
+       {{"CEA", "350000"}, {"CEB", "350000"}, {"CEC", "-350000"}},
+       "",
+       "",
+       {},
+       {"   +Load Value (+350000.0 lbf-in) within 1000 ppb (+0.0) of Full Scale (+350000.0) "
+        "[+349999.65,+350000.35]\r\n",
+        "   -Load Value (-350000.0 lbf-in) within 1000 ppb (+0.0) of -Full Scale (-350000.0) "
+        "[-350000.35,-349999.65]\r\n"},
+       {"+Load Value (+350000.0 lbf-in) NOT default"}},
+      {"load equal to a full scale of 349999",
+       {{"CEA", "349999"}, {"CEB", "349999"}},
+       "",
+       "",
+       {"   +Load Value (+349999.0 lbf-in) default (+1200.0 or +349999.0) \r\n",
+        "   +Load Value (+349999.0  lbf-in) default (+349999.0) \r\n"},
+       {},
+       {}},
+      {"serial None", {{"SN", "None"}}, "", "", {"   Serial Number (None) default\r\n"}, {}, {}},
+      {"serial NoSerial", {{"SN", "NoSerial"}}, "", "", {"   Serial Number (NoSerial) default\r\n"}, {}, {}},
+      {"serial 12A", {{"SN", "12A"}}, "", "", {"   Serial Number (12A) is NON-numeric\r\n"}, {}, {}},
+      {"serial 100", {{"SN", "100"}}, "", "", {"   Serial Number (100) NOT in [+101.0,+999.0]\r\n"}, {}, {}},
+      {"serial 0", {{"SN", "0"}}, "", "", {"   Serial Number (0) default \r\n"}, {}, {}},
+      {"Filter B and Old Hardware",
+       {{"MF", "96"}},
+       "",
+       "",
+       {"   Misc_flag: (96) Both \"Filter B\" and \"Old Hardware\" set\r\n",
+        "   Filter B frequency (+9.75 MHz) NOT in [+29.7,+34.2]\r\n"},
+       {"   (Misc_flag And 15) (0) is zero\r\n"},
+       {}},
+      {"Filter B alone",
+       {{"MF", "64"}, {"OFB", "32000000"}},
+       "",
+       "",
+       {},
+       {"   Misc_flag: (64) One of \"Filter B\" and \"Old Hardware\" not set\r\n",
+        "   Filter B frequency (+32.0 MHz) in [+29.7,+34.2]\r\n"},
+       {}},
+      {"low flag bits and stator buttons",
+       {{"MF", "17"}},
+       "",
+       "",
+       {"   (Misc_flag And 15) (1) is non-zero\r\n", "   Stator buttons (16)  are disabled\r\n"},
+       {},
+       {}},
+      {"frequency output off 10 kHz",
+       {{"AFA", "10001000"}},
+       "",
+       "",
+       {"   Frequency Output @ Zero (+10.001 kHz) NOT +10.0 kHz\r\n"},
+       {"   Frequency Output @ Full Scale (+15.0 kHz) default \r\n"},
+       {"Frequency Output is set to"}},
+      {"voltage output off 0 V and 10 V",
+       {{"AVA", "-1500"}, {"AVB", "9990000"}},
+       "",
+       "",
+       {"   Voltage Output @ 0 is NOT set to 0 V (-0.00150 V)\r\n",
+        "   Voltage Output @ FS is NOT set to 10 V (9.990000 V)\r\n"},
+       {},
+       {"Voltage Out is set"}},
+      {"power rate at 125 kHz",
+       {{"PR", "480"}},
+       "",
+       "",
+       {},
+       {"   Current Power Frequency (+125.0 kHz) in [+111.0,+125.0]\r\n"},
+       {}},
+      {"power rate above 125 kHz",
+       {{"PR", "479"}},
+       "",
+       "",
+       {"   Current Power Frequency (+125.26096 kHz) NOT in [+111.0,+125.0]\r\n"},
+       {},
+       {}},
+      {"lower-case bus address", {}, "", "a", {"RS485-ID (a) is NOT \"A\"\r\n"}, {}, {}},
+      {"main firmware 96",
+       {},
+       "96",
+       "",
+       {},
+       {"   Stator Shaft ID (4711) agrees with Rotor Shaft ID (4711) \r\n"},
+       {"Power coefficients:", "Power Coefficient", "Shunt Scaling", "AnaOutScaling", "+Span Adjustment"}},
+      {"main firmware 82", {}, "82", "", {}, {}, {"Stator Shaft ID", "Power coefficients:"}},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_made();
+    set_params(c.params);
+    if (!c.record_main.empty() || !c.identifier.empty()) {
+      InstrumentRecord r = tmi_record();
+      if (!c.record_main.empty()) r.version_numbers[1] = c.record_main;
+      if (!c.identifier.empty()) r.identifier = c.identifier;
+      tmi_store_record(r);
+    }
+    run();
+    const std::string failed = chk_fail_text(), passed = chk_pass_text();
+    for (const std::string& line : c.failed)
+      EXPECT_NE(failed.find(line), std::string::npos) << line << failed;
+    for (const std::string& line : c.passed)
+      EXPECT_NE(passed.find(line), std::string::npos) << line << passed;
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(failed.find(text), std::string::npos) << text;
+      EXPECT_EQ(passed.find(text), std::string::npos) << text;
+    }
+  }
+}
+
+// Every stored parameter is read at the start, in one fixed order; only the
+// power coefficients are asked in their own section.
+TEST_F(AxoCheckTest, ReadsTheParametersInOrderBeforeJudging) {
+  start_made();
+  sim->clear_transcript();
+  chk_reset();
+  tcc_check_axo();
+  const std::vector<std::string> expected = {
+      "OFA", "OFB", "UN",  "CEA", "IAA", "CEB", "IAB", "CEC", "IAC", "CED", "IAD", "CEE",
+      "IAE", "CFA", "CFB", "CFC", "CFD", "CFE", "CFF", "CFG", "CFH", "CFI", "TCA", "TCB",
+      "TCC", "TCD", "TCE", "TCF", "TCG", "TCH", "MD",  "FS",  "AFA", "AFB", "AVA", "AVB",
+      "AOA", "AOB", "AOC", "ACA", "ACB", "ACC", "ACD", "ACE", "ADA", "ADB", "ADC", "ADD",
+      "ADE", "WO",  "CN",  "SN",  "SS",  "MF",  "SH",  "SX",  "OL",  "DS",  "PWA", "PWB"};
+  EXPECT_EQ(commands(), expected);
 }
 
 }  // namespace

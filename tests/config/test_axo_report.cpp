@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/axo_report.h"
 #include "config/info_report.h"
@@ -127,6 +128,62 @@ TEST_F(AxoReport, FirmwareGatedLines) {
   EXPECT_EQ(line_of(r, "Power:"), "<none>");
   EXPECT_NE(line_of(r, "Stator RF Frequency"), "<none>");
   EXPECT_EQ(line_of(r, "   Temp at +Adjustment"), "<none>");
+}
+
+// Lines 6 and 7 of the identity follow the main version of the report's own
+// "VR" reply, not the record's.
+TEST_F(AxoReport, IdentityLinesFollowTheVersionReply) {
+  const std::string shaft = "   Shaft Number    {SH}:4711                ";
+  const std::string shunt = "   Shunt Scaling   {SS}:0.5                 ";
+  struct Case {
+    const char* vr;
+    std::string shaft_line;  // "<none>" when left out
+    bool misc;
+  };
+  const Case cases[] = {
+      {"i78m83r56", "<none>", false},        {"i78m84r56", shaft, false},
+      {"i78m106r1005", shaft, false},        {"i78m107r1005", shaft + shunt, false},
+      {"i78m108r1005", shaft + shunt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vr);
+    start_axo(c.vr);
+    const std::string r = tvc_report_axo(1, false);
+    EXPECT_EQ(line_of(r, "   Shaft Number"), c.shaft_line);
+    EXPECT_EQ(line_of(r, "   MISC flags") != "<none>", c.misc);
+  }
+  // a reply that does not split into four version pieces leaves both lines out
+  start_axo("i78m165r1005");
+  sim->set_faults(error_faults({"VR"}));
+  const std::string r = tvc_report_axo(1, false);
+  EXPECT_EQ(line_of(r, "   Shaft Number"), "<none>");
+  EXPECT_EQ(line_of(r, "   MISC flags"), "<none>");
+}
+
+// Hiding the code groups goes on after a group that left little text behind.
+TEST_F(AxoReport, InputWithoutActionNameHidesTheNextCodeToo) {
+  start_axo("i78m165r1005");
+  sim->set("IAC", "99");  // no action of that code
+  const std::string r = tvc_report_axo(7, true);
+  EXPECT_EQ(line_of(r, "I/O Lines:"), "I/O Lines: A=+Cal B=-Cal E= F=None");
+}
+
+// Each line asks the instrument in the order the line reads.
+TEST_F(AxoReport, AsksInTheOrderTheLinesRead) {
+  start_axo("i78m165r1005");
+  sim->clear_transcript();
+  tvc_report_axo(7, false);
+  const std::vector<std::string> expected = {
+      "MD",  "VR",  "SN",  "WO",  "CN",  "UN",  "FL",  "DS",  "OL",  "FS",  "VR",  "SH",  "SS",  "MF",
+      "CM",  "SC",  "CEA", "CFA", "CEB", "CFB", "CEC", "CFC", "CED", "CFD", "CEE", "CFE", "MD",  "UN",
+      "CFF", "CFG", "CFH", "CFI", "TCA", "TCB", "TCC", "TCD", "TCE", "IAA", "IAB", "IAC", "IAD", "IAE",
+      "IAF", "IAG", "OFA", "OFB", "OS",  "PWA", "PWB", "PR",  "PD",  "AFA", "AFB", "AVA", "AVB", "ADA",
+      "ACA", "ADB", "ACB", "ADC", "ACC", "ADD", "ACD", "ADE", "ACE", "AOA", "AOB", "AOC", "AI",  "AX",
+      "CDA", "CDB", "CDC", "CDD", "TR",  "MX4", "VAA", "VAB", "VAC", "VAD"};
+  std::vector<std::string> sent = commands();
+  ASSERT_GE(sent.size(), expected.size());
+  sent.resize(expected.size());  // the analog outputs' description follows
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace

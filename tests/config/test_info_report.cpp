@@ -59,6 +59,8 @@ TEST(InfoReport, HideCodeGroups) {
       {"   Model {MD}:VEMQ(5-3)", "   Model {MD}:VEMQ(5-3)"},  // tags and other parentheses stay
       {"(NOT CLOSED", "(NOT CLOSED"},
       {"(a (AB):", "(a (AB):"},  // the "(" found first pairs with the ")", and that pair is none
+      // an input without an action name: the scan goes on where the removed group was
+      {"E(IAC)= F(IAD)=None G(IAE)=", "E= F=None G="},
   };
   for (const auto& c : cases) EXPECT_EQ(tvc_hide_code_groups(c.in), c.out) << c.in;
 }
@@ -107,7 +109,10 @@ TEST(InfoReport, AdjustmentLinesReadMicroVoltsPerCountFromTheRecord) {
   EXPECT_EQ(tvc_cal_zero_offset_text(5000, 1000, 0, 53000), "     1.000 RRC  (   0.0300" + kUv + ")");
   EXPECT_EQ(tvc_cal_zero_offset_text(5000, 1000, 5000, 0), "     1.000 RRC  (   0.0300" + kUv + ")");
   EXPECT_EQ(tvc_cal_zero_offset_text(5000, 1000, 5000, 50000),
-            "     1.000 RRC  (   0.0300" + kUv + ") (    0.002% FS)");
+            "     1.000 RRC  (   0.0300" + kUv + ") (    2.000% FS)");
+  // 418.181 RRC of zero under a span of 53527.139 RRC at full scale
+  EXPECT_EQ(tvc_cal_zero_offset_text(5000, 418181, 5000, 53527139),
+            "   418.181 RRC  (  12.5454" + kUv + ") (    0.781% FS)");
 
   EXPECT_EQ(tvc_adj_point_line("+LOAD", "B", 2500, 50000000, 5000, "lbf-in"),
             "   +LOAD        (C[EF]B):  2500.000 lbf-in <-->  50000.000 RRC  ( 1500.000" + kUv +
