@@ -43,7 +43,7 @@ double qor_steps2shft(double steps) { return log2(steps + 8.5) - kShiftOffset; }
 
 double qor_steps2shftinv(double x) { return pow(2, x + kShiftOffset) - 8.5; }
 
-double tmc_ruvo_rotor_freq_to_uVpV(double f) { return (f - 8300) * 0.2994; }
+double tmc_ruvo_rotor_freq_to_uVpV(double f) { return (f - 8300) * TM_RUVO_UVPV_PER_Hz; }
 
 double tmc_dao_V_to_DAC(double v) { return (v + kDacZeroVolts) * kDacPerVolt; }
 

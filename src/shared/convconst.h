@@ -11,6 +11,9 @@ double qor_shft2steps(std::int32_t shift);  // 4 poles
 // The real-valued shift of a 4-pole filter spanning `steps` samples, and its inverse.
 double qor_steps2shft(double steps);
 double qor_steps2shftinv(double x);
+// RUVO rotor signal: uV/V per Hz away from the zero-load frequency, and its inverse.
+inline constexpr double TM_RUVO_UVPV_PER_Hz = 0.2994;
+inline constexpr double TM_RUVO_Hz_PER_UVPV = 3.3400133600534403;
 // RUVO rotor signal frequency (Hz) as microvolts per volt.
 double tmc_ruvo_rotor_freq_to_uVpV(double f);
 // Analog-output volts and output-converter counts.

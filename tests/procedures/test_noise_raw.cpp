@@ -291,3 +291,19 @@ TEST_F(RawNoiseTest, InstrumentValuesThatReadZeroLeaveTheirColumnsOut) {
     EXPECT_TRUE(no_infinity(text)) << text;
   }
 }
+
+// A K95 of current firmware answers its data command "P41" with eight hex
+// digits; the test reads them whole instead of stopping at the link's failure box.
+TEST_F(RawNoiseTest, K95ReadsItsEightDigitDataWord) {
+  sim::InstrumentConfig config = test::family_config(sim::Family::k95);
+  config.level_lbfin = 250;
+  start(config);
+  ASSERT_EQ(tmi_record(-1).msg_p4, "P41");
+  test::PromptScript script;
+  script.expect(PromptKind::message_box, "Please wait for noise test completion...", {});
+  script.press("Torquemeter:", 0);
+  const RunningStats s = run(1);
+  EXPECT_GT(stts_count(s), 0);
+  EXPECT_NEAR(stts_mean(s), 250, 5);  // lbf-in, through the record's lbf-in per count
+  EXPECT_EQ(script.remaining(), 0u);
+}
