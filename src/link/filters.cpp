@@ -25,8 +25,9 @@ std::int16_t g_filter_depth = 0;
 
 std::string channel_text() { return std::to_string(tmi_get_channel()); }
 
-// FELK and K95 take the code 10 - index for indexes 0 to 9, and 10 beyond.
-std::int32_t reversed_code(std::int32_t index) { return (index >= 0 && index <= 9) ? 10 - index : 10; }
+// FELK and K95 take the code 10 - index: 10 is the trivial filter, 0 the narrowest,
+// so an index past the narrowest stays at the narrowest rather than wrapping to none.
+std::int32_t reversed_code(std::int32_t index) { return 10 - std::clamp<std::int32_t>(index, 0, 10); }
 
 double base_frequency(std::int16_t which) { return tmi_get_number(TMI_FILTER_FREQUENCY, which); }
 
@@ -100,7 +101,7 @@ double tmi_get_filter_hz(std::int16_t which) {
       break;
     case TM_TYPE_K95: {
       const std::int32_t code = get_hex_int8("FL" + channel_text(), RS232_MIN_TIMEOUT);
-      index = code <= 9 ? 10 - code : 10;
+      index = code <= 10 ? 10 - code : 0;  // code 10 (and above) is the trivial filter it was set as
       break;
     }
     default:

@@ -144,10 +144,12 @@ RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, d
       const std::string command = r.msg_p4;
       if (r.tm_type == TM_TYPE_K95P)
         return read_words(n, filter_hz, [&] { return get_hex_long32(command, RS232_MIN_TIMEOUT, true); });
-      const std::string main = tmi_get_version(TMI_VERSION_MAIN, -1);
-      if (right(main, 3) > "7.0")
-        return read_words(n, filter_hz, [&] { return get_hex_long32(command, RS232_MIN_TIMEOUT, false); });
-      return read_words(n, filter_hz, [&] { return get_hex_int16(command, RS232_MIN_TIMEOUT, false); });
+      // The word's size follows the data command identification chose from the firmware:
+      // "P4" & channel answers 8 hex digits, the older "XC" & channel 4. The stored main
+      // version is the whole "VR" reply ("Model 950 v7.30"), so its tail cannot tell.
+      if (r.dtp == TMI_DTP_HEX16)
+        return read_words(n, filter_hz, [&] { return get_hex_int16(command, RS232_MIN_TIMEOUT, false); });
+      return read_words(n, filter_hz, [&] { return get_hex_long32(command, RS232_MIN_TIMEOUT, false); });
     }
     default:
       return stts_new();

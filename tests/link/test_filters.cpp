@@ -109,17 +109,27 @@ TEST(Filters, SetAndReadPerFamily) {
   fl_reply = "0B";
   EXPECT_NEAR(tmi_get_filter_hz(), 2000 / qor_shft2steps(10), 1e-12);
   fake.clear_log();
-  tmi_set_filter_hz(1e-9);  // index 10 and above go out as code 10
+  // a request past the narrowest setting sets the narrowest, not the trivial filter (code 10)
+  tmi_set_filter_hz(1e-9);
+  EXPECT_EQ(fake.log().front(), "FL100");
+  fake.clear_log();
+  tmi_set_filter_hz(-1);
   EXPECT_EQ(fake.log().front(), "FL10A");
 
-  // K95: "T0" first; code 10 reads as index 10, code 9 as index 1
+  // K95: "T0" first; code 9 reads as index 1, code 0 as 10 and code 10, the trivial
+  // filter that index 0 is set as, as index 0
   fake.clear_log();
   store(TM_TYPE_K95, 2000);
   fl_reply = "09";
   EXPECT_NEAR(tmi_set_filter_hz(2000 / qor_shft2steps(1)), 2000 / qor_shft2steps(1), 1e-9);
   EXPECT_EQ(fake.log(), (std::vector<std::string>{"T0", "FL109", "FL1"}));
-  fl_reply = "0A";
+  fl_reply = "00";
   EXPECT_NEAR(tmi_get_filter_hz(), 2000 / qor_shft2steps(10), 1e-12);
+  fl_reply = "0A";
+  EXPECT_NEAR(tmi_get_filter_hz(), 2000 / qor_shft2steps(0), 1e-12);
+  fake.clear_log();
+  tmi_set_filter_hz(1e-9);
+  EXPECT_EQ(fake.log().at(1), "FL100");
 
   // K95+: the index itself in two hexadecimal digits; nothing read back
   fake.clear_log();

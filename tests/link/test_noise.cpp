@@ -332,18 +332,20 @@ TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
     std::int32_t family;
     bool raw;
     const char* version_main;
+    std::int32_t dtp;
     const char* command;
     const char* reply;
     double mean;
   } cases[] = {
-      {TM_TYPE_OSPIR, true, "", "aa", "5", 5},
-      {TM_TYPE_OSPIR, false, "", "c", "10", 10 * 0.001},       // k = 1: lbf-in per count
-      {TM_TYPE_K95, true, "7.2", "W", "FFFF", 65535 * 0.001},  // 32-bit words after 7.0
-      {TM_TYPE_K95, true, "6.9", "W", "FFFF", -1 * 0.002},     // 16-bit words: -1, negative side
-      {TM_TYPE_K95, false, "7.2", "DC1", "2.5", 2.5},
-      {TM_TYPE_K95P, true, "", "W", "FFFFFFFF", -1 * 0.002},
-      {TM_TYPE_K95P, false, "", "DC1", "-2.5", -2.5},
-      {TM_TYPE_RUVO, false, "2.030", "DC", "1.25", 1.25},
+      {TM_TYPE_OSPIR, true, "", TMI_DTP_DEC_INT, "aa", "5", 5},
+      {TM_TYPE_OSPIR, false, "", TMI_DTP_DEC_INT, "c", "10", 10 * 0.001},  // k = 1: lbf-in per count
+      // the K95's word follows its data command, whatever the version text ends in
+      {TM_TYPE_K95, true, "Model 950 v7.30", TMI_DTP_HEX32_ANY, "W", "FFFF", 65535 * 0.001},
+      {TM_TYPE_K95, true, "Model 950 v7.30", TMI_DTP_HEX16, "W", "FFFF", -1 * 0.002},
+      {TM_TYPE_K95, false, "7.2", TMI_DTP_HEX32_ANY, "DC1", "2.5", 2.5},
+      {TM_TYPE_K95P, true, "", TMI_DTP_HEX32_ANY, "W", "FFFFFFFF", -1 * 0.002},
+      {TM_TYPE_K95P, false, "", TMI_DTP_HEX32_ANY, "DC1", "-2.5", -2.5},
+      {TM_TYPE_RUVO, false, "2.030", TMI_DTP_HEX16_ANY, "DC", "1.25", 1.25},
   };
   for (const auto& c : cases) {
     InstrumentRecord r = axo_record();
@@ -354,6 +356,7 @@ TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
     r.temp_degc_per_px = 1;
     r.samples_per_second = 300;
     r.version_numbers[1] = c.version_main;
+    r.dtp = c.dtp;
     r.version_numbers[3] = "v";  // a version reply is stored
     store(r);
     word_command = c.command;
@@ -368,6 +371,34 @@ TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
     const auto log = fake.log();
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.command)), 4) << c.family << c.command;
     EXPECT_EQ(err, "");
+  }
+}
+
+// A K95 of current firmware answers "P41" with eight hex digits; the common raw
+// sample reads them whole, and so does the run of the instrument record.
+TEST_F(NoiseFolder, K95SamplesItsEightDigitDataWord) {
+  qor::test::PromptScript script;  // a misread word would bring the link's failure box
+  for (const char* vr : {"Model 950 v7.30", "Model 950 v7.2", "Model 950 v6.9"}) {
+    sim::InstrumentConfig config = qor::test::sim_config(sim::Family::k95);
+    config.vr = vr;
+    config.level_lbfin = 250;
+    qor::test::SimPort server(8, config);
+    platform::SerialPort port;
+    ASSERT_EQ(server.connect(port, "9600,n,8,1"), "");
+    std::int32_t family = TM_TYPE_K95;
+    tmi_get_data_ini(family, -1, 0, "", true, false);
+    ASSERT_EQ(tmi_get_tm_type(), TM_TYPE_K95) << vr;
+    const bool old = std::string(vr) < "Model 950 v7.2";
+    EXPECT_EQ(tmi_record(-1).msg_p4, old ? "XC1" : "P41") << vr;
+
+    double seconds = 0, filter_hz = 0;
+    std::int32_t samples = 20;
+    std::string log_error = "x";
+    const RunningStats s = tmi_sample_noise(true, seconds, samples, filter_hz, log_error);
+    EXPECT_EQ(stts_count(s), 20) << vr;
+    EXPECT_NEAR(stts_mean(s), 250, 5) << vr;  // lbf-in, through the record's lbf-in per count
+    EXPECT_EQ(log_error, "") << vr;
+    rs232_close_if_open(port);
   }
 }
 

@@ -291,3 +291,23 @@ TEST_F(RawNoiseTest, InstrumentValuesThatReadZeroLeaveTheirColumnsOut) {
     EXPECT_TRUE(no_infinity(text)) << text;
   }
 }
+
+// Every family with a data command runs the raw and the short lbf-in test on its
+// own words: no reply read in the wrong form brings the link's failure box.
+TEST_F(RawNoiseTest, EveryFamilySamplesItsOwnWords) {
+  for (sim::Family f : {sim::Family::axo, sim::Family::ruvo, sim::Family::lut, sim::Family::felk,
+                        sim::Family::ospir, sim::Family::k95, sim::Family::k95p}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    start(test::family_config(f));
+    test::PromptScript script;
+    script.expect(PromptKind::message_box, "Please wait for noise test completion...", {});
+    script.press("Torquemeter:", 0);
+    EXPECT_GT(stts_count(run(1)), 0);
+    script.expect(PromptKind::message_box, "Please wait for noise test completion...", {});
+    script.press("Torquemeter:", 0);
+    double time = 0.1;
+    std::int32_t count = 0;
+    bool pct_fs = false;
+    EXPECT_GT(stts_count(tig_noise_test_lbfin(time, count, pct_fs)), 0);
+  }
+}

@@ -180,3 +180,29 @@ TEST_F(SpreadTest, ButtonSaysTheReportWasNotSavedWhenTheLogCannotBeWritten) {
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->buttons, std::vector<std::string>{"OK (Not saved to " + log + ")"});
 }
+
+// Each family's ladder runs from its widest cut-off to 0.1 Hz, and the narrowest
+// setting really filters: the readings' deviation falls down the ladder to the last row.
+TEST_F(SpreadTest, EveryFamilysLadderEndsAtItsNarrowestFilter) {
+  struct Case {
+    sim::Family family;
+    std::size_t rows;
+  };
+  for (const Case& c : {Case{sim::Family::axo, 7}, Case{sim::Family::ruvo, 6}, Case{sim::Family::lut, 6},
+                        Case{sim::Family::felk, 5}, Case{sim::Family::ospir, 6}, Case{sim::Family::k95, 6}}) {
+    SCOPED_TRACE(static_cast<int>(c.family));
+    start(test::family_config(c.family));
+    test::SleepDrivenClock clock;
+    test::PromptScript script;
+    run_confirmed(script, 1);
+    const platform::Prompt* report = test::last_modal_box(script);
+    ASSERT_NE(report, nullptr);
+    const auto rows = rows_of(report->text);
+    ASSERT_EQ(rows.size(), c.rows) << report->text;
+    EXPECT_EQ(rows.back().substr(1, 10), "      0.10");
+    // the software columns after the firmware ones: spread (9 wide), then the deviation (8 wide)
+    auto stdev = [](const std::string& row) { return val(row.substr(row.find(" | ", 20) + 3 + 9, 8)); };
+    EXPECT_LT(stdev(rows.back()), stdev(rows.front())) << report->text;
+    EXPECT_LE(stdev(rows.back()), stdev(rows[rows.size() - 2])) << report->text;
+  }
+}
