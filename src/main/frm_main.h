@@ -89,10 +89,6 @@ class frm_main : public QWidget {
   // The signed step the last press on a stepping button prepared (main/rotor_power.h).
   float posted_step() const { return step_value; }
 
-  // Reads one more torque sample for the chart's grey second-sample trace;
-  // false when the program is leaving meanwhile (the sample is then not drawn).
-  std::function<bool(double&)> second_sample_reader;
-
   // ---- start-up, main loop and commands (frm_main_startup/loop/commands.cpp) ----
   // The load handler: runs once while the window is hidden, ends with the window
   // shown and the one-shot timer armed.

@@ -96,10 +96,11 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   } else {
     main_light_shunt_buttons(w[4]);
 
-    const std::int32_t os = get_si16("OS", kMin);
+    // asked in the order the line reads
+    const std::string as = get_reply("AS", kMin);
+    const std::int32_t os = hexstr_to_long(get_hexstr("OS", kMin));  // hexadecimal text
     const std::string letter = (os & 1) != 0 ? "B" : "A";
     const double mhz = get_si32("OF" + letter, kMin) / 1000000.0;
-    const std::string as = get_reply("AS", kMin);
     const std::string id = get_reply("ID", kMin);
     rotor = "v" + word_text(clng(val(tmi_get_version(TMI_VERSION_ROTOR)))) + " " +
             shunt_state_words[w[4] & 3] + "(" + word_text(w[4]) + "," + as + ")" +
