@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -296,6 +297,31 @@ TEST_F(TechyPanelsTest, TerminationIsReadAndToggledFromFirmware91) {
   EXPECT_TRUE(test::commands_sent(sim()).empty());
   EXPECT_FALSE(frm_main::menu_ticked(item));
   EXPECT_EQ(sim().get("CM"), "1");
+}
+
+// The rotor panel keeps the width the layout gives it: a line longer than
+// that is drawn in a smaller type instead of being cut off.
+TEST_F(TechyPanelsTest, EveryRotorLineFitsThePanel) {
+  QLabel* panel = w().lb_techy_rotor_config;
+  const QFont base = w().font();
+  auto widest_line = [panel] {
+    const QFontMetricsF fm(panel->font());
+    qreal widest = 0;
+    for (const QString& line : panel->text().split(QLatin1Char('\n')))
+      widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+  };
+  sim().set("AS", "65535");  // a wide shunt reply makes the first line longer still
+  update();
+  ASSERT_NE(panel->text().indexOf(QStringLiteral("ID:A")), -1) << rotor_panel();
+  EXPECT_LE(widest_line(), panel->contentsRect().width()) << rotor_panel();
+  EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
+
+  sim::Faults f;
+  f.error_commands = {"RCR"};  // an unreadable rotor status leaves the short lines only
+  sim().set_faults(f);
+  update();
+  EXPECT_EQ(panel->font(), base) << "short lines in the window's own type";
 }
 
 // A click on the power panel switches on the chart's grey trace of a second
