@@ -89,10 +89,6 @@ class frm_main : public QWidget {
   // The signed step the last press on a stepping button prepared (main/rotor_power.h).
   float posted_step() const { return step_value; }
 
-  // Reads one more torque sample for the chart's grey second-sample trace;
-  // false when the program is leaving meanwhile (the sample is then not drawn).
-  std::function<bool(double&)> second_sample_reader;
-
   // ---- start-up, main loop and commands (frm_main_startup/loop/commands.cpp) ----
   // The load handler: runs once while the window is hidden, ends with the window
   // shown and the one-shot timer armed.
@@ -217,6 +213,9 @@ class frm_main : public QWidget {
   std::string main_update_techy_panels(double& fraction, bool& new_data);
   // At engineering level n right-aligned in width and a blank; else empty text.
   std::string main_developer_number_text(std::int32_t n, std::int32_t width) const;
+  // Sets the caption of a label or button in the window's own type; lines
+  // wider than the control are drawn in a smaller type, so none is cut off.
+  static void main_set_fitted_caption(QWidget* control, const std::string& text);
   // Reads the RS-485 termination "CM" (toggle: flips it) and ticks its Misc item.
   void main_sync_485_termination(bool& toggle);
   // Appends a line of the technician summary and the extra text to "Ruxa.txt".

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "link/inst_settings.h"
+#include "link/rs232.h"
 #include "main/access.h"
 #include "main/frm_main.h"
 #include "main/settings_names.h"
@@ -85,8 +86,11 @@ void frm_main::main_plot_graph_sample(double& value) {
         std::int16_t channel = ch;
         main_plot_trace_channel(values[ch], channel);
       }
+      double second_time = 0;
       double second = 0;
-      if (second_sample_trace && second_sample_reader && second_sample_reader(second)) {
+      // a second sample read while the program is leaving is not drawn
+      if (second_sample_trace && main_read_raw_data_word(second_time, second) && !please_exit_axo_flag &&
+          !rs232_get_exit_flag()) {
         const double y2 = (second - graph_lower) / (static_cast<double>(graph_upper) - graph_lower);
         if (dots_mode) {
           draw_line(*pic_graph, t - w, y2, t, y2, kGrey, 1);

@@ -2,8 +2,11 @@
 // termination, and the technician log that writes the panels' summary.
 #include <QAction>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "link/constants.h"
 #include "link/readers.h"
@@ -79,6 +82,43 @@ void frm_main::main_show_range_captions(const std::string& reply) {
   set_caption(btn_cmd[2], "-CAL " + prefix + "-" + shunt_text);
 }
 
+void frm_main::main_set_fitted_caption(QWidget* control, const std::string& text) {
+  QString s = platform::to_qstring(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QStringList lines = s.split(QLatin1Char('\n'));
+  const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
+  auto widest = [&lines](const QFont& f) {
+    const QFontMetricsF fm(f);
+    qreal w = 0;
+    for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+  };
+  qreal room = control->contentsRect().width();
+  auto* button = qobject_cast<QPushButton*>(control);
+  auto* label = qobject_cast<QLabel*>(control);
+  if (button != nullptr) {
+    const QStyle* st = button->style();
+    room -= 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                 st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  } else if (label != nullptr && label->frameWidth() > 0) {
+    room -= QFontMetricsF(base).horizontalAdvance(QLatin1Char('x'));  // a framed label's indent
+  }
+  QFont f = base;
+  const qreal wide = widest(base);
+  if (wide > room && room > 0 && base.pointSizeF() > 0) {
+    constexpr qreal kSmallest = 5.5;  // points; smaller would not be read
+    qreal size = std::max(kSmallest, base.pointSizeF() * room / wide);
+    f.setPointSizeF(size);
+    while (widest(f) > room && size > kSmallest) {
+      size = std::max(kSmallest, size - 0.25);
+      f.setPointSizeF(size);
+    }
+  }
+  if (control->font() != f) control->setFont(f);
+  if (button != nullptr) button->setText(s);
+  if (label != nullptr) label->setText(s);
+}
+
 std::string frm_main::main_developer_number_text(std::int32_t n, std::int32_t width) const {
   if (!mode_is_engineering()) return "";
   return format_int(n, static_cast<std::int16_t>(width), false) + " ";
@@ -96,10 +136,11 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   } else {
     main_light_shunt_buttons(w[4]);
 
-    const std::int32_t os = get_si16("OS", kMin);
+    // asked in the order the line reads
+    const std::string as = get_reply("AS", kMin);
+    const std::int32_t os = hexstr_to_long(get_hexstr("OS", kMin));  // hexadecimal text
     const std::string letter = (os & 1) != 0 ? "B" : "A";
     const double mhz = get_si32("OF" + letter, kMin) / 1000000.0;
-    const std::string as = get_reply("AS", kMin);
     const std::string id = get_reply("ID", kMin);
     rotor = "v" + word_text(clng(val(tmi_get_version(TMI_VERSION_ROTOR)))) + " " +
             shunt_state_words[w[4] & 3] + "(" + word_text(w[4]) + "," + as + ")" +
@@ -177,7 +218,7 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
              "P4:" + format_number(fraction, 13, 5, false, " ") + " (" + data_word + ")" +
              "  MF=" + word_text(mf);
   }
-  set_caption(lb_techy_rotor_config, rotor);
+  main_set_fitted_caption(lb_techy_rotor_config, rotor);
 
   const std::int16_t pr = get_si16("PR", kMin);
   const std::int16_t pd = get_si16("PD", kMin);

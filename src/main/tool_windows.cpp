@@ -54,7 +54,8 @@ bool main_user_analog_tweak_command(frm_main& w) {
 
 bool main_tech_analog_adjust_command(frm_main& w) {
   bool any_tweak = false;
-  for (int i = 0; i < 5; ++i) any_tweak = any_tweak || get_si32("AC" + letter_of(i), kMin) != 0;
+  // all five points are asked, also after one that is not 0
+  for (int i = 0; i < 5; ++i) any_tweak = (get_si32("AC" + letter_of(i), kMin) != 0) || any_tweak;
   if (any_tweak) {
     const std::int16_t answer = ask("The user's analog output Tweak is not Zero!",
                                     "Cancel|Zero User's Tweak and proceed|Proceed Anyway");

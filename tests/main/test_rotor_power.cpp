@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <regex>
@@ -198,6 +199,11 @@ TEST_F(RotorPowerTest, RfRegisterAndFrequency) {
   EXPECT_EQ(mf, 0);
   EXPECT_EQ(tune, 2);
   EXPECT_EQ(w().btn_ofb[0]->text(), "Sgnl 1-35/.2 RF");
+  EXPECT_EQ(w().btn_ofb[1]->text(), "Sgnl 1-35/.2 RF*10");
+  for (const QPushButton* b : w().btn_ofb) {
+    EXPECT_LE(QFontMetricsF(b->font()).horizontalAdvance(b->text()), b->contentsRect().width())
+        << "a longer range word is drawn smaller, not cut off: " << platform::from_qstring(b->text());
+  }
 }
 
 TEST_F(RotorPowerTest, ShiftZeroMovesTheStoredZeroByAFractionOfFullScale) {

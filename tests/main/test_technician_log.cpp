@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <regex>
 
+#include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/technician_log.h"
 #include "main_loop_fixture.h"
@@ -128,6 +129,36 @@ TEST_F(TechnicianLogTest, PeriodicLogFirstLineAtOnceThenEveryMinute) {
   pass_at(200001);
   EXPECT_EQ(lines(), 3u);
   EXPECT_EQ(w().btn_ruxa->text(), "AA:1");
+}
+
+TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
+  prepare();
+  frm_main_loop_test_access::interval(w()) = 1e9;  // no display refresh: the summary stays as read here
+  double fraction = 0.5;
+  bool new_data = false;
+  w().main_update_techy_panels(fraction, new_data);
+  const std::string summary = w().technician_summary();
+  ASSERT_FALSE(summary.empty());
+  struct Case {
+    const char* typed;
+    std::string line;
+  };
+  const std::string identity = tmi_get_text(TMI_UID);  // as the loop's identification left it
+  const Case cases[] = {{"2.1A, 27V", summary + ", 2.1A, 27V, " + identity},
+                        {"", summary + ", " + identity}};  // Cancel too writes the line, without extra
+  std::string expected;
+  for (const Case& c : cases) {
+    test::PromptScript script;
+    platform::PromptAnswer answer;
+    answer.accepted = c.typed[0] != 0;
+    answer.text = c.typed;
+    script.expect(PromptKind::input_box, "Enter extra data (Input Amps, Unreg Voltage):", answer);
+    w().post_command(MENU_BASE_RF + 6);
+    pass_at(now_ + 1);
+    EXPECT_EQ(script.remaining(), 0u);
+    expected += "yyyy-mm-ddThh:mm:ss " + c.line + "\r\n";
+    EXPECT_EQ(masked(log_bytes()), expected) << "in the temporary home's Documents";
+  }
 }
 
 }  // namespace

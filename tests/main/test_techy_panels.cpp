@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <regex>
 
@@ -295,6 +297,73 @@ TEST_F(TechyPanelsTest, TerminationIsReadAndToggledFromFirmware91) {
   EXPECT_TRUE(test::commands_sent(sim()).empty());
   EXPECT_FALSE(frm_main::menu_ticked(item));
   EXPECT_EQ(sim().get("CM"), "1");
+}
+
+// The rotor panel keeps the width the layout gives it: a line longer than
+// that is drawn in a smaller type instead of being cut off.
+TEST_F(TechyPanelsTest, EveryRotorLineFitsThePanel) {
+  QLabel* panel = w().lb_techy_rotor_config;
+  const QFont base = w().font();
+  auto widest_line = [panel] {
+    const QFontMetricsF fm(panel->font());
+    qreal widest = 0;
+    for (const QString& line : panel->text().split(QLatin1Char('\n')))
+      widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+  };
+  sim().set("AS", "65535");  // a wide shunt reply makes the first line longer still
+  update();
+  ASSERT_NE(panel->text().indexOf(QStringLiteral("ID:A")), -1) << rotor_panel();
+  EXPECT_LE(widest_line(), panel->contentsRect().width()) << rotor_panel();
+  EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
+
+  sim::Faults f;
+  f.error_commands = {"RCR"};  // an unreadable rotor status leaves the short lines only
+  sim().set_faults(f);
+  update();
+  EXPECT_EQ(panel->font(), base) << "short lines in the window's own type";
+}
+
+// A click on the power panel switches on the chart's grey trace of a second
+// sample, read at each plotted sample while the technical traces draw.
+TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
+  std::uint32_t now = 5000;
+  platform::set_raw_ms_source([&now] { return now; });
+  ms_counter_reset();
+  A::interval(w()) = 1000;
+  A::full_update(w()) = true;
+  A::dots(w()) = true;  // the torque's dash lies far above the chart; only the grey dash shows
+  A::upper(w()) = 100000;
+  A::lower(w()) = -100000;
+  double span = 1.0;
+  w().main_set_seconds_per_screen(span);
+  auto grey_pixels = [this] {
+    const QImage& image = w().pic_graph->picture();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += test::pixel_colour(image, x, y) == 0xC0C0C0;
+    return n;
+  };
+  auto plot_at = [&](std::uint32_t t) {
+    now = t;
+    double far_above = 1e9;
+    sim().clear_transcript();
+    w().main_plot_graph_sample(far_above);
+    return count_sent(sim(), "XC");
+  };
+  EXPECT_EQ(plot_at(5100), 0u) << "off at start: no second sample";
+  EXPECT_EQ(grey_pixels(), 0);
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w().lb_techy_other, &press);
+  EXPECT_EQ(plot_at(5200), 1u) << "one more sample per plotted sample";
+  EXPECT_GT(grey_pixels(), 0);
+
+  QApplication::sendEvent(w().lb_techy_other, &press);
+  EXPECT_EQ(plot_at(5300), 0u) << "a second click switches it off";
+  platform::set_raw_ms_source({});
+  ms_counter_reset();
 }
 
 TEST_F(TechyPanelsTest, TheLoopRunsThePanelsAtTechnicianLevel) {

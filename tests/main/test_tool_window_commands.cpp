@@ -88,11 +88,16 @@ TEST_F(ToolWindowCommandTest, TechnicianAdjustmentWithATweakAsksWhetherToZeroIt)
   EXPECT_EQ(prefixes, std::vector<std::string>{"AD"});
 
   sim().with_instrument([](sim::Instrument& i) { return i.set("ACD", "-40"); });
+  sim().clear_transcript();
   run(MENU_BASE_TECHNICIAN + 0, 0);  // Cancel
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "The user's analog output Tweak is not Zero!");
   EXPECT_TRUE(forms().empty());
   EXPECT_TRUE(tweak_writes().empty());
+  std::vector<std::string> queries;
+  for (const std::string& c : test::commands_sent(sim()))
+    if (c.size() == 3 && c.rfind("AC", 0) == 0) queries.push_back(c);
+  EXPECT_EQ(queries, (std::vector<std::string>{"ACA", "ACB", "ACC", "ACD", "ACE"})) << "every point is asked";
 
   sim().clear_transcript();
   run(MENU_BASE_TECHNICIAN + 0, 1);  // "Zero User's Tweak and proceed"
