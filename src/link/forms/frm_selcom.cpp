@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
+#include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/layout.h"
 
@@ -21,6 +23,8 @@ QFont heading_font() {
   f.setBold(true);
   return f;
 }
+
+constexpr std::int32_t kInfoHeight = 1300;  // twips
 
 }  // namespace
 
@@ -51,7 +55,7 @@ frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
   set_pos(lb_id, 0, 0, 300, 900);
   set_pos(ls_id, 0, 0, 2400, 900);
   set_pos(btn_ip, 0, 0, 375, 1500);
-  set_pos(lb_info, 0, 0, 1300, 0);
+  set_pos(lb_info, 0, 0, kInfoHeight, 0);
   set_pos(btn_retry, 0, 0, 375, 1200);
   set_pos(btn_abort, 0, 0, 375, 1200);
 
@@ -103,6 +107,9 @@ void frm_selcom::lay_out() {
   const std::int16_t m = layout_margin();
   Geometry info = control_geometry(lb_info);
   info.width = m + control_geometry(lb_id).width + control_geometry(btn_ip).width;
+  // a failure that wraps to more lines than the box holds makes it taller, so Retry stays below the text
+  const double wrapped = platform::px_to_twips(lb_info->heightForWidth(platform::twips_to_px(info.width)));
+  info.height = std::max(kInfoHeight, static_cast<std::int32_t>(wrapped));
   set_control_geometry(lb_info, info);
   Geometry list = control_geometry(ls_comport);
   list.width = control_geometry(lb_commport).width;

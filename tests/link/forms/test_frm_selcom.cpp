@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -120,3 +121,22 @@ TEST_F(ChooserWindowTest, RealWindowPicksAndRetries) {
 }
 
 }  // namespace
+
+// A failure of many lines makes the text box taller: Retry stays below it.
+TEST_F(ChooserWindowTest, LongFailureKeepsRetryBelowItsText) {
+  serve(3);
+  selcom_chooser().info =
+      "Unable to open COM3:/dev/serial/by-id/usb-Serial_Converter-if00-port0: Permission denied; "
+      "the device belongs to the group dialout, which the user is not a member of";
+  bool checked = false;
+  when_shown([&](frm_selcom& f) {
+    const int text_bottom = f.lb_info->y() + f.lb_info->heightForWidth(f.lb_info->width());
+    EXPECT_LE(text_bottom, f.lb_info->geometry().bottom() + 1);
+    EXPECT_GT(f.btn_retry->y(), f.lb_info->geometry().bottom());
+    EXPECT_LE(f.btn_abort->geometry().bottom(), f.height());
+    checked = true;
+    f.btn_retry->click();
+  });
+  selcom_show_modal();
+  EXPECT_TRUE(checked);
+}
