@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -336,6 +337,47 @@ bool shown(const QAction* item) {
   return item->isVisible() && (menu == nullptr || menu->menuAction()->isVisible());
 }
 
+// Whether the level shows the item: the restricted menus at their levels,
+// the Edit items of any raised level, the Misc items by level and firmware
+// (the main firmware here is above 156), the filter item that rounds to the
+// 1-2-5 series of another, and the three units of the program's own.
+bool level_shows(std::int32_t code, std::int32_t level, std::size_t menu_items) {
+  const bool full = (level & ACCESS_FULL) != 0, eng = (level & ACCESS_ENGINEERING) != 0,
+             tech = (level & ACCESS_TECH) != 0, lab = (level & ACCESS_CAL_LAB) != 0;
+  const bool tech_or_lab = tech || lab, raised = (level & ACCESS_ANY) != 0 || tech_or_lab;
+  const std::int32_t base = code / 100 * 100, i = code - base;
+  switch (base) {
+    case MENU_BASE_EDIT:
+      return i == 2 || i > 8 || raised;
+    case MENU_BASE_VIEW:
+      return i == 0 || tech_or_lab;
+    case MENU_BASE_FILTER:
+      return i != 12 || eng || tech;
+    case MENU_BASE_UNITS: {  // the units, the separator and the degree-C toggle
+      const std::int32_t units = static_cast<std::int32_t>(menu_items) - 2;
+      return i < units - 3 || i >= units || tech_or_lab;
+    }
+    case MENU_BASE_MISC:
+      if (i == 3) return tech_or_lab;
+      if (i >= 1 && i <= 9) return tech;
+      if (i == 10 || i == 18 || i == 19) return full;
+      if (i >= 20) return full || eng;
+      return true;
+    case MENU_BASE_TECHNICIAN:
+    case MENU_BASE_RF:
+      return tech;
+    case MENU_BASE_CAL_LAB:
+      return tech_or_lab;
+    default:
+      return true;
+  }
+}
+
+// "Load Scaling Active" is switched off only at the full level.
+bool load_scaling_enabled(std::int32_t level, const QAction* item) {
+  return (level & ACCESS_FULL) != 0 || ((level & ACCESS_TECH) != 0 && !frm_main::menu_ticked(item));
+}
+
 struct MenuArray {
   std::int32_t base;
   std::function<std::vector<QAction*>(frm_main&)> items;
@@ -365,8 +407,14 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       QAction* item = items[i];
       if (item == nullptr || frm_main::menu_caption(item) == "-" || item->isSeparator()) continue;
-      if (!shown(item) || !item->isEnabled()) continue;
       const std::int32_t code = m.base + static_cast<std::int32_t>(i);
+      EXPECT_EQ(shown(item), level_shows(code, GetParam().level, items.size())) << code;
+      if (shown(item)) {  // a hidden action reads as disabled too
+        EXPECT_EQ(item->isEnabled(),
+                  code != MENU_BASE_EDIT + 8 || load_scaling_enabled(GetParam().level, item))
+            << code;
+      }
+      if (!shown(item) || !item->isEnabled()) continue;
       run(code, frm_main::menu_caption(item), [item] { item->trigger(); });
       if (HasFatalFailure()) return;
     }
@@ -380,6 +428,28 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
   run(CMD_EXIT, "close", [&] { w().main_close_request(); });
   EXPECT_TRUE(w().please_exit_axo_flag);
   w().please_exit_axo_flag = false;
+}
+
+// What the user reaches of an item: a shown and enabled item answers its
+// shortcut, a hidden or greyed one posts nothing, however it is typed.
+TEST_P(MenuWalk, ShortcutsReachOnlyTheItemsTheLevelShows) {
+  w().activateWindow();
+  QApplication::processEvents();
+  for (const MenuArray& m : menus()) {
+    const std::vector<QAction*> items = m.items(w());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      QAction* item = items[i];
+      if (item == nullptr || item->shortcut().isEmpty()) continue;
+      const std::int32_t code = m.base + static_cast<std::int32_t>(i);
+      const QKeyCombination key = item->shortcut()[0];
+      QKeyEvent press_key(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+      QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &w(), &press_key);
+      const bool reachable = shown(item) && item->isEnabled();
+      EXPECT_EQ(w().posted_command(), reachable ? code : 0)
+          << code << " " << item->shortcut().toString().toStdString();
+      w().post_command(0);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MenuWalk,
