@@ -144,8 +144,9 @@ RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, d
       const std::string command = r.msg_p4;
       if (r.tm_type == TM_TYPE_K95P)
         return read_words(n, filter_hz, [&] { return get_hex_long32(command, RS232_MIN_TIMEOUT, true); });
-      const std::string main = tmi_get_version(TMI_VERSION_MAIN, -1);
-      if (right(main, 3) > "7.0")
+      // the width follows the data word identification chose for the firmware ("P4": 32-bit, "XC": 16-bit);
+      // the version's last three characters cannot tell "7.30" from "6.30"
+      if (r.dtp == TMI_DTP_HEX32_ANY)
         return read_words(n, filter_hz, [&] { return get_hex_long32(command, RS232_MIN_TIMEOUT, false); });
       return read_words(n, filter_hz, [&] { return get_hex_int16(command, RS232_MIN_TIMEOUT, false); });
     }

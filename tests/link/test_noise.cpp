@@ -332,18 +332,21 @@ TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
     std::int32_t family;
     bool raw;
     const char* version_main;
+    std::int32_t dtp;  // the data word identification chose
     const char* command;
     const char* reply;
     double mean;
   } cases[] = {
-      {TM_TYPE_OSPIR, true, "", "aa", "5", 5},
-      {TM_TYPE_OSPIR, false, "", "c", "10", 10 * 0.001},       // k = 1: lbf-in per count
-      {TM_TYPE_K95, true, "7.2", "W", "FFFF", 65535 * 0.001},  // 32-bit words after 7.0
-      {TM_TYPE_K95, true, "6.9", "W", "FFFF", -1 * 0.002},     // 16-bit words: -1, negative side
-      {TM_TYPE_K95, false, "7.2", "DC1", "2.5", 2.5},
-      {TM_TYPE_K95P, true, "", "W", "FFFFFFFF", -1 * 0.002},
-      {TM_TYPE_K95P, false, "", "DC1", "-2.5", -2.5},
-      {TM_TYPE_RUVO, false, "2.030", "DC", "1.25", 1.25},
+      {TM_TYPE_OSPIR, true, "", 0, "aa", "5", 5},
+      {TM_TYPE_OSPIR, false, "", 0, "c", "10", 10 * 0.001},  // k = 1: lbf-in per count
+      // a K95 reads its words as wide as its data word: 32-bit "P4" from firmware 7.2 on
+      {TM_TYPE_K95, true, "7.2", TMI_DTP_HEX32_ANY, "W", "FFFF", 65535 * 0.001},
+      {TM_TYPE_K95, true, "Model 950 v7.30", TMI_DTP_HEX32_ANY, "W", "FFFEB503", -84733 * 0.002},
+      {TM_TYPE_K95, true, "6.9", TMI_DTP_HEX16, "W", "FFFF", -1 * 0.002},  // 16-bit words: -1, negative side
+      {TM_TYPE_K95, false, "7.2", TMI_DTP_HEX32_ANY, "DC1", "2.5", 2.5},
+      {TM_TYPE_K95P, true, "", TMI_DTP_HEX32_ANY, "W", "FFFFFFFF", -1 * 0.002},
+      {TM_TYPE_K95P, false, "", TMI_DTP_HEX32_ANY, "DC1", "-2.5", -2.5},
+      {TM_TYPE_RUVO, false, "2.030", 0, "DC", "1.25", 1.25},
   };
   for (const auto& c : cases) {
     InstrumentRecord r = axo_record();
@@ -354,6 +357,7 @@ TEST_F(NoiseFolder, WordByWordFamiliesReadTheirOwnWords) {
     r.temp_degc_per_px = 1;
     r.samples_per_second = 300;
     r.version_numbers[1] = c.version_main;
+    if (c.dtp != 0) r.dtp = c.dtp;
     r.version_numbers[3] = "v";  // a version reply is stored
     store(r);
     word_command = c.command;

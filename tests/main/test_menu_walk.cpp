@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "config/info_report.h"
+#include "link/identify.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/command_table.h"
@@ -128,6 +131,9 @@ struct Seen {
 void install_way_out_responder(Seen& seen) {
   platform::set_prompt_responder([&seen](const Prompt& p) {
     seen.prompts.push_back(p);
+    if (std::getenv("QOR_WALK_LOG") != nullptr)
+      std::fprintf(stderr, "  ask %s %s: %s\n", platform::prompt_kind_name(p.kind), p.form.c_str(),
+                   p.text.substr(0, 200).c_str());
     PromptAnswer a;
     switch (p.kind) {
       case PromptKind::message_box:
@@ -316,6 +322,7 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
       EXPECT_EQ(nonvolatile(), before) << "non-volatile memory changed";
     }
     ++walked_[code];
+    for (const Prompt& p : seen_.prompts) asked_by_code_[code].push_back(p);
     if (std::getenv("QOR_WALK_LOG") != nullptr) {
       std::string log = std::to_string(code) + " " + what +
                         " commits=" + std::to_string(sim().commit_count() - commits) +
@@ -330,7 +337,15 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
   static constexpr int kWatchdogMs = 30000;
   Seen seen_;
   std::map<std::int32_t, int> walked_;
+  std::map<std::int32_t, std::vector<Prompt>> asked_by_code_;
 };
+
+// The message boxes a command showed whose text holds `piece`.
+std::size_t boxes_with(const std::vector<Prompt>& asked, const std::string& piece) {
+  return static_cast<std::size_t>(std::count_if(asked.begin(), asked.end(), [&](const Prompt& p) {
+    return p.kind == PromptKind::message_box && (p.text.find(piece) != std::string::npos);
+  }));
+}
 
 bool shown(const QAction* item) {
   const auto* menu = qobject_cast<const QMenu*>(item->parent());
@@ -428,6 +443,44 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
   run(CMD_EXIT, "close", [&] { w().main_close_request(); });
   EXPECT_TRUE(w().please_exit_axo_flag);
   w().please_exit_axo_flag = false;
+
+  // every procedure window the level reaches was opened, and every report shown
+  const std::int32_t level = GetParam().level;
+  const bool tech = (level & ACCESS_TECH) != 0, lab = (level & ACCESS_CAL_LAB) != 0;
+  std::set<std::string> forms = {DDAT_WINDOW_NAME, AOC_WINDOW_NAME, IA_WINDOW_NAME, "frm_data_dir"};
+  if (tech) forms.insert({AST_WINDOW_NAME, HIST_WINDOW_NAME, HISTX_WINDOW_NAME, TUNE_WINDOW_NAME});
+  EXPECT_EQ(seen_.forms, forms);
+
+  struct Report {
+    std::int32_t code;
+    bool shown_at_level;
+    const char* piece;  // in one of its boxes
+  };
+  const std::string identity = tmi_get_text(TMI_UID);
+  const Report reports[] = {
+      {MENU_BASE_VIEW + 0, true, "Info:"},
+      {MENU_BASE_VIEW + 1, tech || lab, "Info:"},
+      {MENU_BASE_MISC + 9, tech, "Firmware version"},
+      {MENU_BASE_MISC + 2, tech, "Elapsed time"},
+      {MENU_BASE_MISC + 3, tech || lab, "Elapsed time"},
+      {MENU_BASE_MISC + 4, tech, "Elapsed time"},
+      {MENU_BASE_MISC + 5, tech, "Elapsed time"},
+      {MENU_BASE_MISC + 6, tech, "Elapsed time"},
+      {MENU_BASE_MISC + 21, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
+      {MENU_BASE_MISC + 22, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
+  };
+  for (const Report& r : reports) {
+    SCOPED_TRACE(r.code);
+    const auto& asked = asked_by_code_[r.code];
+    EXPECT_EQ(walked_.count(r.code) != 0, r.shown_at_level);
+    if (!r.shown_at_level) continue;
+    EXPECT_GE(boxes_with(asked, r.piece), 1u);
+    EXPECT_EQ(boxes_with(asked, TVC_NOT_IMPLEMENTED), 0u);
+    if (r.code == MENU_BASE_VIEW + 0 || r.code == MENU_BASE_VIEW + 1) {
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked.front().title, identity);
+    }
+  }
 }
 
 // What the user reaches of an item: a shown and enabled item answers its
@@ -458,6 +511,107 @@ INSTANTIATE_TEST_SUITE_P(Levels, MenuWalk,
                                            WalkCase{sim::Family::axo, kCalLab},
                                            WalkCase{sim::Family::axo, kFull}),
                          case_name);
+
+}  // namespace
+}  // namespace qor
+
+namespace qor::sim {
+void PrintTo(Family f, std::ostream* os) { *os << family_name(f); }
+}  // namespace qor::sim
+
+namespace qor {
+namespace {
+
+// The reports and the check of the View and Misc menus against every
+// family's instrument: the window's record identified from that family's
+// simulator, each item triggered at the technician level (where all three
+// show) and its boxes accepted. A family without a report of its own says so.
+class FamilyReports : public ::testing::TestWithParam<sim::Family> {
+ protected:
+  void SetUp() override {
+    old_tmp_ = platform::env_var("TMP");
+    platform::set_env_var("TMP", folder_.path());
+    sim::InstrumentConfig config = test::sim_config(GetParam());
+    config.profile = "made";  // answers every query of the family's report and check
+    link_ = std::make_unique<test::SimLink>(config);
+    rs232_set_id(sim::family_uses_address(GetParam()) ? "A" : "");
+    install_way_out_responder(seen_);
+    tmi_select(0);
+    std::int32_t family = static_cast<std::int32_t>(GetParam());
+    tmi_get_data_ini(family, -1, 0, "", true, false);
+    ASSERT_EQ(tmi_get_tm_type(), static_cast<std::int32_t>(GetParam()));
+    seen_ = {};
+    window_ = test::shown_window(kTech);
+  }
+  void TearDown() override {
+    platform::set_prompt_responder({});
+    window_.reset();
+    link_.reset();
+    tmi_close();
+    g_access_mode = 0;
+    platform::set_env_var("TMP", old_tmp_);
+  }
+  sim::PtyServer& sim() { return link_->sim(); }
+
+  test::TempDir folder_;
+  std::unique_ptr<test::SimLink> link_;
+  std::unique_ptr<frm_main> window_;
+  Seen seen_;
+  std::string old_tmp_;
+};
+
+TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
+  const sim::Family family = GetParam();
+  const bool has_report = family != sim::Family::k95p && family != sim::Family::gev;
+  frm_main& w = *window_;
+  const std::string identity = tmi_get_text(TMI_UID);
+  std::vector<QAction*> items = {w.mn_view[0], w.mn_view[1]};
+  // a GEV is identified by its probe alone: there is no model to check
+  if (family != sim::Family::gev) items.push_back(w.mn_misc[9]);
+  for (QAction* item : items) {
+    const std::string caption = frm_main::menu_caption(item);
+    SCOPED_TRACE(caption);
+    ASSERT_TRUE(shown(item) && item->isEnabled());
+    seen_.prompts.clear();
+    sim().clear_transcript();
+    const auto before =
+        sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); });
+    item->trigger();
+    EXPECT_NE(w.posted_command(), 0);
+    A::pass_command(w);
+    EXPECT_EQ(w.posted_command(), 0);
+    ASSERT_FALSE(seen_.prompts.empty());
+    for (const Prompt& p : seen_.prompts) {
+      EXPECT_EQ(p.kind, PromptKind::message_box) << p.text;
+      EXPECT_NE(p.buttons, (std::vector<std::string>{"Abort", "Retry", "Skip"}))
+          << "the link failed: " << p.text;
+      EXPECT_NE(p.title.find(identity), std::string::npos) << p.title;
+    }
+    EXPECT_FALSE(test::was_sent(sim(), "@@"));
+    EXPECT_EQ(
+        sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); }),
+        before);
+    if (item == w.mn_misc[9]) {
+      EXPECT_GE(boxes_with(seen_.prompts, "Dynamic Info:"), 1u);
+    } else if (has_report) {
+      EXPECT_EQ(boxes_with(seen_.prompts, TVC_NOT_IMPLEMENTED), 0u);
+      EXPECT_GT(seen_.prompts.front().text.size(), 200u);
+    } else {
+      EXPECT_EQ(seen_.prompts.front().text, TVC_NOT_IMPLEMENTED);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyReports,
+                         ::testing::Values(sim::Family::axo, sim::Family::ruvo, sim::Family::lut,
+                                           sim::Family::felk, sim::Family::ospir, sim::Family::k95,
+                                           sim::Family::k95p, sim::Family::gev),
+                         [](const ::testing::TestParamInfo<sim::Family>& info) {
+                           std::string n = sim::family_name(info.param);
+                           for (char& ch : n)
+                             if (ch == '+') ch = 'P';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace qor
