@@ -210,8 +210,10 @@ const std::vector<Control>& controls() {
       c.push_back(
           {CMD_OS, "btn_os", [](frm_main& w) { return w.btn_os; }, [](frm_main& w) { w.btn_os->click(); }});
     }
-    c.push_back({CMD_CHANGE_RANGE, "btn_change_range", [](frm_main& w) { return w.btn_change_range; },
-                 [](frm_main& w) { w.btn_change_range->click(); }});
+    for (int i = 0; i < 3; ++i) {  // round the ranges back to the first
+      c.push_back({CMD_CHANGE_RANGE, "btn_change_range", [](frm_main& w) { return w.btn_change_range; },
+                   [](frm_main& w) { w.btn_change_range->click(); }});
+    }
     for (int i = 0; i < 2; ++i) {
       c.push_back({CMD_DOTS, "cb_dots", [](frm_main& w) { return w.cb_dots; },
                    [](frm_main& w) { w.cb_dots->click(); }});
@@ -226,9 +228,21 @@ const std::map<std::int32_t, int> kCommits = {
     {MENU_BASE_FILE + 3, 1},  // "Save in non-volatile memory" is the commit itself
 };
 
+// Commands whose way out leaves the instrument's working memory as it found
+// it: cancelled dialogs and file dialogs, questions answered No, the step
+// prompt left at once, the windows whose Cancel puts back what they changed,
+// and the reports, checks and tests that only read.
+const std::set<std::int32_t> kWorkingMemoryKept = {
+    500, 501, 506, 508, 510, 511, 600, 602,  603,  604,  605,  606,  607,  610,  611,  613,  700, 701,
+    800, 801, 803, 805, 806, 808, 809, 810,  811,  812,  813,  814,  816,  901,  902,  903,  904, 905,
+    906, 907, 908, 909, 914, 921, 922, 1000, 1005, 1006, 1100, 1101, 1103, 1104, 1106, 1107,
+};
+
 struct WalkCase {
   sim::Family family;
   std::int32_t level;
+  const char* model =
+      nullptr;  // the instrument's model in place of the simulator's; a dual range shows btn_change_range
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << sim::family_name(c.family) << "/" << c.level; }
@@ -241,7 +255,7 @@ std::string case_name(const ::testing::TestParamInfo<WalkCase>& info) {
                       : info.param.level == kTech   ? "Technician"
                       : info.param.level == kCalLab ? "CalLab"
                                                     : "Full";
-  return n + "_" + level;
+  return n + "_" + level + (info.param.model != nullptr ? "_DualRange" : "");
 }
 
 class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<WalkCase> {
@@ -253,6 +267,11 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     save_setting(procedures_settings::APP_RI_VIDO, procedures_settings::SEC_SETTINGS,
                  procedures_settings::KEY_NOISE_TEST_TIME, "0.1");
     LoopFixture::SetUp();
+    if (const char* model = GetParam().model) {
+      ASSERT_TRUE(sim().set("MD", model));
+      ASSERT_TRUE(sim().set("MD", model, sim::Memory::nonvolatile));
+      test::store_axo_record("78", "165", "1005", model);  // as the start-up identified it
+    }
     install_way_out_responder(seen_);
     w().main_connect_command_handlers();  // as the load handler does
     prepare();
@@ -270,6 +289,9 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
   std::map<std::string, std::string> nonvolatile() {
     return sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); });
   }
+  std::map<std::string, std::string> working() {
+    return sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::working); });
+  }
 
   // Runs the pass that executes what the user's action posted, and the refresh
   // it may leave; a command that does not end within the watchdog's time is
@@ -278,6 +300,7 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     SCOPED_TRACE(what + " " + std::to_string(code));
     seen_.prompts.clear();
     const auto before = nonvolatile();
+    const auto working_before = working();
     const int commits = sim().commit_count();
     sim().clear_transcript();
     act();
@@ -320,6 +343,15 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     if (expected == 0) {
       EXPECT_FALSE(test::was_sent(sim(), "@@"));
       EXPECT_EQ(nonvolatile(), before) << "non-volatile memory changed";
+    }
+    if (kWorkingMemoryKept.count(code) != 0) {
+      const auto working_after = working();
+      for (const auto& [name, value] : working_after) {
+        const auto was = working_before.find(name);
+        EXPECT_TRUE(was != working_before.end() && was->second == value)
+            << name << " became " << value << " (was " << (was == working_before.end() ? "none" : was->second)
+            << ")";
+      }
     }
     ++walked_[code];
     for (const Prompt& p : seen_.prompts) asked_by_code_[code].push_back(p);
@@ -434,8 +466,21 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
       if (HasFatalFailure()) return;
     }
   }
+  const std::int32_t level = GetParam().level;
+  const bool tech = (level & ACCESS_TECH) != 0, lab = (level & ACCESS_CAL_LAB) != 0;
+  const std::map<std::string, bool> control_shown = {
+      {"btn_ofb", tech},
+      {"cb_preserve_duty", tech},
+      {"btn_pwm", tech},
+      {"btn_os", tech},
+      {"btn_shift_zero", (level & ACCESS_FULL) != 0},
+      {"btn_pwc", (level & ACCESS_FULL) != 0},
+      {"btn_change_range", GetParam().model != nullptr},
+  };
   for (const Control& c : controls()) {
     QWidget* widget = c.widget(w());
+    const auto rule = control_shown.find(c.name);
+    EXPECT_EQ(widget->isVisible(), rule == control_shown.end() || rule->second) << c.name;
     if (!widget->isVisible()) continue;
     run(c.code, c.name, [&] { c.act(w()); });
     if (HasFatalFailure()) return;
@@ -444,9 +489,12 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
   EXPECT_TRUE(w().please_exit_axo_flag);
   w().please_exit_axo_flag = false;
 
+  if (GetParam().model != nullptr) {
+    EXPECT_EQ(walked_[CMD_CHANGE_RANGE], 3);
+    EXPECT_EQ(sim().get("AI"), "0") << "three steps at technician level come round to the first range";
+  }
+
   // every procedure window the level reaches was opened, and every report shown
-  const std::int32_t level = GetParam().level;
-  const bool tech = (level & ACCESS_TECH) != 0, lab = (level & ACCESS_CAL_LAB) != 0;
   std::set<std::string> forms = {DDAT_WINDOW_NAME, AOC_WINDOW_NAME, IA_WINDOW_NAME, "frm_data_dir"};
   if (tech) forms.insert({AST_WINDOW_NAME, HIST_WINDOW_NAME, HISTX_WINDOW_NAME, TUNE_WINDOW_NAME});
   EXPECT_EQ(seen_.forms, forms);
@@ -509,7 +557,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, MenuWalk,
                          ::testing::Values(WalkCase{sim::Family::axo, kOrdinary},
                                            WalkCase{sim::Family::axo, kTech},
                                            WalkCase{sim::Family::axo, kCalLab},
-                                           WalkCase{sim::Family::axo, kFull}),
+                                           WalkCase{sim::Family::axo, kFull},
+                                           WalkCase{sim::Family::axo, kTech, "VEMQ62415V(5-3)"}),
                          case_name);
 
 }  // namespace
