@@ -316,12 +316,20 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     });
     watchdog.start(kWatchdogMs);
     testing::internal::CaptureStderr();
-    const bool stays = pass();
-    int passes = 0;
-    while (!stays && w().posted_command() != 0 && ++passes < 5) pass();
+    bool stays = false;
+    bool ended = false;
+    try {
+      stays = pass();
+      int passes = 0;
+      while (!stays && w().posted_command() != 0 && ++passes < 5) pass();
+    } catch (const test::ProgramEnded& e) {
+      ended = true;
+      ADD_FAILURE() << "the program ended with " << e.code;
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     watchdog.stop();
     EXPECT_FALSE(hung) << "did not end within " << kWatchdogMs << " ms";
+    if (ended) return;
     if (hung) platform::clear_leave_request();
     EXPECT_EQ(err.find("no command for code"), std::string::npos) << err;
     if (code == CMD_RECONNECT) {
