@@ -41,6 +41,11 @@ void set_enabled_unless_separator(QAction* item, bool enabled) {
   if (frm_main::menu_caption(item) != "-") item->setEnabled(enabled);
 }
 
+// "Load Scaling Active" is switched either way at the full level; a technician only switches it on.
+bool load_scaling_allowed(const QAction* item) {
+  return mode_is_full() || (mode_is_tech() && !frm_main::menu_ticked(item));
+}
+
 }  // namespace
 
 void frm_main::main_apply_mode_menus() {
@@ -80,7 +85,7 @@ void frm_main::main_apply_mode_menus() {
   const bool a = mode_is_any() || t;
   for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) mn_edit[i]->setVisible(a);
   mn_edit[2]->setVisible(true);
-  mn_edit[8]->setEnabled(mode_is_full() || (tech && !menu_ticked(mn_edit[8])));
+  mn_edit[8]->setEnabled(load_scaling_allowed(mn_edit[8]));
 
   mn_misc[18]->setVisible(mode_is_full());
   mn_misc[19]->setVisible(mode_is_full());
@@ -99,6 +104,8 @@ void frm_main::main_apply_mode_menus() {
 void frm_main::main_apply_password_protect_menus() {
   const bool is_protected = get_si16("PS", kMin) == 1;
   for (auto* item : mn_edit) set_enabled_unless_separator(item, !is_protected);
+  // unprotected, the load-scaling item still keeps to its level
+  if (!is_protected) mn_edit[8]->setEnabled(load_scaling_allowed(mn_edit[8]));
   for (auto* item : mn_cal_lab) set_enabled_unless_separator(item, !is_protected);
   for (auto* item : mn_filter) set_enabled_unless_separator(item, !is_protected);
   for (auto* item : mn_units) set_enabled_unless_separator(item, !is_protected);

@@ -22,6 +22,8 @@ struct frm_main_loop_test_access {
   using Run = frm_main::LoopRun;
   static void prepare(frm_main& w, Run& r) { w.main_loop_prepare(r); }
   static bool pass(frm_main& w, Run& r) { return w.main_loop_pass(r); }
+  // the pass's events and command without its sample
+  static bool pass_command(frm_main& w) { return w.main_loop_pass_command(); }
   static std::int16_t loop(frm_main& w) { return w.main_loop(); }
   static std::int32_t& pending(frm_main& w) { return w.pending_command; }
   static float& step(frm_main& w) { return w.step_value; }
