@@ -59,23 +59,20 @@ std::string filter_line() {
   return built.substr(0, 24) + tvc_l(value + " (" + tvc_fixed2(hz) + " Hz)", 20);
 }
 
-// Two items on one line, the first asked first (the operands of one
-// expression would be evaluated in no fixed order).
-std::string item_pair(const std::string& first, const std::string& second) { return first + second + kCrLf; }
-
 std::string identity_section(std::int16_t flags) {
+  // one query a statement, so the instrument is asked in the order the lines read
   std::string text = std::string("Info:") + kCrLf;
-  std::string first = item("Model", "MD", TVC_KIND_TEXT);
-  text += item_pair(first, item("Version", "VR", TVC_KIND_TEXT));
-  first = item("Serial", "SN", TVC_KIND_TEXT);
-  text += item_pair(first, item("Work Order", "WO", TVC_KIND_TEXT));
-  first = item("Customer Name", "CN", TVC_KIND_TEXT);
-  text += item_pair(first, item("Unit", "UN", TVC_KIND_TEXT));
-  first = filter_line();
-  text += item_pair(first, item("Display Scaling", "DS", TVC_KIND_SINGLE));
+  text += item("Model", "MD", TVC_KIND_TEXT);
+  text += item("Version", "VR", TVC_KIND_TEXT) + kCrLf;
+  text += item("Serial", "SN", TVC_KIND_TEXT);
+  text += item("Work Order", "WO", TVC_KIND_TEXT) + kCrLf;
+  text += item("Customer Name", "CN", TVC_KIND_TEXT);
+  text += item("Unit", "UN", TVC_KIND_TEXT) + kCrLf;
+  text += filter_line();
+  text += item("Display Scaling", "DS", TVC_KIND_SINGLE) + kCrLf;
   if (flags & TVC_FLAG_TECHNICIAN) {
-    first = item("2x Overload", "OL", TVC_KIND_LONG);
-    text += item_pair(first, item("Fullscale Counts", "FS", TVC_KIND_LONG));
+    text += item("2x Overload", "OL", TVC_KIND_LONG);
+    text += item("Fullscale Counts", "FS", TVC_KIND_LONG) + kCrLf;
   }
   double main = 0;
   if (reply_main_version(main)) {
@@ -85,8 +82,8 @@ std::string identity_section(std::int16_t flags) {
       text += kCrLf;
     }
     if (main > 107) {
-      first = item("MISC flags", "MF", TVC_KIND_LONG);
-      text += item_pair(first, item("Comm Mode", "CM", TVC_KIND_TEXT));
+      text += item("MISC flags", "MF", TVC_KIND_LONG);
+      text += item("Comm Mode", "CM", TVC_KIND_TEXT) + kCrLf;
     }
   }
   return text;

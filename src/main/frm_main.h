@@ -213,9 +213,6 @@ class frm_main : public QWidget {
   std::string main_update_techy_panels(double& fraction, bool& new_data);
   // At engineering level n right-aligned in width and a blank; else empty text.
   std::string main_developer_number_text(std::int32_t n, std::int32_t width) const;
-  // Sets the caption of a label or button in the window's own type; lines
-  // wider than the control are drawn in a smaller type, so none is cut off.
-  static void main_set_fitted_caption(QWidget* control, const std::string& text);
   // Reads the RS-485 termination "CM" (toggle: flips it) and ticks its Misc item.
   void main_sync_485_termination(bool& toggle);
   // Appends a line of the technician summary and the extra text to "Ruxa.txt".

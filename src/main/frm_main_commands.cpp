@@ -125,8 +125,8 @@ void frm_main::btn_ofb_mouse_down(std::int16_t index, std::int16_t button, std::
   if ((button & MOUSE_MIDDLE) != 0) {
     tune_signal = (tune_signal + 1) % 4;
     const std::string word = kRangeWords[tune_signal];
-    main_set_fitted_caption(btn_ofb[0], word + " RF");
-    main_set_fitted_caption(btn_ofb[1], word + " RF*10");
+    fit_caption(btn_ofb[0], word + " RF");
+    fit_caption(btn_ofb[1], word + " RF*10");
   }
   const float base = index == 0 ? 50000.0f : 500000.0f;
   float s1 = base, s2 = 2 * base, s3 = 4 * base, s4 = 0;

@@ -76,7 +76,7 @@ void frm_main::form_load() {
   for (auto* b : btn_pwm) b->setVisible(true);
   set_tooltip(cb_preserve_duty, "Attempt to preserve the % duty cycle");
 
-  main_set_fitted_caption(btn_ofb[1], platform::from_qstring(btn_ofb[0]->text()) + "*10");
+  fit_caption(btn_ofb[1], platform::from_qstring(btn_ofb[0]->text()) + "*10");
   set_tooltip(btn_ofb[0], std::string("Change RF Frequency by .05/.1/.2 MHz ") +
                               "Left-Click to decrease,Right-Click to increase " +
                               " Use Shift-key for larger steps");

@@ -2,11 +2,8 @@
 // termination, and the technician log that writes the panels' summary.
 #include <QAction>
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <algorithm>
 
 #include "link/constants.h"
 #include "link/readers.h"
@@ -16,6 +13,7 @@
 #include "main/frm_main.h"
 #include "main/technician_log.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/runtime.h"
@@ -80,43 +78,6 @@ void frm_main::main_show_range_captions(const std::string& reply) {
   set_caption(btn_change_range, "Change " + range_text);
   set_caption(btn_cmd[0], "+CAL " + prefix + shunt_text);
   set_caption(btn_cmd[2], "-CAL " + prefix + "-" + shunt_text);
-}
-
-void frm_main::main_set_fitted_caption(QWidget* control, const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  const QStringList lines = s.split(QLatin1Char('\n'));
-  const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
-  auto widest = [&lines](const QFont& f) {
-    const QFontMetricsF fm(f);
-    qreal w = 0;
-    for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
-    return w;
-  };
-  qreal room = control->contentsRect().width();
-  auto* button = qobject_cast<QPushButton*>(control);
-  auto* label = qobject_cast<QLabel*>(control);
-  if (button != nullptr) {
-    const QStyle* st = button->style();
-    room -= 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
-                 st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
-  } else if (label != nullptr && label->frameWidth() > 0) {
-    room -= QFontMetricsF(base).horizontalAdvance(QLatin1Char('x'));  // a framed label's indent
-  }
-  QFont f = base;
-  const qreal wide = widest(base);
-  if (wide > room && room > 0 && base.pointSizeF() > 0) {
-    constexpr qreal kSmallest = 5.5;  // points; smaller would not be read
-    qreal size = std::max(kSmallest, base.pointSizeF() * room / wide);
-    f.setPointSizeF(size);
-    while (widest(f) > room && size > kSmallest) {
-      size = std::max(kSmallest, size - 0.25);
-      f.setPointSizeF(size);
-    }
-  }
-  if (control->font() != f) control->setFont(f);
-  if (button != nullptr) button->setText(s);
-  if (label != nullptr) label->setText(s);
 }
 
 std::string frm_main::main_developer_number_text(std::int32_t n, std::int32_t width) const {
@@ -218,7 +179,7 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
              "P4:" + format_number(fraction, 13, 5, false, " ") + " (" + data_word + ")" +
              "  MF=" + word_text(mf);
   }
-  main_set_fitted_caption(lb_techy_rotor_config, rotor);
+  fit_caption(lb_techy_rotor_config, rotor);
 
   const std::int16_t pr = get_si16("PR", kMin);
   const std::int16_t pd = get_si16("PD", kMin);

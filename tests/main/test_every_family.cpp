@@ -47,10 +47,7 @@ struct FamilyCase {
 void PrintTo(const FamilyCase& c, std::ostream* os) { *os << sim::family_name(c.family); }
 
 std::string name_of(const ::testing::TestParamInfo<FamilyCase>& info) {
-  std::string n = sim::family_name(info.param.family);
-  for (char& c : n)
-    if (c == '+') c = 'P';
-  return n;
+  return test::family_test_name(info.param.family);
 }
 
 // Lines of a file ending in CR LF, without their line ends.

@@ -44,6 +44,7 @@
 #include "procedures/frm_tm_histogramx.h"
 #include "procedures/frm_tune_rf.h"
 #include "procedures/settings_names.h"
+#include "shared/runtime.h"
 #include "shared/settings.h"
 
 namespace qor {
@@ -56,24 +57,19 @@ using A = frm_main_loop_test_access;
 
 constexpr std::int32_t kOrdinary = 0, kTech = 20, kCalLab = 24, kFull = 31;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The button that leaves a question without going on: Cancel, No, Skip or
 // Abort in that order; a box without one is a notice and takes its first
 // button that does not end the program.
 int way_out_button(const std::vector<std::string>& buttons) {
   for (const char* word : {"cancel", "no/cancel", "no", "skip", "abort"}) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-      std::string b = lower(buttons[i]);
+      std::string b = lcase(buttons[i]);
       b.erase(std::remove(b.begin(), b.end(), '&'), b.end());
       if (b == word || b.rfind(std::string(word) + " ", 0) == 0) return static_cast<int>(i);
     }
   }
   for (std::size_t i = 0; i < buttons.size(); ++i)
-    if (lower(buttons[i]).find("exit") == std::string::npos) return static_cast<int>(i);
+    if (lcase(buttons[i]).find("exit") == std::string::npos) return static_cast<int>(i);
   return 0;
 }
 
@@ -248,9 +244,7 @@ struct WalkCase {
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << sim::family_name(c.family) << "/" << c.level; }
 
 std::string case_name(const ::testing::TestParamInfo<WalkCase>& info) {
-  std::string n = sim::family_name(info.param.family);
-  for (char& ch : n)
-    if (ch == '+') ch = 'P';
+  const std::string n = test::family_test_name(info.param.family);
   const char* level = info.param.level == kOrdinary ? "Ordinary"
                       : info.param.level == kTech   ? "Technician"
                       : info.param.level == kCalLab ? "CalLab"
@@ -664,10 +658,7 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyReports,
                                            sim::Family::felk, sim::Family::ospir, sim::Family::k95,
                                            sim::Family::k95p, sim::Family::gev),
                          [](const ::testing::TestParamInfo<sim::Family>& info) {
-                           std::string n = sim::family_name(info.param);
-                           for (char& ch : n)
-                             if (ch == '+') ch = 'P';
-                           return n;
+                           return test::family_test_name(info.param);
                          });
 
 }  // namespace

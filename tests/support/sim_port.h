@@ -37,6 +37,14 @@ inline sim::InstrumentConfig sim_config(sim::Family family, char address = 'A', 
   return c;
 }
 
+// A family's name as a test's name may spell it, letters and digits only: "K95+" is "K95P".
+inline std::string family_test_name(sim::Family family) {
+  std::string n = sim::family_name(family);
+  for (char& c : n)
+    if (c == '+') c = 'P';
+  return n;
+}
+
 class SimPort : public sim::PtyServer {
  public:
   explicit SimPort(int com, sim::InstrumentConfig config = {}, SimOptions options = {})

@@ -73,11 +73,18 @@ QString lines_for_qt(const std::string& text) {
   return s;
 }
 
+// pixels
+qreal widest_line(const QFont& font, const QStringList& lines) {
+  const QFontMetricsF fm(font);
+  qreal w = 0;
+  for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
+  return w;
+}
+
 void measure(const QFont& font, const std::string& text, double& height, double& width) {
   const QFontMetricsF fm(font);
   const QStringList lines = lines_for_qt(text).split(QChar('\n'));
-  double w = 0;
-  for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
+  const double w = widest_line(font, lines);
   // a block of n lines is n line spacings high, as an empty text is one line
   const double h = fm.lineSpacing() * static_cast<double>(lines.size());
   width = w * 1440.0 / platform::logical_dpi();
@@ -344,6 +351,36 @@ void label_autosize(QWidget* window, QLabel* label, const std::string& text) {
   g.height = static_cast<std::int32_t>(g_margin + h);
   g.width = static_cast<std::int32_t>(g_margin + w);
   set_control_geometry(label, g);
+}
+
+void fit_caption(QWidget* control, const std::string& text) {
+  const QString s = lines_for_qt(text);
+  const QStringList lines = s.split(QChar('\n'));
+  const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
+  qreal room = control->contentsRect().width();
+  auto* button = qobject_cast<QPushButton*>(control);
+  auto* label = qobject_cast<QLabel*>(control);
+  if (button != nullptr) {
+    const QStyle* st = button->style();
+    room -= 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                 st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  } else if (label != nullptr && label->frameWidth() > 0) {
+    room -= QFontMetricsF(base).horizontalAdvance(QLatin1Char('x'));  // a framed label's indent
+  }
+  QFont f = base;
+  const qreal wide = widest_line(base, lines);
+  if (wide > room && room > 0 && base.pointSizeF() > 0) {
+    constexpr qreal kSmallest = 5.5;  // points; smaller would not be read
+    qreal size = std::max(kSmallest, base.pointSizeF() * room / wide);
+    f.setPointSizeF(size);
+    while (widest_line(f, lines) > room && size > kSmallest) {
+      size = std::max(kSmallest, size - 0.25);
+      f.setPointSizeF(size);
+    }
+  }
+  if (control->font() != f) control->setFont(f);
+  if (button != nullptr) button->setText(s);
+  if (label != nullptr) label->setText(s);
 }
 
 void text_extent(const QWidget* window, const QWidget* control, const std::string& text, double& height,

@@ -124,6 +124,10 @@ void fit_form(QWidget* window, const QWidget* a, const QWidget* b);
 // each way; the label keeps its caption.
 void label_autosize(QWidget* window, QLabel* label, const std::string& text);
 
+// Sets the caption of a label or button in its window's type; lines wider
+// than the control are drawn in a smaller type, so none is cut off.
+void fit_caption(QWidget* control, const std::string& text);
+
 // Size of text in the control's font (name, weight, size; not italic or
 // underline), twips; several lines measure as their block.
 void text_extent(const QWidget* window, const QWidget* control, const std::string& text, double& height,
