@@ -289,6 +289,9 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
   if (faults_.silent) return {};
   if (faults_.silent_after >= 0 && commands_since_faults() > static_cast<std::size_t>(faults_.silent_after))
     return {};
+  for (const auto& name : faults_.mute_commands) {
+    if (*command == name) return {};
+  }
   std::optional<std::string> body;
   for (const auto& name : faults_.error_commands) {
     if (!name.empty() && command->substr(0, name.size()) == name) body = "!Error " + name;

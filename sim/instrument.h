@@ -170,6 +170,8 @@ struct Faults {
   double garble_fraction = 0.0;  // fraction of replies with one character of the answer replaced, 0..1
   // Commands answered "!": a command matches when its text (address prefix removed) starts with the entry.
   std::vector<std::string> error_commands;
+  // Commands never answered: a command matches when its text (address prefix removed) is the entry.
+  std::vector<std::string> mute_commands;
   int close_after = -1;  // PtyServer only: answer N commands, then close the device (cable pulled); -1 off
 };
 

@@ -61,6 +61,7 @@ std::string sim_usage() {
          "  --fault drop=F          drop a fraction F (0..1) of the replies\n"
          "  --fault garble=F        replace one character in a fraction F of the replies\n"
          "  --fault error=CMD       answer \"!\" to every command starting with CMD\n"
+         "  --fault mute=CMD        never answer the command CMD itself (its settings are answered)\n"
          "  --fault crlf            end replies in CR LF\n"
          "  --fault close-after=N   close the device after N commands (cable pulled)\n"
          "\n"
@@ -87,6 +88,8 @@ bool parse_fault(const std::string& fault_text, SimOptions& out, std::string* er
     out.faults.garble_fraction = f;
   } else if (name == "error" && !value.empty()) {
     out.faults.error_commands.push_back(value);
+  } else if (name == "mute" && !value.empty()) {
+    out.faults.mute_commands.push_back(value);
   } else {
     if (error) *error = "bad fault: " + fault_text;
     return false;

@@ -19,7 +19,8 @@ struct SimOptions {
 
 // Parses argv[1..]; false with a message in *error for an unknown option or a bad value.
 bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, std::string* error);
-// Adds one fault: "silent", "silent-after=N", "drop=F", "garble=F", "error=CMD", "crlf", "close-after=N".
+// Adds one fault: "silent", "silent-after=N", "drop=F", "garble=F", "error=CMD", "mute=CMD",
+// "crlf", "close-after=N".
 bool parse_fault(const std::string& fault_text, SimOptions& out, std::string* error);
 // The --help text.
 std::string sim_usage();
