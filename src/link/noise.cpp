@@ -201,6 +201,8 @@ RunningStats tmi_sample_noise(bool raw, double& seconds, std::int32_t& samples, 
       n = whole(std::abs(static_cast<double>(samples)) - count);
       continue;
     }
+    // leaving, a pass that read nothing ends the run: the rest would read nothing either
+    if (stts_count(total) == before && rs232_link_ended()) break;
     // a family without readings waits out its deadline without freezing the window
     if (stts_count(total) == before) do_events_sleep(10);
     const double now = ms_counter();
@@ -238,7 +240,7 @@ RunningStats tmi_firmware_noise_test(std::int32_t& samples, double& seconds) {
     do {
       do_events_sleep(static_cast<std::int32_t>(FIRMWARE_POLL_MS));
       state = get_reply2(AXO_NT, RS232_MIN_TIMEOUT);
-    } while (state != AXO_NT_DONE && ms_counter() <= deadline);
+    } while (state != AXO_NT_DONE && ms_counter() <= deadline && !rs232_link_ended());
 
     // reply: count,sum,variance[,min,max]
     PieceArray pieces(11);  // at most 10 pieces

@@ -200,6 +200,8 @@ std::int16_t get_hex_int8(const std::string& command, double timeout_ms) {
 std::string get_hexstr(const std::string& command, double timeout_ms) {
   for (std::int32_t bad = 1;; ++bad) {
     const std::string reply = get_reply(command, timeout_ms);
+    // an exchange given up is no empty reply
+    if (rs232_last_reply_gave_up()) return read_result<std::string>(false, {}, {});
     if (reply.find_first_not_of("0123456789ABCDEF") == std::string::npos)
       return read_result<std::string>(true, reply, {});
     // Asked again without end before; now the user can Skip or Abort.

@@ -22,7 +22,8 @@ bool g_rs232_exit_flag = false;
 // reply is still coming and must not be read as the reply of the next command.
 bool g_rs232_reply_owed = false;
 std::string g_rs232_hidden_command;
-bool g_rs232_gone_while_leaving = false;  // an exchange was given up after a close request
+bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
+bool g_rs232_last_reply_gave_up = false;
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
 std::int32_t g_rs232_min_timeout_ms = 810;
@@ -60,21 +61,35 @@ std::int32_t leading_rate(const std::string& settings, std::int16_t& next) {
   return v;
 }
 
+bool gone() { return g_rs232_gone_while_leaving && platform::leave_requested(); }
+
+// Leaving, an exchange that got no reply marks the instrument gone: the rest of
+// the shut-down neither waits for it nor retries.
+void note_no_reply() {
+  if (platform::leave_requested()) g_rs232_gone_while_leaving = true;
+}
+
 // Drops what the instrument still sends for an abandoned exchange: reads until
-// the line was quiet for one reply time (at most a second).
+// the line was quiet for one reply time (at most a second). Nothing at all in
+// that time while leaving is the instrument gone.
 void discard_owed_reply() {
   if (!g_rs232_reply_owed || !g_rs232_comm) return;
   g_rs232_reply_owed = false;
   const double end = ms_counter() + 1000;
   double quiet_until = ms_counter() + g_rs232_min_timeout_ms;
+  bool heard = false;
   while (ms_counter() < quiet_until && ms_counter() < end) {
     if (rs232_read_input(*g_rs232_comm).empty()) {
       g_rs232_comm->wait_for_input(static_cast<int>(std::ceil(quiet_until - ms_counter())));
     } else {
+      heard = true;
       quiet_until = ms_counter() + g_rs232_min_timeout_ms;
     }
   }
+  if (!heard) note_no_reply();
 }
+
+std::size_t first_eol(const std::string& text) { return text.find_first_of("\r\n"); }
 
 // The text as the user may see it: a hidden command word replaced.
 std::string shown(std::string text) {
@@ -212,20 +227,27 @@ bool rs232_ends_with_eol(const std::string& text) {
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   discard_owed_reply();
+  if (gone()) return {};
   rs232_send(command);
   const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
   const double deadline = ms_counter() + wait;
   std::string buffer;
   for (std::int64_t pass = 1;; ++pass) {
     if (pass % 10000 == 0) do_events_sleep(0);
-    if (rs232_poll_input(buffer) && rs232_ends_with_eol(buffer)) break;
+    if (rs232_poll_input(buffer) && first_eol(buffer) != std::string::npos) break;
     if (g_rs232_exit_flag) {
       g_rs232_reply_owed = true;
       break;
     }
-    if (ms_counter() >= deadline) break;
+    if (ms_counter() >= deadline) {
+      if (buffer.empty()) note_no_reply();
+      break;
+    }
     pause_between_polls(deadline);
   }
+  // one reply: it ends at its first line end, and what came after it is not its own
+  const std::size_t eol = first_eol(buffer);
+  if (eol != std::string::npos) buffer.erase(eol + 1);
   if (command.size() == 3 && command.compare(0, 2, "ID") == 0) {
     std::string reply = buffer;
     if (rs232_ends_with_eol(reply)) reply.pop_back();
@@ -258,27 +280,34 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       g_rs232_busy = false;
     }
   } leave{saved_title, window};
+  g_rs232_last_reply_gave_up = true;
   if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
+  if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   discard_owed_reply();
+  if (gone()) return {};
+  // what waits now came for an earlier exchange
+  rs232_read_input(*g_rs232_comm);
   std::int32_t passes = 0;
+  std::int32_t sends = 0;
   bool have_window = false;
   std::string buffer;
   while (!g_rs232_exit_flag) {
-    if (!rs232_poll_input(buffer)) buffer = rs232_send_and_wait(command, timeout_ms);
-    if (rs232_ends_with_eol(buffer)) {
-      buffer.pop_back();
+    if (passes == 0 || !rs232_poll_input(buffer)) {
+      buffer = rs232_send_and_wait(command, timeout_ms);
+      ++sends;
+    }
+    const std::size_t eol = first_eol(buffer);
+    if (eol != std::string::npos) {
+      buffer.erase(eol);
+      g_rs232_last_reply_gave_up = false;
+      // a send after one that timed out may still be answered: that reply is not the next command's
+      if (sends > 1) g_rs232_reply_owed = true;
       return buffer;
     }
     ++passes;
-    // Leaving: no dialog; where it would come the exchange is skipped, and once one
-    // was, the instrument counts as gone and later exchanges are not retried.
-    if (platform::leave_requested()) {
-      if (g_rs232_gone_while_leaving || passes % 3 == 0) {
-        g_rs232_gone_while_leaving = true;
-        break;
-      }
-    }
+    // Leaving, the instrument that did not answer is gone: no retry, no dialog.
+    if (gone()) break;
     if (!have_window) {
       window = platform::WindowRef::active();
       have_window = window.alive();
@@ -296,6 +325,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }
+  if (sends > 0) g_rs232_reply_owed = true;
   return {};
 }
 
@@ -304,7 +334,7 @@ std::string get_reply2(const std::string& command, double timeout_ms) {
 }
 
 void rs232_reset_port() {
-  if (!g_rs232_comm) return;
+  if (!g_rs232_comm || gone()) return;
   platform::SerialPort& port = *g_rs232_comm;
   // A port a failed reopen left closed has no rate to read: reopen at the last rate set.
   std::int32_t rate = rs232_is_open(port) ? rs232_get_actual_baud(port) : 0;
@@ -317,6 +347,8 @@ void rs232_reset_port() {
 std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,
                                        std::int32_t retries, double timeout_ms,
                                        const std::string& expecting) {
+  // leaving, nothing is asked: Skip, the way out that sends nothing
+  if (gone() || (g_rs232_exit_flag && platform::leave_requested())) return 2;
   std::string text = "Communications Failure on " + rs232_port_name_safe() + "\r\n";
   text += "   Sent    :\"" + g_rs232_id_prefix + command + "\"\r\n";
   text += "   Got     :\"" + received + "\"\r\n";
@@ -362,5 +394,11 @@ bool rs232_get_exit_flag() { return g_rs232_exit_flag; }
 void rs232_set_exit_flag(bool on) { g_rs232_exit_flag = on; }
 
 bool rs232_is_busy() { return g_rs232_busy; }
+
+bool rs232_last_reply_gave_up() { return g_rs232_last_reply_gave_up; }
+
+bool rs232_instrument_gone() { return gone(); }
+
+bool rs232_link_ended() { return g_rs232_exit_flag || gone(); }
 
 }  // namespace qor

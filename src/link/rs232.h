@@ -93,5 +93,14 @@ void rs232_load_relaxed_cpu();
 bool rs232_get_exit_flag();
 void rs232_set_exit_flag(bool on);
 bool rs232_is_busy();
+// True when the last get_reply returned no reply: the port closed, the user
+// skipped, the leaving flag, or the instrument gone.
+bool rs232_last_reply_gave_up();
+// Leaving, an exchange got no reply: every later exchange of the shut-down
+// returns at once (no wait, no retry, no dialog, no port reset).
+bool rs232_instrument_gone();
+// The leaving flag is set or the instrument is gone: no exchange gets a reply,
+// so loops that wait or try again for one stop.
+bool rs232_link_ended();
 
 }  // namespace qor

@@ -116,6 +116,7 @@ bool tmi_set_shunt_verified(std::int32_t state) {
   for (int attempt = 0; attempt < k_verify_attempts; ++attempt) {
     tmi_set_shunt(state);
     if (state_after_switch(state) == state) return true;
+    if (rs232_link_ended()) return false;
   }
   return false;
 }

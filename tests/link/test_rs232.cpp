@@ -53,9 +53,10 @@ TEST_F(LinkTest, RepliesLoseExactlyOneLineEnd) {
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
   EXPECT_EQ(get_reply2("CFA2000", RS232_MIN_TIMEOUT), "OK");
   sim->with_instrument([](sim::Instrument& i) { i.set_crlf(true); });
-  // CR LF in one piece: the LF ends the reply and the CR stays.
-  EXPECT_EQ(get_reply("CFA2000", RS232_MIN_TIMEOUT), "OK\r");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR", "ACFA2000", "ACFA2000"}));
+  // CR LF: the reply ends at the CR, and the LF is not the next reply's
+  EXPECT_EQ(get_reply("CFA2000", RS232_MIN_TIMEOUT), "OK");
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR", "ACFA2000", "ACFA2000", "AVR"}));
   EXPECT_TRUE(rs232_ends_with_eol("x\n"));
   EXPECT_TRUE(rs232_ends_with_eol("x\r"));
   EXPECT_FALSE(rs232_ends_with_eol("x"));
@@ -276,12 +277,32 @@ TEST_F(LinkTest, DialogNamesWhatWasExpected) {
   EXPECT_NE(script.asked()[2].text.find("   Timeout :1000 ms\r\n"), std::string::npos);
 }
 
-TEST_F(LinkTest, LateReplyWaitingAtTheStartIsTakenAsTheReply) {
+TEST_F(LinkTest, ReplyWaitingAtTheStartIsNotTheNewCommandsReply) {
   rs232_send("SN");
   sim->wait_for_commands(1, 1000);
   platform::sleep_ms(50);
-  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), sim->get("SN"));
-  EXPECT_EQ(commands().size(), 1u);  // VR was not sent
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"ASN", "AVR"}));
+}
+
+// Every reply later than the wait: each exchange still gets its own reply, one
+// line, never the one before joined to it or credited to the next command.
+TEST_F(LinkTest, RepliesLaterThanTheWaitAreEachTheirOwnCommands) {
+  test::SimOptions o;
+  o.pacing = true;
+  o.processing_ms = 130;  // past the 77 ms wait at this rate
+  start({}, o);
+  const std::string serial = sim->get("SN");
+  const std::string model = sim->get("MD");
+  PromptScript script;
+  platform::PromptAnswer retry;
+  retry.button = 1;
+  script.always(platform::PromptKind::message_box, retry);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+    EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
+    EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  }
 }
 
 TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {
