@@ -27,12 +27,31 @@ std::int16_t ask_box(const std::string& text, const std::string& buttons, std::i
   return gmb_ask_plain(text, buttons, style);
 }
 
-// The file's lines without their line ends; false when it could not be opened.
+std::int32_t g_lines_passed_over = 0;  // lines of the file being loaded that held a control character
+
+// A line holding a control character (tab aside) is no configuration line: a
+// binary file, or a reply joined with another. It is never sent.
+bool holds_control_character(const std::string& line) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 && c != '\t') return true;
+  }
+  return false;
+}
+
+// The file's lines without their line ends, less those holding a control
+// character (counted); false when it could not be opened.
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   const std::int16_t fn = file_open(path, FILE_MODE_INPUT, false);
   if (fn == 0) return false;
   std::string line;
-  while (file_line_input(fn, line)) lines.push_back(line);
+  while (file_line_input(fn, line)) {
+    if (holds_control_character(line)) {
+      ++g_lines_passed_over;
+    } else {
+      lines.push_back(line);
+    }
+  }
   file_close(fn);
   return true;
 }
@@ -217,7 +236,8 @@ void tmi_upload_config(std::string& text) {
     auto end = text.find("\r\n", start);
     if (end == std::string::npos) end = text.size();
     const std::string command = config_command_of(text.substr(start, end - start));
-    if (!command.empty()) expect_ok(command, RS232_MIN_TIMEOUT, k_ok_tries);
+    if (!command.empty() && !holds_control_character(command))
+      expect_ok(command, RS232_MIN_TIMEOUT, k_ok_tries);
     start = end + 2;
   }
   identify_again();
@@ -383,6 +403,7 @@ std::int16_t tmi_load_config_felk(const std::string& path) {
 }
 
 std::int16_t tmi_load_config_file(const std::string& path, bool interactive) {
+  g_lines_passed_over = 0;
   std::int16_t result = 0;
   switch (tmi_get_tm_type(-1)) {
     case TM_TYPE_RUVO:
@@ -404,6 +425,11 @@ std::int16_t tmi_load_config_file(const std::string& path, bool interactive) {
       break;
   }
   identify_again();
+  if (g_lines_passed_over > 0) {
+    ask_box(std::to_string(g_lines_passed_over) + " line" + (g_lines_passed_over == 1 ? "" : "s") +
+                " holding control characters passed over (not sent).",
+            "OK");
+  }
   return result;
 }
 

@@ -27,6 +27,7 @@ constexpr int k_param_asks = 3;
 constexpr std::size_t k_max_entries = 300;
 
 std::string g_tmi_last_config;
+bool g_download_complete = true;  // every parameter of the last download was answered
 
 bool is_error_reply(const std::string& reply) { return !reply.empty() && reply[0] == '!'; }
 
@@ -138,6 +139,8 @@ std::string config_bad_reply_line(const std::string& command, const std::string&
   return "# BAD REPLY TO " + command + ":" + reply;
 }
 
+std::string config_no_reply_line(const std::string& command) { return "# NO REPLY TO " + command; }
+
 std::string config_header_text(const std::string& family_name, const std::string& program_name,
                                const std::string& version, const std::string& vr_reply, double uvpv_per_raw,
                                const std::string& uid, const std::string& stamp) {
@@ -170,8 +173,14 @@ std::string tmi_download_param(const std::string& command, const std::string& se
       reply = get_reply(command, k_param_timeout_ms);
       if (!is_error_reply(reply)) break;
     }
-    line = is_error_reply(reply) ? config_bad_reply_line(command, reply)
-                                 : config_param_line(command, separator, reply, comment);
+    if (rs232_last_reply_gave_up()) g_download_complete = false;
+    if (is_error_reply(reply)) {
+      line = config_bad_reply_line(command, reply);
+    } else if (rs232_last_reply_gave_up()) {
+      line = config_no_reply_line(command);  // never an empty value: sent back it would blank the parameter
+    } else {
+      line = config_param_line(command, separator, reply, comment);
+    }
   }
   if (!line.empty()) line += "\r\n";
   return line;
@@ -192,6 +201,7 @@ std::string tmi_download_config() {
   PieceArray entries(k_max_entries + 1);
   const std::int32_t n = split(tpl, "|", entries);
   std::string text;
+  g_download_complete = true;
   for (std::int32_t i = 0; i < n; ++i)
     text += tmi_download_template_entry(entries[static_cast<std::size_t>(i)]);
   g_tmi_last_config = text;
@@ -204,15 +214,20 @@ std::string tmi_config_file_header() {
                             tmi_get_text(TMI_UID, -1), datetime_text(QDateTime::currentDateTime(), "T"));
 }
 
-bool tmi_save_config_file(const std::string& path) {
-  PendingFile file(unquoted(path));
-  const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false, unquoted(path));
+bool tmi_last_config_complete() { return g_download_complete; }
+
+bool tmi_save_config_file(const std::string& path, bool only_complete) {
+  const std::string target = unquoted(path);
+  PendingFile file(target);
+  const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false, target);
   if (fn == 0) return false;
   const std::string text = tmi_download_config();
   const std::string header = tmi_config_file_header();
   file_print_retry(fn, header, true);
   file_print_retry(fn, text, true);
   if (!file_close(fn)) return false;
+  std::error_code ec;
+  if (only_complete && !g_download_complete && std::filesystem::exists(target, ec)) return false;
   return file.commit();
 }
 
@@ -229,7 +244,8 @@ bool tmi_save_default_config() {
     std::filesystem::create_directory(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) return false;
   }
-  return tmi_save_config_file(folder + "/" + tmi_get_text(TMI_FILE_NAME, -1));
+  // a backup with parameters missing never replaces a whole one
+  return tmi_save_config_file(folder + "/" + tmi_get_text(TMI_FILE_NAME, -1), true);
 }
 
 }  // namespace qor

@@ -26,9 +26,14 @@ std::string tmi_download_param(const std::string& command, const std::string& se
 // The five header lines, each ending in CR LF; the date is taken now.
 std::string tmi_config_file_header();
 // Writes a configuration file: downloads, then replaces the file only once the
-// whole text has been written. True when written.
-bool tmi_save_config_file(const std::string& path);
-// The backup: <temporary folder>/QOR-Configurations/<default file name>.
+// whole text has been written, and with only_complete only when every parameter
+// was answered (a missing file is written all the same). True when written.
+bool tmi_save_config_file(const std::string& path, bool only_complete = false);
+// False when a parameter of the last download got no reply (its line is a
+// "# NO REPLY TO" comment).
+bool tmi_last_config_complete();
+// The backup: <temporary folder>/QOR-Configurations/<default file name>, kept
+// as it was when the download is incomplete.
 bool tmi_save_default_config();
 // The folder of the backup files (empty when there is no temporary folder).
 std::string tmi_backup_folder();
@@ -50,6 +55,8 @@ std::string config_param_line(const std::string& command, const std::string& sep
                               const std::string& reply, const std::string& comment);
 // "# BAD REPLY TO <command>:<reply>".
 std::string config_bad_reply_line(const std::string& command, const std::string& reply);
+// "# NO REPLY TO <command>": the exchange gave up or was skipped.
+std::string config_no_reply_line(const std::string& command);
 
 // The header from its parts; `stamp` is the date and time as yyyy-MM-ddThh:mm:ss.
 std::string config_header_text(const std::string& family_name, const std::string& program_name,

@@ -482,3 +482,42 @@ TEST_F(ConfigLoad, EveryFamilyRoundTrip) {
     EXPECT_EQ(script.remaining(), 0u) << c.name;
   }
 }
+
+// An exchange given up at the failure dialog is a comment in the file, never an
+// empty value: loading the file leaves the parameter as the instrument has it.
+TEST_F(ConfigLoad, SkippedParameterIsACommentAndLoadingLeavesIt) {
+  start();
+  const std::string model = sim->get("MD");
+  sim::Faults mute_model;
+  mute_model.mute_commands = {"MD"};
+  sim->set_faults(mute_model);
+  script.press("Sent    :\"AMD\"", 2);
+  const std::string file = saved_file();
+  EXPECT_NE(file.find("\r\n# NO REPLY TO MD\r\n"), std::string::npos);
+  EXPECT_EQ(file.find("\r\nMD=="), std::string::npos);
+  EXPECT_FALSE(tmi_last_config_complete());
+
+  sim->set_faults({});
+  EXPECT_GT(tmi_load_config_file(dir.file("saved.r23"), true), 60);
+  EXPECT_EQ(count_prefix(commands(), "MD=="), 0u);
+  EXPECT_EQ(sim->get("MD"), model);
+  sim->with_instrument([&](sim::Instrument& m) { EXPECT_EQ(m.get("MD", sim::Memory::nonvolatile), model); });
+}
+
+// A binary file loaded anyway: no line holding a control character is sent,
+// and one box at the end says how many were passed over.
+TEST_F(ConfigLoad, LinesHoldingControlCharactersAreNeverSent) {
+  start();
+  const std::string path = file_with(std::string("\x7f"
+                                                 "ELF\x02\x01\x01\r\nCFA1\x00\x13\r\n",
+                                                 17) +
+                                     "UN\x1b[0m\r\nOL0\r\n");
+  script.press("does not match the transducers model", 1)
+      .press("Model or Serial number not set!", 1)
+      .press("3 lines holding control characters passed over", 0);
+  EXPECT_EQ(tmi_load_config_file(path, true), 1);
+  const auto c = commands();
+  EXPECT_EQ(count_prefix(c, "CFA1"), 0u);
+  EXPECT_EQ(count_prefix(c, "UN"), 0u);
+  EXPECT_TRUE(sent(c, "OL0"));
+}
