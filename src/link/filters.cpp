@@ -22,6 +22,9 @@ constexpr double K95P_INDEX0_HZ = 7812.5;
 
 std::array<double, TMI_FILTER_STACK_DEPTH + 1> g_filter_stack{};
 std::int16_t g_filter_depth = 0;
+bool g_filter_read_gave_up = false;  // the last tmi_get_filter_hz got no index from the instrument
+// a stack entry for a cut-off that was not read: popping it writes nothing
+constexpr double k_unread_hz = -1;
 
 std::string channel_text() { return std::to_string(tmi_get_channel()); }
 
@@ -83,6 +86,7 @@ double tmi_filter_hz(double index, std::int16_t which) {
 double tmi_get_filter_hz(std::int16_t which) {
   const std::int32_t family = tmi_get_tm_type(which);
   std::int32_t index = -1;
+  bool asked = true;
   switch (family) {
     case TM_TYPE_RUVO:
     case TM_TYPE_AXO:
@@ -105,8 +109,10 @@ double tmi_get_filter_hz(std::int16_t which) {
       break;
     }
     default:
+      asked = false;
       break;
   }
+  g_filter_read_gave_up = asked && last_read_gave_up();
   return tmi_filter_hz(index, which);
 }
 
@@ -155,15 +161,23 @@ void tmi_set_fast_filter(bool on, std::int16_t which) {
 
 double tmi_push_filter(double hz) {
   const std::int16_t slot = std::min<std::int16_t>(g_filter_depth, TMI_FILTER_STACK_DEPTH - 1);
-  g_filter_stack[static_cast<std::size_t>(slot)] = tmi_get_filter_hz(-1);
+  const double present = tmi_get_filter_hz(-1);
   g_filter_depth = static_cast<std::int16_t>(slot + 1);
+  // a filter that could not be read could not be put back: it is left as it is
+  if (g_filter_read_gave_up) {
+    g_filter_stack[static_cast<std::size_t>(slot)] = k_unread_hz;
+    return 0;
+  }
+  g_filter_stack[static_cast<std::size_t>(slot)] = present;
   return tmi_set_filter_hz(hz, -1);
 }
 
 double tmi_pop_filter() {
   if (g_filter_depth <= 0) return 0;
   --g_filter_depth;
-  return tmi_set_filter_hz(g_filter_stack[static_cast<std::size_t>(g_filter_depth)], -1);
+  const double hz = g_filter_stack[static_cast<std::size_t>(g_filter_depth)];
+  if (hz == k_unread_hz) return 0;
+  return tmi_set_filter_hz(hz, -1);
 }
 
 std::int16_t tmi_filter_stack_depth() { return g_filter_depth; }

@@ -140,6 +140,22 @@ TEST_F(ConfigCheckRunTest, CheckConfigShowsFailedThenPassedBox) {
   }
 }
 
+// The noise batch opens the filter and puts back what it read: a filter that
+// could not be read is neither opened nor written.
+TEST_F(ConfigCheckRunTest, FilterThatCouldNotBeReadIsLeftAsItWas) {
+  sim::Faults mute_filter;
+  mute_filter.mute_commands = {"FL"};
+  start_made({}, mute_filter);
+  const std::string filter = sim->get("FL");
+  test::PromptScript script;
+  platform::PromptAnswer skip;
+  skip.button = 2;
+  script.always(PromptKind::message_box, skip);
+  run();
+  EXPECT_EQ(sim->get("FL"), filter);
+  for (const std::string& c : commands()) EXPECT_TRUE(c == "FL" || c.rfind("FL", 0) != 0) << c;
+}
+
 TEST(ConfigCheckRoutines, VoltsToDeciDac) {
   const std::pair<double, std::int32_t> points[] = {
       {10, 542698}, {5, 436207}, {0, 329716}, {-5, 223225}, {-10, 116735}};
