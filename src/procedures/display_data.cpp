@@ -1,5 +1,6 @@
 #include "procedures/display_data.h"
 
+#include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "procedures/frm_display_data.h"
 #include "shared/runtime.h"
@@ -36,7 +37,15 @@ platform::PromptAnswer real_window(const platform::Prompt&) {
   frm_display_data w;
   s.window = &w;
   w.form_load();
-  w.exec();
+  {
+    // a close request ends the prompt by its Cancel, which starts nothing
+    const platform::OpenModal open([&w] {
+      if (w.prompt_done) return;
+      ddat_set_result(DDAT_CANCEL);
+      w.prompt_done = true;
+    });
+    w.exec();
+  }
   s.window = nullptr;
   s.window_answered = true;
   platform::PromptAnswer a;

@@ -133,7 +133,8 @@ std::int32_t tig_adjust_zero_or_load(std::int32_t& code, double load, double& to
   const std::int16_t pressed =
       tig_show_and_log_report(report, buttons, warn, title, TIG_NOISE_LOG_PREFIX, false);
   std::int32_t result = 3;
-  if (pressed == cancel_index) {
+  // a box ended without a button (a close request) is Cancel: nothing of the adjustment stays
+  if (pressed == cancel_index || pressed < 0) {
     tmi_upload_config(snapshot);
     result = 4;
   } else if (tolerance > 0 && code != TMI_POINT_ZERO) {

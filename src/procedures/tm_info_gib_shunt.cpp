@@ -83,7 +83,7 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
       std::string no_input;
       std::string no_label;
       const std::int32_t pressed = ddat_show(info, units, mask, caption, no_input, no_label, value_format);
-      if (pressed == DDAT_CANCEL) return false;
+      if (pressed == DDAT_CANCEL || pressed < 0) return false;  // no button: a close request
       if (pressed == DDAT_CONTINUE) break;
       warning.clear();
       if (0.01 * std::fabs(fs) > std::fabs(tmi_read_data_lbfin())) break;
@@ -176,7 +176,8 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
 
   const std::int16_t cancel_index = buttons.find('|') != std::string::npos ? 1 : 0;
   bool accepted = false;
-  if (pressed == cancel_index) {
+  // a box ended without a button (a close request) is Cancel: nothing is written
+  if (pressed == cancel_index || pressed < 0) {
     tmi_upload_config(snapshot);
   } else {
     accepted = true;
