@@ -7,6 +7,7 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "platform/prompts.h"
+#include "shared/gmb_prompt.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
@@ -182,12 +183,17 @@ bool tmi_edit_history_shunt(double& positive, double& negative, bool ask) {
                   ds1, 1.0);
   // Stored as factors of the record's own scaling, so that reading it back gives
   // the values typed; a record without scaling cannot hold them.
-  if (r.sc1 == 0 || r.sc2 == 0) return true;
-  expect_ok(slot_command(slot) + ucase(left(text, 60)) +
-                hexstr_from_single(static_cast<float>(positive / r.sc1)) +
-                hexstr_from_single(static_cast<float>(negative / r.sc2)),
-            499, 3);
-  return true;
+  if (r.sc1 == 0 || r.sc2 == 0) {
+    gmb_ask_plain(
+        "The calibration record has no shunt scaling (SC1 or SC2 is 0):\r\n"
+        "the shunt values were NOT written.",
+        "OK");
+    return false;
+  }
+  return expect_ok(slot_command(slot) + ucase(left(text, 60)) +
+                       hexstr_from_single(static_cast<float>(positive / r.sc1)) +
+                       hexstr_from_single(static_cast<float>(negative / r.sc2)),
+                   499, 3);
 }
 
 bool tmi_read_history_scaling(double& sc1, double& sc2) {

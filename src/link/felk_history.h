@@ -30,7 +30,8 @@ std::int16_t tmi_free_history_slot();
 std::int16_t tmi_latest_history_slot(bool any);
 // The shunt values of the newest flagged record; false, outputs unchanged, when
 // there is none. With ask the user types new values (in display units, "DS1") and
-// the record is written back with them.
+// the record is written back with them; false, after telling the user, when the
+// record has no scaling to store them in or the write was not answered "OK".
 bool tmi_edit_history_shunt(double& positive, double& negative, bool ask);
 // SC1 and SC2 of the newest flagged record; false when there is none.
 bool tmi_read_history_scaling(double& sc1, double& sc2);

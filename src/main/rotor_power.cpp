@@ -108,10 +108,17 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
   const std::int16_t pr = get_si16("PR", kMin);
   const std::int16_t pd = get_si16("PD", kMin);
   const std::string reply = get_reply("AR", kMin);
-  PieceArray parts(4);
+  // room for a fourth piece, so that "exactly three" can fail
+  PieceArray parts(5);
   const std::int32_t n = split(reply, ",", parts);
+  const bool measured = n == 3 && is_numeric(parts[1]);
+  if (!measured) {
+    gmb_box("Supply voltage NOT read: the reply to \"AR\" (" + reply + ") is not three readings.\r\n" +
+                "Nothing was measured.",
+            "OK");
+  }
   // a rate of 0 gives no duty ratio: the press measures nothing
-  if (pr != 0 && n == 3 && is_numeric(parts[1])) {
+  if (pr != 0 && measured) {
     const int point = w.supply_cal_point;
     w.supply_cal_duty[point] = pd / (pr * 0.001);
     w.supply_cal_volts[point] = cdbl(parts[1]);
