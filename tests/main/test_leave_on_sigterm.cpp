@@ -96,6 +96,81 @@ TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
   }
 }
 
+// One run of axo_win against a fresh simulator in dir's folders: SIGTERM once the
+// instrument was sent `commands_before` commands and then, when it was made to stop
+// answering, `lost_for` more; returns the milliseconds from SIGTERM to the end.
+qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::size_t commands_before,
+                         std::size_t lost_for) {
+  const std::string transcript = dir.file("transcript.txt");
+  QFile::remove(QString::fromStdString(transcript));
+  QProcess sim;
+  sim.start(kBin + "/axo-sim", QStringList{"--transcript", QString::fromStdString(transcript)} + sim_args);
+  EXPECT_TRUE(sim.waitForStarted(5000));
+  EXPECT_TRUE(sim.waitForReadyRead(5000));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", QString::fromStdString(dir.path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+  env.insert("TMP", QString::fromStdString(dir.path()));
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
+  QProcess win;
+  win.setProcessEnvironment(env);
+  win.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  win.start(kBin + "/axo_win", {"-nologo"});
+  EXPECT_TRUE(win.waitForStarted(5000));
+  for (int i = 0; i < 600 && commands_in(transcript) < commands_before + lost_for; ++i)
+    win.waitForFinished(50);
+  // the program's exchanges meet the loss before the request comes
+  if (!sim_args.isEmpty()) win.waitForFinished(1000);
+  EXPECT_EQ(win.state(), QProcess::Running) << "the program ended by itself";
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(static_cast<pid_t>(win.processId()), SIGTERM);
+  const bool ended = win.waitForFinished(30000);
+  const qint64 took = clock.elapsed();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(win.exitCode(), 0);
+  if (win.state() != QProcess::NotRunning) {
+    win.kill();
+    win.waitForFinished(5000);
+  }
+  sim.terminate();
+  sim.waitForFinished(5000);
+  return took;
+}
+
+// The instrument lost after a run that left normally: the next run ends at once on
+// SIGTERM and keeps the first run's backup as it was.
+TEST(LeaveOnSigterm, LosingTheInstrumentEndsAtOnceAndKeepsTheGoodBackup) {
+  ASSERT_TRUE(QFile::exists(kBin + "/axo-sim") && QFile::exists(kBin + "/axo_win"));
+  const struct {
+    const char* name;
+    const char* fault;
+    std::size_t lost_for;  // commands sent after the loss (a closed device hears none)
+  } cases[] = {
+      {"gone silent", "silent-after=150", 5},
+      {"cable pulled", "close-after=150", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    run_until_sigterm(dir, {}, 150, 0);
+    const QDir backups(QString::fromStdString(dir.file("QOR-Configurations")));
+    const QStringList files = backups.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const std::string backup = backups.filePath(files[0]).toStdString();
+    const std::string good = test::read_file_bytes(backup);
+    ASSERT_NE(good.find("MD=="), std::string::npos);
+    ASSERT_EQ(good.find("NO REPLY"), std::string::npos);
+
+    const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 150, c.lost_for);
+    EXPECT_LT(took, 2000);
+    EXPECT_EQ(test::read_file_bytes(backup), good);
+    EXPECT_EQ(backups.entryList(QDir::Files), files);
+  }
+}
+
 TEST(LeaveOnSigterm, BackupGoesToTheSystemsTemporaryFolderWhenNoVariableNamesOne) {
   test::TempDir dir;
   const std::string transcript = dir.file("transcript.txt");
