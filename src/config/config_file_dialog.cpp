@@ -18,8 +18,8 @@ std::string tfile_default_name() {
   std::string name;
   for (char c : tmi_get_text(TMI_FILE_NAME)) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) continue;
-    name += std::strchr("\\/:*?<>|\"", c) != nullptr ? '_' : c;
+    if (code < 32 || code == 127) continue;  // no control character reaches a file name
+    name += std::strchr("\\/:*?<>|", c) != nullptr ? '_' : c;
   }
   return name;
 }

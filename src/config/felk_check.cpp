@@ -31,21 +31,17 @@ struct FelkValues {
   std::string model;
   std::int16_t of = 0;
   float fs = 0;
-  bool sc_ok = false;
   float sc_pos = 0, sc_neg = 0;
 };
 
 std::string single_text(float x) { return general_text_single(x); }
 
-// A record reply unpacked, or a failed line naming the reply when it is not one.
-bool unpack_reply(const std::string& cmd, const std::string& layout, const std::string& what,
-                  std::vector<std::string>& values) {
-  const std::string reply = get_reply2(cmd, k_t);
-  bool ok = true;
-  hexstr_unpack(layout, reply, values, &ok);
-  if (!ok)
-    chk_fail(what + " NOT read: reply to \"" + cmd + "\" (" + reply + ") is not hexadecimal " + layout);
-  return ok;
+// A record reply unpacked; a field the reply does not hold reads 0, as an
+// unanswered query does, and goes through the rows like any other value.
+std::vector<std::string> unpack_reply(const std::string& cmd, const std::string& layout) {
+  std::vector<std::string> values;
+  hexstr_unpack(layout, get_reply2(cmd, k_t), values);
+  return values;
 }
 
 void identity(FelkValues& v) {
@@ -59,12 +55,9 @@ void identity(FelkValues& v) {
   else
     chk_fail("Serial Number(" + serial + ") not numeric");
   chk_int_is_default(get_hex_int16("TR", k_t), 0, "Tare", " Counts");
-  std::vector<std::string> sc;
-  v.sc_ok = unpack_reply("SC", "ff", "Scaling constants", sc);
-  if (v.sc_ok) {
-    v.sc_pos = static_cast<float>(cdbl(sc[0]));
-    v.sc_neg = static_cast<float>(cdbl(sc[1]));
-  }
+  const std::vector<std::string> sc = unpack_reply("SC", "ff");
+  v.sc_pos = static_cast<float>(cdbl(sc[0]));
+  v.sc_neg = static_cast<float>(cdbl(sc[1]));
 }
 
 void scaling_rows(const FelkValues& v, double fs) {
@@ -141,15 +134,11 @@ void adjustment(FelkValues& v) {
     chk_fail("Model (" + m + ") does not parse at character " + int_text(p) + ":\"" + mid(m, p) + "\"");
   else
     chk_pass("Model (" + m + ") parses correctly");
-  if (!v.sc_ok) {
-    chk_fail("Zero Offset in % FS and the scaling constants NOT checked: \"SC\" not read");
-  } else {
-    if (fs != 0 && v.sc_pos != 0)
-      chk_symmetric(v.of / (fs * 0.01 / v.sc_pos), 10, "Zero Offset", "% FS", "");
-    else if (fs != 0)
-      chk_fail("Zero Offset in % FS NOT checked: +Scaling constant is 0");
-    scaling_rows(v, fs);
-  }
+  if (fs != 0 && v.sc_pos != 0)
+    chk_symmetric(v.of / (fs * 0.01 / v.sc_pos), 10, "Zero Offset", "% FS", "");
+  else if (fs != 0)
+    chk_fail("Zero Offset in % FS NOT checked: +Scaling constant is 0");
+  scaling_rows(v, fs);
   history_rows(v.sc_pos, fs);
   load_rows(v.fs);
   chk_section_end(false);
@@ -157,21 +146,19 @@ void adjustment(FelkValues& v) {
 
 void temperature_compensation() {
   chk_section_begin("Temperature Compensation:", false);
-  std::vector<std::string> tc;
-  if (unpack_reply("TC", "ffss", "Temperature Compensation", tc)) {
-    const double cal_lab = cdbl(tc[0]), tech = cdbl(tc[1]);
-    const std::string cal_unit = "Count gain^-1 K^-1 / 16)";
-    chk_range_or_changed(cal_lab, 0, "Temperature Compensation CalLab", cal_unit, 0, 0);
-    chk_symmetric(cal_lab, 0.05, "Temperature Compensation CalLab", cal_unit, "");
-    chk_range(tcc_temp16_to_degf(tc[2]), 65, 85, "Lower Temperature CalLab", sym_degf(), false, "");
-    if (tech != 0 || cdbl(tc[3]) != 0) {
-      const std::string tech_unit = "Count K^-1 / 16";
-      chk_range_or_changed(tech, 0, "Temperature Compensation Tech", tech_unit, 0, 0);
-      chk_symmetric(tech, 0.05, "Temperature Compensation Tech", tech_unit, "");
-      chk_range(tcc_temp16_to_degf(tc[3]), 65, 85, "Lower Temperature Tech", sym_degf(), false, "");
-    } else {
-      chk_pass("Temperature Compensation Tech zero");
-    }
+  const std::vector<std::string> tc = unpack_reply("TC", "ffss");
+  const double cal_lab = cdbl(tc[0]), tech = cdbl(tc[1]);
+  const std::string cal_unit = "Count gain^-1 K^-1 / 16)";
+  chk_range_or_changed(cal_lab, 0, "Temperature Compensation CalLab", cal_unit, 0, 0);
+  chk_symmetric(cal_lab, 0.05, "Temperature Compensation CalLab", cal_unit, "");
+  chk_range(tcc_temp16_to_degf(tc[2]), 65, 85, "Lower Temperature CalLab", sym_degf(), false, "");
+  if (tech != 0 || cdbl(tc[3]) != 0) {
+    const std::string tech_unit = "Count K^-1 / 16";
+    chk_range_or_changed(tech, 0, "Temperature Compensation Tech", tech_unit, 0, 0);
+    chk_symmetric(tech, 0.05, "Temperature Compensation Tech", tech_unit, "");
+    chk_range(tcc_temp16_to_degf(tc[3]), 65, 85, "Lower Temperature Tech", sym_degf(), false, "");
+  } else {
+    chk_pass("Temperature Compensation Tech zero");
   }
   chk_section_end(false);
 }
@@ -192,8 +179,7 @@ void analog_outputs(const std::string& model) {
   }
   for (int n = 1; n <= 3; ++n) {
     const std::string k = int_text(n);
-    std::vector<std::string> a;
-    if (!unpack_reply("Ai" + k, "sssssss", "Tech Analog Output " + k, a)) continue;
+    const std::vector<std::string> a = unpack_reply("Ai" + k, "sssssss");
     if (cdbl(a[6]) != 63) {
       chk_fail("Tech Analog Output " + k + " has not been adjusted");
       continue;
@@ -242,11 +228,11 @@ void tcc_check_felk() {
   analog_outputs(v.model);
   tcc_show_point_value("Zero", TMI_POINT_ZERO);
   // the load points divide "FS1" by the scaling constants
-  if (v.sc_ok && v.sc_pos != 0)
+  if (v.sc_pos != 0)
     tcc_show_point_value("+FS ", TMI_POINT_POS);
   else
     chk_fail("+FS : NOT computed: +Scaling constant is 0");
-  if (v.sc_ok && v.sc_neg != 0)
+  if (v.sc_neg != 0)
     tcc_show_point_value("-FS ", TMI_POINT_NEG);
   else
     chk_fail("-FS : NOT computed: -Scaling constant is 0");

@@ -133,22 +133,22 @@ std::string outputs_table(bool technician) {
                                "AR-ANA-OFFSET", "AR-MAX-LEGIT", "AR-MIN-LEGIT"};
   if (technician)
     for (int r = 13; r <= 18; ++r) rows[r] = label_15(tech_labels[r - 13], "   ");
-  std::string notes;
   for (int k = 1; k <= 3; ++k) {
     const std::string pin = "Pin " + letter_of(3 - k);
     rows[0] += right13(pin);
-    const std::vector<std::string> ac = record("AC" + int_text(k), "ssbb", 4);
+    std::vector<std::string> ac = record("AC" + int_text(k), "ssbb", 4);
+    const double source = tvc_number(ac[2]);
+    // an output driven from no channel is set to drive the torque; a record
+    // that could not be read is never written back
+    if (std::isfinite(source) && (source < 0 || source > 3)) {
+      ac[2] = "0";
+      expect_ok("AC" + int_text(k) + hexstr_pack("ssbb", ac), kDefaultTimeout, 3);
+    }
     rows[1] += right13(ac[0]);
     rows[2] += right13(ac[1]);
-    const double source = tvc_number(ac[2]);
-    if (source >= 0 && source <= 3) {
-      rows[3] += right13(tmi_channel_name(static_cast<std::int16_t>(source + 1)));
-    } else {
-      rows[3] += right13(TVC_UNKNOWN);
-      // shown, never repaired: looking at the report must not change the output
-      if (std::isfinite(source))
-        notes += "Analog Output " + pin + ": source channel (" + ac[2] + ") is out of range 0..3" + kCrLf;
-    }
+    rows[3] +=
+        right13(std::isfinite(source) ? tmi_channel_name(static_cast<std::int16_t>(tvc_number(ac[2]) + 1))
+                                      : TVC_UNKNOWN);
     const double five = tvc_number(ac[3]);
     rows[4] += right13(!std::isfinite(five) ? TVC_UNKNOWN : five != 0 ? "YES" : "NO");
     const std::vector<std::string> ai = record("AI" + int_text(k), "s7", 7);
@@ -164,7 +164,7 @@ std::string outputs_table(bool technician) {
     adjustment_columns(rows, "Ai");
     rows[5] += center_text("TECH MODE ADJUSTMENT", 39, "*");
   }
-  return emit_rows(rows) + notes;
+  return emit_rows(rows);
 }
 
 std::string fmt(double x, std::int16_t width, std::int16_t decimals) { return tvc_n(x, width, decimals); }

@@ -111,13 +111,15 @@ std::string lut_step(std::int32_t point, double load, RunningStats& stats, doubl
   }
   if (point < TMI_POINT_POS || point > TMI_POINT_NEG2) return {};
   const double fs = get_f32("CE1A", k_t);
-  if (!usable(fs)) return divisor_zero("Full scale CE1A");
+  if (!std::isfinite(fs)) return "ERROR:Full scale CE1A unreadable, nothing was written\r\n";
+  // a channel without a full scale takes the load as the whole of it
+  const double fraction = fs == 0 ? 1 : load / fs;
   const double zero = get_f64("CF1A", k_t);
   stats = stts_shift(stats, -zero);
   if (stts_mean(stats) == 0) return "ERROR:Span reading equals the zero, nothing was written\r\n";
   const std::string x = tmi_point_letter(point);
   send("CF1" + x, general_text(stts_mean(stats)));
-  send("CE1" + x, general_text(load / fs));
+  send("CE1" + x, general_text(fraction));
   if (point == TMI_POINT_POS) send("TCC", general_text(temperature));
   return {};
 }
@@ -172,14 +174,15 @@ std::string ospir_step(std::int32_t point, double load, RunningStats& stats) {
     stats = stts_shift(stats, -zero);
     const double m = stts_mean(stats);
     const double k = get_si32("CK", k_t);  // full scale
-    if (!usable(k * m)) return divisor_zero(k == 0 ? "Full scale CK" : "The span reading");
-    if (!nearest_text(k_gain_scale / (k * m) * load, value))
-      return "ERROR:Gain out of range, nothing was written\r\n";
+    // a full scale or span reading of 0 gives the gain 0
+    const double gain = k * m == 0 ? 0 : k_gain_scale / (k * m);
+    if (!nearest_text(gain * load, value)) return "ERROR:Gain out of range, nothing was written\r\n";
     const std::int32_t g = static_cast<std::int32_t>(val(value));
     const std::string other = m >= 0 ? "CC" : "CB";
     send(m >= 0 ? "CB" : "CC", value);
     const std::int32_t o = get_si32(other, k_t);
-    if (qor::sign(o) != qor::sign(g)) send(other, int_text(-static_cast<std::int64_t>(o)));
+    // a gain of 0 has no sign for the other direction to follow
+    if (g != 0 && qor::sign(o) != qor::sign(g)) send(other, int_text(-static_cast<std::int64_t>(o)));
     text += tmi_write_shunt_adjust(TMI_SHUNT_BOTH, 0, 0, 0, 0, 0);
   }
   if (!tmi_set_adc_limits()) text += divisor_zero("A gain");
@@ -293,8 +296,7 @@ bool copy_axo(std::int32_t point) {
   const std::string x = tmi_point_letter(point), other = point == TMI_POINT_POS ? "C" : "B";
   const double cf = get_f64("CF" + x, k_t);
   const double ce = get_f64("CE" + x, k_t);
-  if (!usable(ce)) return false;
-  const double value = round_half_even(cf * get_f64("CE" + other, k_t) / ce);
+  const double value = round_half_even(cf * quotient(get_f64("CE" + other, k_t), ce, 10));
   if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return false;
   send("CF" + other, int_text(static_cast<std::int64_t>(value)));
   return true;
@@ -305,10 +307,9 @@ bool copy_lut(std::int32_t point) {
   const std::string x = tmi_point_letter(point);
   const double cf = get_f64("CF1" + x, k_t);
   const double ce = get_f64("CE1" + x, k_t);
-  if (!usable(ce)) return false;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string y = letter_of(i + 1);
-    if (y != x) send("CF1" + y, general_text(cf * get_f64("CE1" + y, k_t) / ce));
+    if (y != x) send("CF1" + y, general_text(cf * quotient(get_f64("CE1" + y, k_t), ce, 10)));
   }
   return true;
 }
@@ -326,9 +327,8 @@ bool copy_ruvo(std::int32_t point) {
   const double fa = pulses * TM_RUVO_TICKS_PER_SECOND / ticks - z;
   const double ca = get_hex_float(pos ? "CCC" : "CCD", k_t);
   const double cb = get_hex_float(pos ? "CCD" : "CCC", k_t);
-  if (!usable(ca)) return false;
   std::int32_t p = 1, t = 1;
-  tmi_set_freq_point(z + fa * cb / ca, pos ? "E" : "C", p, t);
+  tmi_set_freq_point(z + fa * quotient(cb, ca, 10), pos ? "E" : "C", p, t);
   return true;
 }
 

@@ -30,9 +30,6 @@ constexpr const char* kPointCaptions[AOC_POINTS] = {"+10V", "+5V", "+0V", "-5V",
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 
-// The other part of a point's code: the converter value for a tweak, the tweak for a converter value.
-std::string other_prefix(const std::string& prefix) { return prefix == "AC" ? "AD" : "AC"; }
-
 const bool registered = proc_register_window<frm_anaout_cal>(AOC_WINDOW_NAME, [](frm_anaout_cal& w) {
   if (w.aoc_state != 80) w.aoc_state = 60;
 });
@@ -51,11 +48,9 @@ std::array<std::int32_t, AOC_STEPS + 1> aoc_dac_steps(const std::array<float, AO
   return out;
 }
 
-std::int32_t aoc_limit_value(std::int32_t value, std::int64_t delta, std::int32_t other_part) {
-  const std::int64_t lo = std::min<std::int64_t>(-static_cast<std::int64_t>(other_part), value);
-  const std::int64_t hi = std::max<std::int64_t>(AOC_CODE_MAX - static_cast<std::int64_t>(other_part), value);
-  const std::int64_t v = std::clamp<std::int64_t>(static_cast<std::int64_t>(value) + delta, lo, hi);
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+std::int32_t aoc_limit_value(std::int32_t value, std::int64_t delta) {
+  const std::int64_t v = std::min<std::int64_t>(static_cast<std::int64_t>(value) + delta, AOC_CODE_MAX);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(v, INT32_MIN));
 }
 
 frm_anaout_cal::frm_anaout_cal() : QDialog(nullptr) {
@@ -212,20 +207,17 @@ void frm_anaout_cal::aoc_compute_dac_steps() {
 void frm_anaout_cal::aoc_step_point(std::int32_t delta, std::int32_t point) {
   const std::string prefix = proc_ao_msg();
   const std::string letter = letter_of(point);
-  // A point whose value or other part could not be read is left as it is:
-  // the give-up value 0 written back would wipe it.
+  // A point whose value could not be read is left as it is: the give-up value 0
+  // plus the step written back would wipe it.
   const std::int32_t value = get_si32(prefix + letter, kMin);
   if (last_read_gave_up()) return;
-  const std::int32_t other = get_si32(other_prefix(prefix) + letter, kMin);
-  if (last_read_gave_up()) return;
-  const std::int32_t updated = aoc_limit_value(value, delta, other);
-  expect_ok(prefix + letter + int_text(updated), kMin, kTries);
+  expect_ok(prefix + letter + int_text(aoc_limit_value(value, delta)), kMin, kTries);
 
   const std::int64_t tweak = get_si32("AC" + letter, kMin);
   const bool tweak_read = !last_read_gave_up();
   const std::int64_t converter = get_si32("AD" + letter, kMin);
   if (!tweak_read || last_read_gave_up()) return;
-  const auto code = static_cast<std::int32_t>(std::clamp<std::int64_t>(tweak + converter, 0, AOC_CODE_MAX));
+  const std::int64_t code = tweak + converter;
   expect_ok("AX" + int_text(code), kMin, kTries);
 
   const std::int64_t centre = get_si32(prefix + "C", kMin);
@@ -234,7 +226,7 @@ void frm_anaout_cal::aoc_step_point(std::int32_t delta, std::int32_t point) {
     const std::int64_t v = get_si32(prefix + letter_of(i), kMin);
     text += prefix + letter_of(i) + " " + int_text(v) + "(" + int_text(v - centre) + ")\r\n";
   }
-  text += "AX " + int_text(code) + "\r\nDIFF:" + int_text(static_cast<std::int64_t>(code) - AOC_CODE_MIDDLE);
+  text += "AX " + int_text(code) + "\r\nDIFF:" + int_text(code - AOC_CODE_MIDDLE);
   proc_set_caption(lb_info, text);
 }
 

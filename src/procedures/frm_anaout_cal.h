@@ -37,10 +37,9 @@ void aoc_show();
 // number (halves to even), then index 5 := +1 and index 6 := -1.
 std::array<std::int32_t, AOC_STEPS + 1> aoc_dac_steps(const std::array<float, AOC_STEPS>& mv, double ada,
                                                       double adc);
-// The point's new value after a step: the code it makes with the other part
-// (tweak and converter value together) is kept within 0 to 655350, and a
-// value already outside that range is never moved farther out.
-std::int32_t aoc_limit_value(std::int32_t value, std::int64_t delta, std::int32_t other_part);
+// The point's new value after a step: value + delta, at most 655350 (the top of
+// the converter's range); a negative value passes, as a tweak may be one.
+std::int32_t aoc_limit_value(std::int32_t value, std::int64_t delta);
 
 class frm_anaout_cal : public QDialog {
   Q_OBJECT

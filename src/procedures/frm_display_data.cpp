@@ -123,9 +123,9 @@ void frm_display_data::form_load() {
     place_right_of(lb_units2, txt_input, ttb_tops_aligned);
     lb_units2->setText(shown_text(units));
     lb_units2->show();
-    // the row starts one margin in and keeps one margin after its unit
+    // one margin in and one between each pair: the unit ends at the row's edge
     input_row_w = control_geometry(lb_input).width + control_geometry(txt_input).width +
-                  control_geometry(lb_units2).width + 4 * m;
+                  control_geometry(lb_units2).width + 3 * m;
     size_to_text(this, lb_data, "+0.00000000");
     place_below(lb_data, lb_input, lr_lefts_aligned);
   } else {
@@ -143,8 +143,6 @@ void frm_display_data::form_load() {
 
   double row_w = 2 * m;
   double bottom = allowed_h;
-  double buttons_w = 0;  // the shown buttons and the margins between them
-  int shown = 0;
   for (int i = 0; i < DDAT_BUTTON_COUNT; ++i) {
     QPushButton* b = btn_cmd[static_cast<std::size_t>(i)];
     const std::string caption = ddat_button_caption(i);
@@ -161,8 +159,6 @@ void frm_display_data::form_load() {
     place_below(b, lb_data, lr_unchanged);
     b->show();
     row_w += g.width + m;
-    buttons_w += g.width + (shown ? m : 0);
-    ++shown;
     bottom = control_geometry(b).bottom();
   }
 
@@ -178,8 +174,9 @@ void frm_display_data::form_load() {
   data.left = whole((content_w - data.width - m - units_g.width) / 2);
   set_control_geometry(lb_data, data);
   place_right_of(lb_units, lb_data, ttb_tops_aligned);
-  // the shown buttons as one centred row
-  double x = (content_w - buttons_w) / 2;
+  // the row's width counts two margins and one after each button, so the row
+  // sits a margin and a half left of the true middle
+  double x = (content_w - row_w) / 2;
   for (QPushButton* b : btn_cmd) {
     if (b->isHidden()) continue;
     Geometry bg = control_geometry(b);

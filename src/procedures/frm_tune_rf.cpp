@@ -94,10 +94,9 @@ std::int32_t tune_find_window(const TuneBand& band, const std::array<bool, TUNE_
   const std::int32_t a = tune_freq_to_step(band, band.start);
   const std::int32_t b = std::min<std::int32_t>(tune_freq_to_step(band, band.stop), TUNE_MAX_STEPS - 1);
   std::int32_t best_low = 0, best_high = -1;
-  for (std::int32_t i = a; i <= b;) {
-    // a run starting at the band's first step counts as well
-    const bool starts =
-        good[static_cast<std::size_t>(i)] && (i == a || !good[static_cast<std::size_t>(i - 1)]);
+  // the band's first step has no bad step before it, so it never opens a window
+  for (std::int32_t i = a + 1; i <= b;) {
+    const bool starts = good[static_cast<std::size_t>(i)] && !good[static_cast<std::size_t>(i - 1)];
     if (!starts) {
       ++i;
       continue;

@@ -102,8 +102,6 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
   const std::string raw_name = tmi_get_text(TMI_RAW_NAME);
   const double start = ms_counter();
   double end = start;
-  double sampled_count = 0;
-  double sampled_ms = 0;
   std::string report;
   std::string buttons = "OK|Cancel";
   std::int32_t style = 0;
@@ -124,11 +122,8 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
     double seconds = kSampleSeconds;
     double filter_hz = 0;
     std::string log_error;
-    const double sample_start = ms_counter();
     step.stats = tmi_sample_noise_raw(seconds, filter_hz, log_error);
     end = ms_counter();
-    sampled_ms += end - sample_start;
-    sampled_count += stts_count(step.stats);
     step.temperature_f = (before_f + tmi_read_temperature_f()) / 2;
     gmb_close();
 
@@ -169,9 +164,11 @@ bool tig_get_shunt_values(std::int32_t& code, bool& apply, bool& skip_prompt, bo
 
   const double elapsed = (end - start) * 0.001;
   report = tig_report_header() + "\r\n" + report;
-  const std::string title = tig::title_line(elapsed, tig::rate_of(sampled_count, sampled_ms * 0.001));
-  const std::int16_t pressed =
-      tig_show_and_log_report(report, buttons, style == gmb_style_yellow, title, TIG_NOISE_LOG_PREFIX, false);
+  // the rate is the instrument's averaging count over the whole measurement, waits included
+  const std::string title =
+      tig::title_line(elapsed, tig::rate_of(tmi_get_number(TMI_NUMBER_TO_AVERAGE), elapsed));
+  // shown only: the sampling runs have logged their statistics already
+  const std::int16_t pressed = gmb_box(report, buttons, style, title, "Courier New", 0, 8, 36);
   if (filter_pushed) tmi_pop_filter();
 
   const std::int16_t cancel_index = buttons.find('|') != std::string::npos ? 1 : 0;

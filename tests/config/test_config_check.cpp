@@ -75,16 +75,26 @@ TEST_F(ConfigCheckRunTest, DualRangeModelsExpectLowRangeOnTheLastInput) {
 }
 
 TEST_F(ConfigCheckRunTest, UnusableRepliesAreFailedLinesNamingTheCommandAndReply) {
-  start_made({}, test::error_faults({"AR", "RCR"}));
-  set_params({{"PR", "0"}});  // no rotor power either
+  start_made({}, test::error_faults({"AR"}));
   run();
   const std::string failed = chk_fail_text();
-  for (const char* line : {
-           "   Temperature difference NOT read: reply to \"RCR\" (!Error RCR) is not a rotor record\r\n",
-           "   Current Power Frequency NOT computed: power rate (PR) is 0\r\n",
-           "   Supply Voltage NOT read: reply to \"AR\" (!Error AR) has no number in its second field\r\n",
-       })
-    EXPECT_NE(failed.find(line), std::string::npos) << line << failed;
+  EXPECT_NE(
+      failed.find(
+          "   Supply Voltage NOT read: reply to \"AR\" (!Error AR) has no number in its second field\r\n"),
+      std::string::npos)
+      << failed;
+}
+
+// A rotor record that is not one (here the refusal "!Error RCR"), and a power
+// rate of 0 (also the value of a query that gave up), leave their lines out.
+TEST_F(ConfigCheckRunTest, NoRotorRecordOrPowerRateAddsNoLine) {
+  start_made({}, test::error_faults({"RCR"}));
+  set_params({{"PR", "0"}});
+  run();
+  const std::string all = chk_fail_text() + chk_pass_text();
+  EXPECT_EQ(all.find("Temperature difference"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Current Power Frequency"), std::string::npos) << all;
+  EXPECT_NE(all.find("Supply Voltage"), std::string::npos) << all;
 }
 
 TEST_F(ConfigCheckRunTest, FamilyWithoutItsOwnCheckGetsTheCommonAndDynamicLines) {

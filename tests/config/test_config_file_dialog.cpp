@@ -59,13 +59,14 @@ class ConfigFileDialog : public ::testing::Test {
   TempDir appdata, tmp, elsewhere;
 };
 
-TEST_F(ConfigFileDialog, DefaultNameHasNoCharacterAFileNameCannotHold) {
+TEST_F(ConfigFileDialog, DefaultNameReplacesTheEightReservedCharactersOnly) {
   const struct {
     const char* record;
     const char* proposed;
   } cases[] = {
       {"a/b:c", "a_b_c"},
-      {"\\/:*?<>|\"", "_________"},
+      {"\\/:*?<>|\"", "________\""},
+      {"a\"b'c;d[e]#f%.r23", "a\"b'c;d[e]#f%.r23"},
       {"tab\there\r\nbell\x07\x7F.r23", "tabherebell.r23"},  // control characters are dropped
       {"Caf\xE9 (5-3) 21345.r23", "Caf\xE9 (5-3) 21345.r23"},
   };

@@ -32,8 +32,9 @@ TEST_F(FelkCheck, MadeInstrumentAndPlantedFaults) {
   }
 }
 
-// Replies that are no number, or a 0 the check divides by, cost their own rows
-// and a failed line each; the run goes on to the end.
+// Records that are no record read as 0 and go through their rows as a 0 does;
+// a 0 the check divides by costs its own rows and a failed line each; the run
+// goes on to the end.
 TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
   const std::string zeros(16, '0');
   const std::vector<EditedCase> cases = {
@@ -41,10 +42,10 @@ TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
        {"   Analog Output C assignment NOT read: reply to \"AC1\" (4E200000QQ00) has no channel byte\r\n"},
        {"Analog Output C is"}},
       {{{"SC", "NOTHEX"}},
-       {"Scaling constants NOT read: reply to \"SC\" (NOTHEX) is not hexadecimal ff\r\n",
-        "   Zero Offset in % FS and the scaling constants NOT checked: \"SC\" not read\r\n",
-        "+FS : NOT computed: +Scaling constant is 0\r\n", "-FS : NOT computed: -Scaling constant is 0\r\n"},
-       {"Counts at Full Scale", "Zero Offset (+"}},
+       {"   Zero Offset in % FS NOT checked: +Scaling constant is 0\r\n",
+        "   Zero (0) Positive Scaling Constant!\r\n", "+FS : NOT computed: +Scaling constant is 0\r\n",
+        "-FS : NOT computed: -Scaling constant is 0\r\n"},
+       {"NOT read", "Counts at Full Scale", "Zero Offset (+"}},
       {{{"SC", zeros}},
        {"   Zero Offset in % FS NOT checked: +Scaling constant is 0\r\n",
         "   Zero (0) Positive Scaling Constant!\r\n", "+FS : NOT computed: +Scaling constant is 0\r\n"},
@@ -56,9 +57,11 @@ TEST_F(FelkCheck, UnreadableAndDegenerateValues) {
        {"   Positive Load Value (2000 lbf-in) equals +Full Scale -- No \"Real\" World Calibration\r\n",
         "   Negative Load Value (-2000 lbf-in) equals -Full Scale -- No \"Real\" World Calibration\r\n"},
        {"Positive Load Value (+", "+ Load Value", "Negative Load Value (-2000.0"}},
+      // the calibration-lab coefficient only: the lower temperatures read 0 (32 degrees F)
       {{{"TC", "3C449BA6"}},
-       {"Temperature Compensation NOT read: reply to \"TC\" (3C449BA6) is not hexadecimal ffss\r\n"},
-       {"Temperature Compensation CalLab"}},
+       {"   Lower Temperature CalLab (+32"},
+       {"NOT read", "Temperature Compensation Tech ("}},
+      {{{"Ai2", "XYZ"}}, {"   Tech Analog Output 2 has not been adjusted\r\n"}, {"NOT read", "AnaOut2"}},
   };
   for (const EditedCase& c : cases) expect_edited(sim::Family::felk, c);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/felk_report.h"
 #include "config/info_report.h"
@@ -59,18 +60,23 @@ TEST_F(FelkReport, ChannelCountFromEnAskedOnceOrTwice) {
   }
 }
 
-// An output driven by a channel that does not exist is shown as such and left
-// as it is; the report writes nothing.
-TEST_F(FelkReport, OutOfRangeSourceChannelIsShownNotRepaired) {
+// An output driven by a channel that does not exist is set to drive the
+// torque and written back; a channel that exists is left as it is.
+TEST_F(FelkReport, OutOfRangeSourceChannelIsSetToTorqueAndWrittenBack) {
   start_made();
   sim->set("AC2", "4E2000000401");
   sim->set("AC3", "4E2000000300");
+  sim->clear_transcript();
   const std::string r = report(TVC_FLAG_BASIC);
-  EXPECT_EQ(line_of(r, "   Driving"), "   Driving               Torque          ???       Energy");
-  EXPECT_EQ(line_of(r, "Analog Output Pin B"),
-            "Analog Output Pin B: source channel (4) is out of range 0..3");
-  EXPECT_EQ(sim->get("AC2"), "4E2000000401");
-  for (const std::string& cmd : commands()) EXPECT_LE(cmd.size(), 4u) << cmd;
+  EXPECT_EQ(line_of(r, "   Driving"), "   Driving               Torque       Torque       Energy");
+  EXPECT_EQ(line_of(r, "   5V mode"), "   5V mode                   NO          YES           NO");
+  EXPECT_EQ(sim->get("AC2"), "4E2000000001");
+  EXPECT_EQ(sim->get("AC3"), "4E2000000300");
+  std::vector<std::string> writes;
+  for (const std::string& cmd : commands())
+    if (cmd.size() > 4) writes.push_back(cmd);
+  EXPECT_EQ(writes, std::vector<std::string>{"AC24E2000000001"});
+  EXPECT_EQ(r.find("out of range"), std::string::npos);
 }
 
 TEST_F(FelkReport, ZeroDivisorsAndUnreadableRecordsShowUnknown) {

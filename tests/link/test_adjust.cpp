@@ -130,13 +130,15 @@ TEST_F(Adjust, OspirSpanOnANegativeLoad) {
   EXPECT_EQ(w[2].substr(0, 2), "CL");
   EXPECT_EQ(w[5].substr(0, 2), "CO");
 
-  // a full scale of 0 leaves no gain to compute
+  // a full scale of 0 gives the gain 0; the other gain keeps its sign, and the
+  // A/D limits, which divide by the gains, are not written
   sim->set("CK", "0");
+  sim->set("CC", "-1048576");
   sim->clear_transcript();
-  EXPECT_EQ(
-      tmi_adjust(TMI_POINT_POS, 2500, stats).rfind("ERROR:Full scale CK reads 0, nothing was written\r\n", 0),
-      0u);
-  EXPECT_TRUE(writes_of({"CB", "CC", "CL", "CM", "CN", "CO"}).empty());
+  EXPECT_NE(tmi_adjust(TMI_POINT_POS, 2500, stats).find("ERROR:A gain reads 0, nothing was written\r\n"),
+            std::string::npos);
+  EXPECT_EQ(writes_of({"CB", "CC", "CN", "CO"}), Strings{"CB0"});
+  EXPECT_EQ(sim->get("CC"), "-1048576");
 }
 
 TEST_F(Adjust, OtherFamiliesSteps) {
@@ -157,13 +159,15 @@ TEST_F(Adjust, OtherFamiliesSteps) {
   EXPECT_EQ(writes_of({"CIA", "CIB", "CIC", "CID", "CIE", "CIF", "CCC"}).size(), 3u);
   EXPECT_EQ(sim->get("CCC"), "44FA0000");  // 2000 as a single
 
+  // a channel full scale of 0: the load is the whole of it
   start(qor::test::family_config(sim::Family::lut));
+  torque(2000, sim::NoiseLevel::low);
   sim->set("CE1A", "0");
   sim->clear_transcript();
-  EXPECT_EQ(tmi_adjust(TMI_POINT_POS, 5000, stats)
-                .rfind("ERROR:Full scale CE1A reads 0, nothing was written\r\n", 0),
-            0u);
-  EXPECT_TRUE(writes_of({"CF1B", "CE1B", "TCC"}).empty());
+  tmi_adjust(TMI_POINT_POS, 5000, stats);
+  const Strings lut = writes_of({"CF1B", "CE1B", "TCC"});
+  ASSERT_EQ(lut.size(), 3u);
+  EXPECT_EQ(lut[1], "CE1B1");
 }
 
 class NoiseWarnings : public ::testing::Test {
@@ -252,9 +256,11 @@ TEST_F(SpanGains, AxoAgreementAfterCopy) {
   EXPECT_FALSE(tmi_copy_span(TMI_POINT_POS2));
   EXPECT_FALSE(tmi_copy_span(TMI_POINT_ZERO));
   EXPECT_TRUE(commands().empty());
+  // a load of 0 to divide by counts as a ratio of 10
   sim->set("CEB", "0");
-  EXPECT_FALSE(tmi_copy_span(TMI_POINT_POS));  // nothing to divide by
-  EXPECT_TRUE(writes_of({"CFB", "CFC"}).empty());
+  sim->set("CFB", "1234567");
+  EXPECT_TRUE(tmi_copy_span(TMI_POINT_POS));
+  EXPECT_EQ(writes_of({"CFB", "CFC"}), (Strings{"CFC12345670"}));
 }
 
 TEST_F(SpanGains, OtherFamilies) {
@@ -271,6 +277,10 @@ TEST_F(SpanGains, OtherFamilies) {
   EXPECT_TRUE(tmi_copy_span(TMI_POINT_POS));
   g = gains();
   EXPECT_NEAR(g[1], g[0], 1e-4 * std::fabs(g[0]));
+  sim->set("CCD", "00000000");  // the load copied from is 0: ratio 10
+  sim->clear_transcript();
+  EXPECT_TRUE(tmi_copy_span(TMI_POINT_NEG));
+  EXPECT_FALSE(writes_of({"CIC", "CID"}).empty());
   sim->set("CIB", "x");
   sim->clear_transcript();
   EXPECT_FALSE(tmi_copy_span(TMI_POINT_NEG));

@@ -1,9 +1,10 @@
 // The analog-output calibration window against the simulated instrument: the
 // steps it writes and forces, Cancel putting back what was read, Exit and the
-// close box keeping the new values, and the limits of a point's code.
+// close box keeping the new values, and the top of a point's value.
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "form_driver.h"
 #include "procedure_fixture.h"
@@ -144,18 +145,34 @@ TEST(AnaoutCalSteps, DacStepsFollowTheTechnicianPoints) {
                                                      -10000, 0}));
 }
 
-TEST(AnaoutCalSteps, CodeStaysInItsRangeBothWays) {
+TEST(AnaoutCalSteps, AValueAboveTheConverterRangeStopsAtItsTopANegativeOnePasses) {
   struct Case {
     std::int32_t value;
     std::int64_t delta;
-    std::int32_t other;
     std::int32_t expected;
   };
   for (const Case& c :
-       {Case{655000, 1000, 0, 655350}, Case{100, -1000, 0, 0}, Case{0, -1000, 500, -500},
-        Case{0, 1000, 655000, 350}, Case{-500, -10, 0, -500}, Case{-500, 10, 0, -490},
-        Case{700000, 5, 0, 700000}, Case{700000, -5, 0, 699995}, Case{327680, 21, 0, 327701}}) {
+       {Case{655000, 1000, 655350}, Case{655350, 1, 655350}, Case{700000, -5, 655350}, Case{100, -1000, -900},
+        Case{-500, -10, -510}, Case{327680, 21, 327701}, Case{INT32_MIN + 5, -10, INT32_MIN}}) {
     SCOPED_TRACE(std::to_string(c.value) + " + " + std::to_string(c.delta));
-    EXPECT_EQ(aoc_limit_value(c.value, c.delta, c.other), c.expected);
+    EXPECT_EQ(aoc_limit_value(c.value, c.delta), c.expected);
   }
+}
+
+TEST_F(AnaoutCalTest, TheForcedCodeIsTheTweakPlusTheConverterValueUnlimited) {
+  services("AD", true);
+  set_param("ACA", "2000");
+  set_param("ADA", "655000");
+  sim->clear_transcript();
+  Driver d(AOC_WINDOW_NAME);
+  d.steps = {click([](frm_anaout_cal& w) { return w.btn_ch[0]; }),  // +1000 mV, 21298 deci-DAC
+             Driver::act([](frm_anaout_cal& w) { w.btn_exit->click(); })};
+  aoc_show();
+  EXPECT_EQ(output_writes(), (std::vector<std::string>{"ADA655350", "AX657350", "AX-1"}));
+  // nothing but the stepped point is read before its write
+  const std::vector<std::string> sent = commands();
+  const auto write = std::find(sent.begin(), sent.end(), "ADA655350");
+  ASSERT_NE(write, sent.end());
+  EXPECT_EQ(write[-1], "ADA");
+  EXPECT_EQ(std::count(sent.begin(), write, "ACA"), 0);
 }

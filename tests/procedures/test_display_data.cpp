@@ -122,7 +122,9 @@ TEST_F(DisplayDataTest, MaskChoosesButtonsInOrderCentredAndTheWarningColour) {
       const int last = control_geometry(w.btn_cmd[static_cast<std::size_t>(c.buttons.back())]).right();
       double h = 0, width = 0;
       form_client_size(&w, h, width);
-      EXPECT_NEAR(first, width - last, 40) << "row centred";
+      // the row is placed by a width of two margins and one after each button,
+      // so it leaves one and a half margins more on the right than on the left
+      EXPECT_NEAR((width - last) - first, 3 * layout_margin(), 30) << "row placed";
       for (std::size_t k = 1; k < c.buttons.size(); ++k) {
         EXPECT_LT(control_geometry(w.btn_cmd[static_cast<std::size_t>(c.buttons[k - 1])]).right(),
                   control_geometry(w.btn_cmd[static_cast<std::size_t>(c.buttons[k])]).left);
@@ -137,6 +139,22 @@ TEST_F(DisplayDataTest, MaskChoosesButtonsInOrderCentredAndTheWarningColour) {
     EXPECT_EQ(show(c.mask), c.buttons.back());
     EXPECT_TRUE(d.actions.empty());
   }
+}
+
+TEST_F(DisplayDataTest, AWideInputRowIsThreeWidthsAndThreeMarginsWide) {
+  start();
+  WindowDriver d;
+  d.actions.push_back({4, ""});
+  d.inspect = [&](frm_display_data& w) {
+    double h = 0, width = 0;
+    form_client_size(&w, h, width);
+    const double row = control_geometry(w.lb_input).width + control_geometry(w.txt_input).width +
+                       control_geometry(w.lb_units2).width + 3 * layout_margin();
+    EXPECT_NEAR(width, row, 20);
+    EXPECT_NEAR(control_geometry(w.lb_units2).right(), width, 20) << "the unit ends at the row's edge";
+  };
+  show(24, "An input label much longer than the instruction", "100.000", "0.000", "Load");
+  EXPECT_TRUE(d.actions.empty());
 }
 
 TEST_F(DisplayDataTest, LiveReadingFollowsTheInstrumentInTheValueFormat) {

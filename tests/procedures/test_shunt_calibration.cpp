@@ -1,6 +1,7 @@
 // The shunt calibration against the simulated instrument: the unloaded check,
 // the measured steps and their report, and what is written, restored and
 // committed for each choice.
+#include <QFileInfo>
 #include <algorithm>
 
 #include "link/calpoints.h"
@@ -8,6 +9,7 @@
 #include "procedure_fixture.h"
 #include "procedures/display_data.h"
 #include "procedures/tm_info_gib.h"
+#include "shared/numfmt.h"
 #include "shared/runtime.h"
 
 using namespace qor;
@@ -98,22 +100,24 @@ TEST_F(ShuntCalibrationTest, StepsSpansAndAsymmetryByCode) {
     for (const std::string& s : k.spans) EXPECT_EQ(test::occurrences(report->text, s), 1u) << s;
     EXPECT_EQ(report->text.find("% +/- Shunt Asymmetry") != std::string::npos, k.asymmetry);
     EXPECT_EQ(report->buttons, (std::vector<std::string>{"OK", "Cancel"}));
-    // the rate is the samples over the sampling time
-    const std::size_t open = report->title.rfind('(');
-    ASSERT_NE(open, std::string::npos);
-    const double rate = val(report->title.substr(open + 1, report->title.find(' ', open) - open - 1));
-    const double per_second = tmi_get_number(TMI_SAMPLES_PER_SECOND);
-    EXPECT_GT(rate, 0.5 * per_second) << report->title;
-    EXPECT_LT(rate, 1.5 * per_second) << report->title;
-
+    // the rate is the number to average over the elapsed seconds of the title
+    const std::string& title = report->title;
+    const std::size_t at = title.find(" Elapsed time:");
+    ASSERT_NE(at, std::string::npos) << title;
+    const std::string elapsed = title.substr(at + 14, title.find(" seconds", at) - at - 14);
+    EXPECT_GT(val(elapsed), 0) << title;
+    EXPECT_TRUE(title.ends_with(" seconds   (" +
+                                format_pattern(tmi_get_number(TMI_NUMBER_TO_AVERAGE) / val(elapsed), "0.0") +
+                                " Samples/second)"))
+        << title;
     const auto after = shunt_words();
     EXPECT_EQ(after.at("CFD") != before.at("CFD"), k.code != TMI_SHUNT_NEG);
     EXPECT_EQ(after.at("CFE") != before.at("CFE"), k.code != TMI_SHUNT_POS);
     EXPECT_EQ(commits(), 1);
     EXPECT_EQ(commands().back().substr(0, 2), "VR") << "commit then version read";
     EXPECT_EQ(tmi_get_shunt_state(), TMI_SHUNT_NONE) << "shunt off again";
-    // logged like the adjustments' reports
-    EXPECT_NE(test::read_file_bytes(noise_file("qor-noise-axo.txt")).find(k.spans.back()), std::string::npos);
+    // shown, not logged
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(noise_file("qor-noise-axo.txt"))));
   }
 }
 

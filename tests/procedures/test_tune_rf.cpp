@@ -105,8 +105,9 @@ TEST(TuneRfSearch, WidestRunOfGoodSteps) {
                         Case{"equal widths: the lower", {10, 11, 50, 51}, 17050000, 50000},
                         Case{"wider wins", {10, 11, 50, 51, 52}, 21100000, 100000},
                         Case{"reaching the last step", {78, 79, 80}, 23900000, 100000},
-                        Case{"from the first step", {0, 1, 2, 3}, 16150000, 150000},
-                        Case{"the whole band", all, 20000000, 4000000}}) {
+                        Case{"from the first step: none", {0, 1, 2, 3}, -1, 0},
+                        Case{"after a run from the first step", {0, 1, 2, 3, 6, 7}, 16650000, 50000},
+                        Case{"the whole band: none", all, -1, 0}}) {
     SCOPED_TRACE(c.what);
     std::int32_t half = -7;
     EXPECT_EQ(tune_find_window(kBand, steps_good(c.good), half), c.centre);
@@ -174,6 +175,26 @@ TEST_F(TuneRfTest, NoGoodStepReportsTheBestAndOkayKeepsTheSavedRegisters) {
   EXPECT_EQ(writes[81], "OFA20000000");
   EXPECT_EQ(writes[82], "OFB9750000");
   EXPECT_EQ(param("OFA"), "20000000");
+}
+
+TEST_F(TuneRfTest, GoodStepsFromTheBandStartAreNoWindowAndNoCentreIsWritten) {
+  start_made();
+  receiver(16.05e6);  // 16.0 and 16.1 MHz good, the band's first two steps
+  Driver d(TUNE_WINDOW_NAME);
+  driver(d);
+  std::string result;
+  d.steps = {after_sweep(1, [&](frm_tune_rf& w) {
+    result = proc_caption_of(w.lb_rf);
+    w.btn_cancel->click();
+  })};
+  tune_show();
+  // "AA" answers 2999 or 3000 at a good step, so the best and its low end vary
+  EXPECT_EQ(result.rfind("No Suitable Frequency Found\r\n16.00 to 24.00 MHz Searched\r\n", 0), 0u) << result;
+  EXPECT_TRUE(result.ends_with("-16.10 MHz")) << result;
+  const std::vector<std::string> writes = register_writes();
+  ASSERT_EQ(writes.size(), 83u) << "81 steps and both saved values, no centre";
+  EXPECT_EQ(writes[80], "OFA24000000");
+  EXPECT_EQ(writes[81], "OFA20000000");
 }
 
 TEST_F(TuneRfTest, RetuneKeepsStepsBadInAnEarlierSweepAndCancelPutsBothBack) {
