@@ -36,13 +36,6 @@ constexpr double kVoltsPerCount = 3.3 / 32768;
 constexpr float kBuiltInPwa = 1698894.25f;
 constexpr float kBuiltInPwb = 10.233f;
 
-void set_caption(QWidget* w, const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(s);
-  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(s);
-}
-
 std::string fixed(double x, int decimals) { return grouped_fixed(x, decimals); }
 
 std::string word_text(std::int32_t n) { return int_text(n); }
