@@ -243,7 +243,7 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
     set_back_color(btn_pwm[4], is_numeric(pda) && cdbl(pda) != 0 ? kGreen : kRed);
   }
   if (eng) power += " IOEx:" + get_reply("IO", kMin);
-  set_caption(lb_techy_other, power);
+  fit_caption(lb_techy_other, power);
   return temperature;
 }
 
