@@ -158,7 +158,6 @@ std::string selcom_open_port(platform::SerialPort& port, std::int32_t baud, bool
   } else {
     override_commport = true;
   }
-  // rs232_open reports a control that fails to open as "Unable to open COMn".
   return rs232_open(port, std::to_string(baud));
 }
 
@@ -181,7 +180,9 @@ bool selcom_opened_and_talking(std::int32_t& ret_tm_type, const std::string& tar
       f.id_list_shown = uses_address;
       const std::string err = selcom_open_port(port, baud, override_commport, tmi_tm_type_name(candidate));
       if (!err.empty()) {
-        f.info = "Unable to open COM" + rs232_port_number_text(port) + ":" + err;
+        // a control that failed to open already reads "Unable to open COMn (why)"
+        const std::string unable = "Unable to open " + rs232_port_name(port);
+        f.info = err.rfind(unable, 0) == 0 ? err : unable + ":" + err;
         continue;
       }
       std::string addresses;

@@ -37,6 +37,12 @@ QString two_line_caption(const QCheckBox* box, const char* caption) {
   return cut > 0 ? text.left(cut) + "\n" + text.mid(cut + 1) : text;
 }
 
+// Empty text, or why data cannot be saved in the folder.
+std::string folder_problem(const std::string& folder) {
+  if (dir_is_writable(folder)) return "";
+  return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";
+}
+
 }  // namespace
 
 frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
@@ -79,7 +85,7 @@ frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
   set_checkbox(cb_specify, dtdr_specify_file_name() ? 1 : 0);
   set_checkbox(cb_logic_io, dtdr_logic_io_save() ? 1 : 0);
   cb_logic_io->setText(kLogicIoCaption);
-  current_choice_ = dtdr_data_dir() + "\\" + dtdr_basename();
+  current_choice_ = dtdr_data_dir() + "/" + dtdr_basename();
   txt_save_rate->setEnabled(!get_checkbox(cb_event_save));
   set_tooltip(txt_save_rate, "Seconds per sample (0 means as fast as possible)");
   cb_event_save->setEnabled(true);
@@ -109,11 +115,7 @@ std::string frm_data_dir::dtdr_check_save_options() const {
   double v = 0;
   if (!to_double(rate, v)) return "Save Rate must be numeric";
   if (v < 0) return "Save Rate must be positive";
-  const std::string folder = path_dir(current_choice_);
-  if (!dir_is_writable(folder)) {
-    return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";
-  }
-  return "";
+  return folder_problem(path_dir(current_choice_));
 }
 
 void frm_data_dir::apply_enabling(bool logic_io_stays_enabled) {
@@ -129,15 +131,23 @@ void frm_data_dir::cb_event_save_click() { apply_enabling(false); }
 
 void frm_data_dir::cb_logic_io_click() { apply_enabling(true); }
 
+// The dialog opens in the folder of the present choice with its bare name, so
+// Save without a change keeps it; a choice in a folder that cannot be written
+// is refused with the reason, and the present choice stays.
 void frm_data_dir::btn_fn_click() {
-  const std::string given = dtdr_data_dir() + "\\" + dtdr_basename();
   cmmndlg_file.kind = platform::PromptKind::file_save;
   cmmndlg_file.title = "Save data in file " + current_choice_ + ".000.cvs";
-  cmmndlg_file.default_text = given;
-  cmmndlg_file.folder = dtdr_data_dir();
+  cmmndlg_file.default_text = path_file(current_choice_);
+  cmmndlg_file.folder = path_dir(current_choice_);
   const platform::PromptAnswer answer = platform::ask(cmmndlg_file);
-  const std::string chosen = answer.accepted && !answer.text.empty() ? answer.text : given;
-  if (dtdr_check_save_options().empty()) current_choice_ = chosen;
+  if (answer.accepted && !answer.text.empty()) {
+    const std::string problem = folder_problem(path_dir(answer.text));
+    if (problem.empty()) {
+      current_choice_ = answer.text;
+    } else {
+      platform::system_message_box(problem, platform::mb_critical);
+    }
+  }
   dtdr_update_description();
 }
 

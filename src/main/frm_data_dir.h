@@ -41,7 +41,7 @@ class frm_data_dir : public QDialog {
   void cb_event_save_click();
   void cb_logic_io_click();
 
-  // The data folder and the base name joined by "\".
+  // The data folder and the base name joined by "/".
   const std::string& current_choice() const { return current_choice_; }
 
  protected:

@@ -55,16 +55,6 @@ constexpr std::int32_t kYellow = 0x00FFFF;
 constexpr double kTechSaveIntervalMs = 60000;
 constexpr float kFidelityFull = 3000;
 
-void set_caption(QWidget* w, const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (auto* b = qobject_cast<QPushButton*>(w)) {
-    b->setText(s);
-  } else if (auto* l = qobject_cast<QLabel*>(w)) {
-    l->setText(s);
-  }
-}
-
 std::string caption_of(const QLabel* l) { return platform::from_qstring(l->text()); }
 
 // "lower,upper" with the defaults for pieces that are not numbers.

@@ -13,6 +13,7 @@
 #include "main/frm_main.h"
 #include "main/settings_names.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -25,16 +26,6 @@ namespace ms = main_settings;
 namespace {
 
 constexpr double kMin = RS232_MIN_TIMEOUT;
-
-void set_caption(QWidget* w, const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (auto* b = qobject_cast<QPushButton*>(w)) {
-    b->setText(s);
-  } else if (auto* l = qobject_cast<QLabel*>(w)) {
-    l->setText(s);
-  }
-}
 
 }  // namespace
 

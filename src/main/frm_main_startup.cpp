@@ -32,8 +32,6 @@ constexpr const char* kProgramName = "qor-axo";
 constexpr const char* kSplashName = "QOR-AXO";
 constexpr const char* kDescription = "The desktop interface to the AXO rotor/stator torque meters";
 
-void caption(QPushButton* b, const std::string& text) { b->setText(platform::to_qstring(text)); }
-
 }  // namespace
 
 void frm_main::form_load() {
@@ -51,7 +49,7 @@ void frm_main::form_load() {
 
   const char* const cmd_captions[6] = {"+CAL", "0CAL", "-CAL", "TARE", "CLEAR TARE", "Save Data"};
   for (int i = 0; i < 6; ++i) {
-    caption(btn_cmd[i], cmd_captions[i]);
+    set_caption(btn_cmd[i], cmd_captions[i]);
     btn_cmd[i]->setVisible(true);
   }
   ao_msg = "AD";
@@ -59,19 +57,19 @@ void frm_main::form_load() {
 
   // the rotor power frequency: 60 MHz clock, 512 ticks, in kHz
   const std::string power_khz = fixed_text(60000000.0 / 512 / 1000, 2);
-  caption(btn_pwm[0], "Rate");
+  set_caption(btn_pwm[0], "Rate");
   set_tooltip(btn_pwm[0], std::string("Change Power Frequency ") +
                               "by -1/-10/-20 counts Left-Click to decrease" +
                               ",Right-Click to increase  Use Shift-key for larger steps");
-  caption(btn_pwm[1], power_khz + " kHz");
+  set_caption(btn_pwm[1], power_khz + " kHz");
   set_tooltip(btn_pwm[1], "Set Power frequency to " + power_khz + " kHz");
-  caption(btn_pwm[2], "Duty");
+  set_caption(btn_pwm[2], "Duty");
   set_tooltip(btn_pwm[2], std::string("Change Duty Cycle by 1/10/20 counts ") +
                               "Left-Click to decrease,Right-Click to increase " +
                               "Use Shift-key for larger steps");
-  caption(btn_pwm[3], "Duty=0");
+  set_caption(btn_pwm[3], "Duty=0");
   set_tooltip(btn_pwm[3], "Turn off rotor power");
-  caption(btn_pwm[4], "Duty=Auto");
+  set_caption(btn_pwm[4], "Duty=Auto");
   set_tooltip(btn_pwm[4], "Toggle Auto-duty cycle");
   for (auto* b : btn_pwm) b->setVisible(true);
   set_tooltip(cb_preserve_duty, "Attempt to preserve the % duty cycle");

@@ -36,13 +36,6 @@ constexpr double kVoltsPerCount = 3.3 / 32768;
 constexpr float kBuiltInPwa = 1698894.25f;
 constexpr float kBuiltInPwb = 10.233f;
 
-void set_caption(QWidget* w, const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(s);
-  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(s);
-}
-
 std::string fixed(double x, int decimals) { return grouped_fixed(x, decimals); }
 
 std::string word_text(std::int32_t n) { return int_text(n); }
@@ -250,7 +243,7 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
     set_back_color(btn_pwm[4], is_numeric(pda) && cdbl(pda) != 0 ? kGreen : kRed);
   }
   if (eng) power += " IOEx:" + get_reply("IO", kMin);
-  set_caption(lb_techy_other, power);
+  fit_caption(lb_techy_other, power);
   return temperature;
 }
 

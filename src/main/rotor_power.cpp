@@ -15,6 +15,7 @@
 #include "main/frm_main.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/gmb.h"
+#include "shared/dialogs/layout.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -29,11 +30,6 @@ constexpr std::int16_t kTries = 3;
 constexpr double kDutyWriteMs = 1100;  // the rotor takes a new duty slowly
 constexpr double kRateWriteMs = 600;
 constexpr double kSupplyStepCounts = 1000;  // 1 V in "AR" counts
-
-void show(QWidget* w, const std::string& text) {
-  if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(platform::to_qstring(text));
-  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(platform::to_qstring(text));
-}
 
 // Nearest whole number, halves to even, kept within the instrument's 16-bit words.
 std::int32_t ticks(double x) {
@@ -55,7 +51,7 @@ std::int32_t rotor_rf_frequency(std::int32_t os) { return get_si32("OF" + rotor_
 std::string rotor_rf_caption(std::int32_t hz) { return format_pattern(hz / 1000000.0, "0.00 MHz"); }
 
 void main_adjust_rotor_power(frm_main& w, std::int16_t index) {
-  show(w.lb_techy_other, "*********");
+  set_caption(w.lb_techy_other, "*********");
   const std::int16_t pr = get_si16("PR", kMin);
   const std::int16_t pd = get_si16("PD", kMin);
   float step = w.posted_step();
@@ -147,7 +143,7 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
     }
   }
   expect_ok("PD-", kMin, kTries);
-  show(w.btn_pwc, std::string("Power:") + (w.supply_cal_point == 0 ? "A" : "B"));
+  set_caption(w.btn_pwc, std::string("Power:") + (w.supply_cal_point == 0 ? "A" : "B"));
 }
 
 void main_switch_rf_filter(frm_main& w, bool toggle) {
@@ -156,7 +152,7 @@ void main_switch_rf_filter(frm_main& w, bool toggle) {
     os ^= 1;
     expect_ok("OS" + int_text(os), kMin, kTries);
   }
-  show(w.btn_os, rotor_rf_caption(rotor_rf_frequency(os)));
+  set_caption(w.btn_os, rotor_rf_caption(rotor_rf_frequency(os)));
 }
 
 void main_step_rf_frequency(frm_main& w) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -150,23 +151,30 @@ std::string serial_device_for_port(int n) {
 
 std::string serial_open_failure(int n, const std::string& device, int error_number) {
   const std::string var = "QOR_COM" + std::to_string(n);
-  if (device.empty())
-    return "no such device: set " + var + " to the serial device of COM" + std::to_string(n);
+  const std::string hint = "set " + var + " to the serial device of COM" + std::to_string(n);
+  if (device.empty()) return "no such device: " + hint;
   switch (error_number) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return "no such device " + device + ": set " + var + " to the serial device of COM" + std::to_string(n);
+      return "no such device " + device + ": " + hint;
+    case ENOTTY:
+    case EISDIR:
+      return device + " is not a serial device: " + hint;
     case EACCES:
     case EPERM: {
       std::string text = "permission denied on " + device;
       struct stat st {};
-      if (::stat(device.c_str(), &st) == 0) {
+      if (::stat(device.c_str(), &st) != 0) return text;
+      // joining the group helps only when the group may read and write the device
+      if ((st.st_mode & S_IRGRP) != 0 && (st.st_mode & S_IWGRP) != 0) {
         const struct group* g = ::getgrgid(st.st_gid);
         const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
-        text += ": it belongs to the group " + name + "; add your user to that group and log in again";
+        return text + ": it belongs to the group " + name + "; add your user to that group and log in again";
       }
-      return text;
+      const struct passwd* p = ::getpwuid(st.st_uid);
+      const std::string owner = p ? p->pw_name : std::to_string(st.st_uid);
+      return text + ": only its owner " + owner + " may read and write it";
     }
     case EBUSY:
     case EAGAIN:
@@ -202,9 +210,10 @@ bool SerialPort::open() {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     int why = errno;
     if (fd >= 0) {
+      // it opens: a file that is no terminal, else the control found it locked by another program
+      const bool terminal = ::isatty(fd) != 0;
       ::close(fd);
-      // it opens, so the control found it locked by another program
-      why = qt_error == QSerialPort::DeviceNotFoundError ? ENOENT : EBUSY;
+      why = !terminal ? ENOTTY : qt_error == QSerialPort::DeviceNotFoundError ? ENOENT : EBUSY;
     }
     last_error_ = serial_open_failure(port_number_, device, why);
     port_->clearError();

@@ -22,8 +22,10 @@ std::vector<std::string> serial_devices();
 
 // Why port n's device cannot be opened, from the system's error number:
 // "no such device" (with the QOR_COM<n> hint; also when n names no device),
-// "permission denied" (with the group that owns the device), "in use by
-// another program" (the device is locked or busy), else the system's text.
+// "is not a serial device" (a file that is no terminal, with the hint),
+// "permission denied" (with the group to join when the group may read and
+// write the device, else that only its owner may), "in use by another
+// program" (the device is locked or busy), else the system's text.
 std::string serial_open_failure(int n, const std::string& device, int error_number);
 
 class SerialPort {

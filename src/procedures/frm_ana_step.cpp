@@ -14,7 +14,6 @@
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
 #include "platform/screen.h"
-#include "platform/text_qt.h"
 #include "procedures/tool_window_util.h"
 #include "shared/dialogs/layout.h"
 #include "shared/numfmt.h"
@@ -124,8 +123,7 @@ void frm_ana_step::form_load() {
     set_control_geometry(r, g);
     ast_dac[static_cast<std::size_t>(i)] = ast_level_code(i, codes);
     ast_divisor[static_cast<std::size_t>(i)] = ast_has_freq ? ast_level_divisor(i) : 0;
-    r->setText(
-        platform::to_qstring(ast_level_caption(i, ast_has_freq, ast_divisor[static_cast<std::size_t>(i)])));
+    set_caption(r, ast_level_caption(i, ast_has_freq, ast_divisor[static_cast<std::size_t>(i)]));
     connect(r, &QRadioButton::clicked, this, [this, i] { rb_val_click(i); });
     r->show();
   }

@@ -146,7 +146,7 @@ void frm_display_data::form_load() {
   for (int i = 0; i < DDAT_BUTTON_COUNT; ++i) {
     QPushButton* b = btn_cmd[static_cast<std::size_t>(i)];
     const std::string caption = ddat_button_caption(i);
-    b->setText(platform::to_qstring(caption));
+    set_caption(b, caption);
     set_tooltip(b, ddat_button_tooltip(i));
     if (!ddat_button_on(i)) {
       b->hide();

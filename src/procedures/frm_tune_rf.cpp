@@ -36,6 +36,8 @@ constexpr double kMin = RS232_MIN_TIMEOUT;
 constexpr std::int32_t kGreen = 0x00FF00;
 constexpr double kPlotTop = 3000;
 constexpr double kPlotHeight = -3150;
+// the widest line a sweep's result can have (bands end below 100 MHz)
+constexpr const char* kWidestResultLine = "100.00% max at 99.99-99.99 MHz";
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }
 
@@ -225,22 +227,26 @@ void frm_tune_rf::tune_layout() {
   copy_font_to_form(this, lb_info);
   const double W = 9600;  // the plot's width, twips
   double h = 0, w = 0;
-  text_extent(this, lb_info, proc_caption_of(lb_info), h, w);
+  // the result keeps the room of its widest line; the identity box takes the rest of the row
+  text_extent(this, lb_rf, kWidestResultLine, h, w);
+  Geometry rf;
+  rf.left = whole(m);
+  rf.width = std::max(whole(W / 3), whole(w + m));
+  const std::string identity = proc_caption_of(lb_info);
+  text_extent(this, lb_info, identity, h, w);
   Geometry info;
-  info.left = whole(W / 3 + m);
+  info.left = std::max(whole(W / 3 + m), rf.right() + whole(m));
   info.top = whole(m);
   info.width = whole(W / 3 - 2 * m);
   info.height = whole(1.05 * h + m);
-  // a long identity widens the box rather than being cut
+  // a long identity widens the box to the left, up to the result; longer still, its type gets smaller
   if (w + m > info.width) {
-    info.width = whole(std::min(w + 2 * m, 2 * W / 3 - m));
+    info.width = std::min(whole(w + 2 * m), whole(W + m) - (rf.right() + whole(m)));
     info.left = whole(W - info.width + m);
   }
   set_control_geometry(lb_info, info);
+  fit_caption(lb_info, identity);
   text_extent(this, lb_rf, "MM\r\nMM\r\nMM", h, w);
-  Geometry rf;
-  rf.left = whole(m);
-  rf.width = std::min(whole(W / 3 + 2 * m), info.left - whole(m));
   rf.height = whole(1.1 * h);
   rf.top = info.bottom() - rf.height;
   set_control_geometry(lb_rf, rf);

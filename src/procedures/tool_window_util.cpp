@@ -7,6 +7,7 @@
 
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 
 namespace qor {
 
@@ -30,26 +31,14 @@ std::int32_t proc_back_colour(const QWidget* w) {
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-QString proc_caption(const std::string& text) {
-  std::string t;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    t += text[i] == '\r' ? '\n' : text[i];
-  }
-  return platform::to_qstring(t);
-}
-
 void proc_set_caption(QWidget* control, const std::string& text) {
-  if (auto* l = qobject_cast<QLabel*>(control)) {
-    l->setText(proc_caption(text));
-  } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
-    b->setText(proc_caption(text));
-  } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
-    g->setTitle(proc_caption(text));
+  if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) ||
+      qobject_cast<QGroupBox*>(control)) {
+    set_caption(control, text);
   } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
-    e->setText(proc_caption(text));
+    e->setText(platform::caption_to_qstring(text));
   } else {
-    control->setWindowTitle(proc_caption(text));
+    control->setWindowTitle(platform::caption_to_qstring(text));
   }
 }
 

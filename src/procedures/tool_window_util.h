@@ -15,8 +15,8 @@ namespace qor {
 void proc_set_back_colour(QWidget* w, std::int32_t colour);
 // The control's window colour as 0xBBGGRR.
 std::int32_t proc_back_colour(const QWidget* w);
-// A caption as Qt shows it: CR LF (and a lone CR) become line feeds.
-QString proc_caption(const std::string& text);
+// The caption of any control or window, CR LF (and a lone CR) as line breaks;
+// a label's, button's or group box's as set_caption shows it.
 void proc_set_caption(QWidget* control, const std::string& text);
 std::string proc_caption_of(const QWidget* control);
 // Asks the modal window of the form through the prompts seam (kind window).

@@ -183,7 +183,7 @@ void frm_qor_reset_reg::rreg_probe(const std::string& app, const std::string& se
     boxes_created_ += 1;
   }
   QCheckBox* box = cb_reg[n];
-  box->setText(platform::to_qstring(app + "/" + section));
+  set_caption(box, app + "/" + section);
   box->setEnabled(true);
   box->setVisible(true);
   place_box(n);

@@ -97,7 +97,10 @@ TEST_F(ChooserTest, FirstAttemptUsesThePresentPortThenTheStoredOne) {
   PromptScript script;
   script.expect(platform::PromptKind::port_chooser, "Choose COM port for AXO", chooser(k_retry, {"COM5"}));
   EXPECT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
-  EXPECT_NE(script.asked().at(0).text.find("Unable to open COM7:Unable to open COM7"), std::string::npos);
+  // the phrase once, with the reason in brackets
+  const std::string info = script.asked().at(0).text;
+  EXPECT_EQ(info.rfind("Unable to open COM7 (", 0), 0u) << info;
+  EXPECT_EQ(info.find("Unable to open", 1), std::string::npos) << info;
   EXPECT_EQ(get_setting("AXO", "Communications", "COM Port", ""), "5");
   EXPECT_EQ(tm_type, TM_TYPE_AXO);
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <regex>
 
@@ -15,6 +16,7 @@
 #include "platform/text_qt.h"
 #include "shared/settings.h"
 #include "shared/timing.h"
+#include "support/isolated_home.h"
 #include "support/prompt_script.h"
 
 namespace qor {
@@ -213,7 +215,7 @@ TEST_F(DataLogTest, OptionsWindowStoresTheChosenFolderAndResetsTheCounter) {
   ASSERT_TRUE(dtdr_toggle("", ""));
   dtdr_toggle("", "");
   frm_data_dir window;
-  EXPECT_EQ(window.current_choice(), dir_.path() + "\\" + kRegkey);
+  EXPECT_EQ(window.current_choice(), dir_.path() + "/" + kRegkey);
   test::TempDir other;
   platform::PromptAnswer chosen;
   chosen.accepted = true;
@@ -230,6 +232,57 @@ TEST_F(DataLogTest, OptionsWindowStoresTheChosenFolderAndResetsTheCounter) {
   EXPECT_EQ(dtdr_basename(), "run");
   EXPECT_FLOAT_EQ(dtdr_save_rate(), 0.25f);
   EXPECT_EQ(dtdr_next_file(false), other.path() + "/run.0000.csv");
+}
+
+// "Change Save Directory" against the folder the module finds by itself in a
+// fresh home: the dialog opens in it with the bare base name, so pressing Save
+// unchanged keeps it; a folder that cannot be written is refused with its
+// message, and a good choice after it is taken.
+TEST(DataLogOptions, ChangeSaveDirectoryKeepsTheFolderAndTakesAGoodChoiceAfterABadOne) {
+  test::IsolatedHome home;
+  dtdr_init(kRegkey);
+  const std::string data = dtdr_data_dir();
+  ASSERT_EQ(data.rfind(home.path() + "/", 0), 0u) << data;
+  frm_data_dir window;
+  EXPECT_EQ(window.current_choice(), data + "/" + kRegkey);
+  auto saved_as = [](const std::string& path) {
+    platform::PromptAnswer a;
+    a.accepted = true;
+    a.text = path;
+    return a;
+  };
+  {
+    test::PromptScript script;
+    script.expect(platform::PromptKind::file_save, "Save data in file", saved_as(data + "/" + kRegkey));
+    window.btn_fn_click();
+    ASSERT_EQ(script.asked().size(), 1u);
+    EXPECT_EQ(script.asked()[0].folder, data);
+    EXPECT_EQ(script.asked()[0].default_text, kRegkey);
+  }
+  EXPECT_EQ(window.current_choice(), data + "/" + kRegkey);
+  EXPECT_EQ(window.dtdr_check_save_options(), "");
+
+  const std::string missing = home.file("no-such-folder");
+  test::TempDir other;
+  {
+    test::PromptScript script;
+    script.expect(platform::PromptKind::file_save, "Save data in file", saved_as(missing + "/run"));
+    script.system_answer("Unable to write to directory \"" + missing + "\"\r\nChoose another directory",
+                         platform::id_ok);
+    script.expect(platform::PromptKind::file_save, "Save data in file", saved_as(other.path() + "/run"));
+    window.btn_fn_click();
+    EXPECT_EQ(window.current_choice(), data + "/" + kRegkey) << "the bad choice is refused";
+    window.btn_fn_click();
+    ASSERT_EQ(script.asked().size(), 3u);
+    EXPECT_EQ(script.asked()[2].folder, data);
+  }
+  EXPECT_EQ(window.current_choice(), other.path() + "/run");
+  const std::string description = platform::from_qstring(window.lb_desc->text());
+  EXPECT_NE(description.find(other.path() + "/run.0000.csv"), std::string::npos) << description;
+  EXPECT_EQ(description.find('\\'), std::string::npos) << description;
+  window.btn_exit_click();
+  EXPECT_EQ(dtdr_data_dir(), other.path());
+  EXPECT_EQ(dtdr_basename(), "run");
 }
 
 }  // namespace

@@ -299,29 +299,31 @@ TEST_F(TechyPanelsTest, TerminationIsReadAndToggledFromFirmware91) {
   EXPECT_EQ(sim().get("CM"), "1");
 }
 
-// The rotor panel keeps the width the layout gives it: a line longer than
-// that is drawn in a smaller type instead of being cut off.
-TEST_F(TechyPanelsTest, EveryRotorLineFitsThePanel) {
-  QLabel* panel = w().lb_techy_rotor_config;
+// The panels keep the width the layout gives them: a line longer than that
+// is drawn in a smaller type instead of being cut off.
+TEST_F(TechyPanelsTest, EveryLineFitsItsPanel) {
   const QFont base = w().font();
-  auto widest_line = [panel] {
+  auto widest_line = [](const QLabel* panel) {
     const QFontMetricsF fm(panel->font());
     qreal widest = 0;
     for (const QString& line : panel->text().split(QLatin1Char('\n')))
       widest = std::max(widest, fm.horizontalAdvance(line));
     return widest;
   };
-  sim().set("AS", "65535");  // a wide shunt reply makes the first line longer still
+  sim().set("AS", "65535");  // a wide shunt reply makes the rotor's first line longer still
   update();
-  ASSERT_NE(panel->text().indexOf(QStringLiteral("ID:A")), -1) << rotor_panel();
-  EXPECT_LE(widest_line(), panel->contentsRect().width()) << rotor_panel();
-  EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
+  ASSERT_NE(rotor_panel().find("ID:A"), std::string::npos) << rotor_panel();
+  ASSERT_NE(power_panel().find(")\n"), std::string::npos) << "the duty's closing bracket: " << power_panel();
+  for (const QLabel* panel : {w().lb_techy_rotor_config, w().lb_techy_other}) {
+    EXPECT_LE(widest_line(panel), panel->contentsRect().width()) << text_of(panel);
+    EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
+  }
 
   sim::Faults f;
   f.error_commands = {"RCR"};  // an unreadable rotor status leaves the short lines only
   sim().set_faults(f);
   update();
-  EXPECT_EQ(panel->font(), base) << "short lines in the window's own type";
+  EXPECT_EQ(w().lb_techy_rotor_config->font(), base) << "short lines in the window's own type";
 }
 
 // A click on the power panel switches on the chart's grey trace of a second

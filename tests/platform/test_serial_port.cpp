@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -176,44 +179,72 @@ TEST(SerialPort, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
   qor::platform::set_env_var("QOR_COM9", "");
 }
 
-TEST(SerialPort, OpenFailsForAPortWithoutDeviceOrInUseAndSaysWhy) {
-  qor::platform::set_env_var("QOR_COM31", "/dev/no-such-serial-device");
-  SerialPort port;
-  port.set_port_number(31);
-  EXPECT_FALSE(port.open());
-  EXPECT_FALSE(port.is_open());
-  EXPECT_EQ(port.last_error(),
-            "no such device /dev/no-such-serial-device: set QOR_COM31 to the serial device of COM31");
-  qor::platform::set_env_var("QOR_COM31", "");
+// A file made for one case of the table, with the mode it needs; removed after.
+class ModeFile {
+ public:
+  explicit ModeFile(mode_t mode) {
+    char path[] = "/tmp/qor-serial-XXXXXX";
+    const int fd = ::mkstemp(path);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+    path_ = path;
+    ::chmod(path, mode);
+  }
+  ~ModeFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
 
+ private:
+  std::string path_;
+};
+
+// Why a port cannot be opened, as the port chooser shows it. error 0: the
+// port itself is opened on the device; else the reason for that system error.
+TEST(SerialPort, OpenFailureSaysWhy) {
   PtyPeer peer;
   qor::platform::set_env_var("QOR_COM30", peer.device());
-  SerialPort first;
-  first.set_port_number(30);
-  ASSERT_TRUE(first.open());
-  SerialPort second;
-  second.set_port_number(30);
-  EXPECT_FALSE(second.open());
-  EXPECT_EQ(second.last_error(), "in use by another program: " + peer.device());
+  SerialPort holder;  // keeps the pseudo-terminal in use
+  holder.set_port_number(30);
+  ASSERT_TRUE(holder.open());
+  const ModeFile regular(0644);
+  const ModeFile owner_only(0600);
+  const ModeFile group_device(0660);
+  const struct passwd* user = ::getpwuid(::geteuid());
+  const struct group* group = ::getgrgid(::getegid());
+  ASSERT_TRUE(user && group);
+  const std::string hint = ": set QOR_COM29 to the serial device of COM29";
+  struct Case {
+    const char* what;
+    std::string device;
+    int error;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no device for the port", "", ENOENT, "no such device" + hint},
+      {"no such device", "/dev/no-such-serial-device", 0, "no such device /dev/no-such-serial-device" + hint},
+      {"a regular file", regular.path(), 0, regular.path() + " is not a serial device" + hint},
+      {"a device only its owner may use", owner_only.path(), EACCES,
+       "permission denied on " + owner_only.path() + ": only its owner " + user->pw_name +
+           " may read and write it"},
+      {"a group device without the group's membership", group_device.path(), EACCES,
+       "permission denied on " + group_device.path() + ": it belongs to the group " + group->gr_name +
+           "; add your user to that group and log in again"},
+      {"a device in use", peer.device(), 0, "in use by another program: " + peer.device()},
+      {"a busy device", "/dev/ttyUSB0", EBUSY, "in use by another program: /dev/ttyUSB0"},
+  };
+  for (const Case& c : cases) {
+    if (c.error != 0) {
+      EXPECT_EQ(qor::platform::serial_open_failure(29, c.device, c.error), c.reason) << c.what;
+      continue;
+    }
+    qor::platform::set_env_var("QOR_COM29", c.device);
+    SerialPort port;
+    port.set_port_number(29);
+    EXPECT_FALSE(port.open()) << c.what;
+    EXPECT_FALSE(port.is_open()) << c.what;
+    EXPECT_EQ(port.last_error(), c.reason) << c.what;
+  }
+  qor::platform::set_env_var("QOR_COM29", "");
   qor::platform::set_env_var("QOR_COM30", "");
-}
-
-TEST(SerialPort, OpenFailureReasons) {
-  using qor::platform::serial_open_failure;
-  EXPECT_EQ(serial_open_failure(4, "", ENOENT), "no such device: set QOR_COM4 to the serial device of COM4");
-  EXPECT_EQ(serial_open_failure(2, "/dev/ttyS9", ENOENT),
-            "no such device /dev/ttyS9: set QOR_COM2 to the serial device of COM2");
-  // the owner's group, as the device file gives it (this file belongs to the process's group)
-  char path[] = "/tmp/qor-serial-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  const std::string text = serial_open_failure(1, path, EACCES);
-  EXPECT_EQ(text.rfind("permission denied on " + std::string(path) + ": it belongs to the group ", 0), 0u)
-      << text;
-  EXPECT_NE(text.find("add your user to that group"), std::string::npos);
-  ::unlink(path);
-  EXPECT_EQ(serial_open_failure(1, "/dev/ttyUSB0", EBUSY), "in use by another program: /dev/ttyUSB0");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the simulator's receiver: the chosen register for a known fidelity curve,
 // a band without a good step, Cancel, Retune, and the screenshot file.
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -10,6 +11,7 @@
 #include "procedures/frm_tune_rf.h"
 #include "procedures/main_services.h"
 #include "procedures/tool_window_util.h"
+#include "shared/dialogs/drawing.h"
 
 using namespace qor;
 
@@ -157,13 +159,23 @@ TEST_F(TuneRfTest, SweepWritesTheCentreOfTheGoodStepsAndOkaySavesTheScreenshot) 
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(shot)));
 }
 
+// The longest result line keeps its room beside a long identity, whose box
+// widens only into what the result leaves.
 TEST_F(TuneRfTest, NoGoodStepReportsTheBestAndOkayKeepsTheSavedRegisters) {
   start_made({"rf-weak"});
+  set_param("CN", "Precision Drive Systems Test Laboratory");
   Driver d(TUNE_WINDOW_NAME);
   driver(d);
   std::string result;
   d.steps = {after_sweep(1, [&](frm_tune_rf& w) {
     result = proc_caption_of(w.lb_rf);
+    for (QLabel* l : {w.lb_rf, w.lb_info}) {
+      const QFontMetrics fm(l->font());
+      for (const QString& line : l->text().split(QLatin1Char('\n')))
+        EXPECT_LE(fm.horizontalAdvance(line), l->contentsRect().width()) << line.toStdString();
+    }
+    EXPECT_LT(w.lb_rf->geometry().right(), w.lb_info->geometry().left()) << "side by side";
+    EXPECT_LE(w.lb_info->geometry().right(), w.pic_graph->geometry().right());
     w.btn_okay->click();
   })};
   tune_show();

@@ -13,6 +13,7 @@
 
 #include "platform/screen.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/layout.h"
 #include "shared/timing.h"
 
 namespace qor {
@@ -175,7 +176,7 @@ void frm_gib::build() {
     f.setBold((pb.font_style & font_bold) != 0);
     f.setItalic((pb.font_style & font_italic) != 0);
     b->setFont(f);
-    b->setText(platform::to_qstring(pb.caption));
+    set_caption(b, pb.caption);
     b->setToolTip(platform::to_qstring(pb.tooltip));
     b->setEnabled(!pb.disabled);
     b->setVisible(!pb.hidden);

@@ -113,7 +113,7 @@ void frm_gibcb::build() {
   for (std::size_t i = 0; i < captions_.size(); ++i) {
     QPushButton* b = btn_arr[i];
     b->setFont(font());
-    b->setText(platform::to_qstring(captions_[i]));
+    set_caption(b, captions_[i]);
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setEnabled(true);
@@ -142,7 +142,7 @@ void frm_gibcb::build() {
 void frm_gibcb::show_state(std::size_t i) {
   QPushButton* cb = cb_arr[i];
   const bool on = cb->isChecked();
-  cb->setText(platform::to_qstring(on ? set_[i] : cleared_[i]));
+  set_caption(cb, on ? set_[i] : cleared_[i]);
   cb->setToolTip(platform::to_qstring("Other setting is \"" + (on ? cleared_[i] : set_[i]) + "\""));
 }
 

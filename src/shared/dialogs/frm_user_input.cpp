@@ -58,8 +58,8 @@ void frm_user_input::lay_out() {
     t->installEventFilter(this);
   }
   const std::string ok_caption = user_input_get_button(0), cancel_caption = user_input_get_button(1);
-  btn_exit->setText(platform::to_qstring(ok_caption.empty() ? "OK" : ok_caption));
-  btn_cancel->setText(platform::to_qstring(cancel_caption.empty() ? "Cancel" : cancel_caption));
+  set_caption(btn_exit, ok_caption.empty() ? "OK" : ok_caption);
+  set_caption(btn_cancel, cancel_caption.empty() ? "Cancel" : cancel_caption);
 
   double H = 0, L = 0;
   text_extent(this, lb_title[0], "j234567890", H, L);

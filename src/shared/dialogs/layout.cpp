@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QStyle>
 #include <QVariant>
 #include <algorithm>
@@ -66,13 +67,6 @@ void oops(const char* what, std::int32_t code) {
   platform::system_message_box(std::string(what) + std::to_string(code), platform::mb_ok_only);
 }
 
-QString lines_for_qt(const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QChar('\r'), QChar('\n'));
-  return s;
-}
-
 // pixels
 qreal widest_line(const QFont& font, const QStringList& lines) {
   const QFontMetricsF fm(font);
@@ -83,7 +77,7 @@ qreal widest_line(const QFont& font, const QStringList& lines) {
 
 void measure(const QFont& font, const std::string& text, double& height, double& width) {
   const QFontMetricsF fm(font);
-  const QStringList lines = lines_for_qt(text).split(QChar('\n'));
+  const QStringList lines = platform::caption_to_qstring(text).split(QChar('\n'));
   const double w = widest_line(font, lines);
   // a block of n lines is n line spacings high, as an empty text is one line
   const double h = fm.lineSpacing() * static_cast<double>(lines.size());
@@ -353,8 +347,18 @@ void label_autosize(QWidget* window, QLabel* label, const std::string& text) {
   set_control_geometry(label, g);
 }
 
+void set_caption(QWidget* control, const std::string& text) {
+  if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+    b->setText(platform::button_caption_to_qstring(text));
+  } else if (auto* l = qobject_cast<QLabel*>(control)) {
+    l->setText(platform::caption_to_qstring(text));
+  } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
+    g->setTitle(platform::button_caption_to_qstring(text));
+  }
+}
+
 void fit_caption(QWidget* control, const std::string& text) {
-  const QString s = lines_for_qt(text);
+  const QString s = platform::caption_to_qstring(text);
   const QStringList lines = s.split(QChar('\n'));
   const QFont base = control->parentWidget() != nullptr ? control->parentWidget()->font() : control->font();
   qreal room = control->contentsRect().width();
@@ -379,8 +383,7 @@ void fit_caption(QWidget* control, const std::string& text) {
     }
   }
   if (control->font() != f) control->setFont(f);
-  if (button != nullptr) button->setText(s);
-  if (label != nullptr) label->setText(s);
+  set_caption(control, text);
 }
 
 void text_extent(const QWidget* window, const QWidget* control, const std::string& text, double& height,

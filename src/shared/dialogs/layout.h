@@ -124,6 +124,11 @@ void fit_form(QWidget* window, const QWidget* a, const QWidget* b);
 // each way; the label keeps its caption.
 void label_autosize(QWidget* window, QLabel* label, const std::string& text);
 
+// The caption of a label, button or group box, shown as written: its line
+// breaks as lines, an "&" that marks no shortcut letter as "&"
+// (platform::button_caption_to_qstring). Other controls are left alone.
+void set_caption(QWidget* control, const std::string& text);
+
 // Sets the caption of a label or button in its window's type; lines wider
 // than the control are drawn in a smaller type, so none is cut off.
 void fit_caption(QWidget* control, const std::string& text);

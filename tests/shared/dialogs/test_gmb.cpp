@@ -232,6 +232,15 @@ TEST(GmbWindow, ClickByCaptionReturnsItsIndex) {
   EXPECT_EQ(gmb_box("Saved", "OK|?.Save data to run.csv"), 1);
 }
 
+TEST(GmbWindow, ButtonCaptionShowsItsAmpersand) {
+  when_shown([](frm_gib& w) {
+    EXPECT_EQ(w.btn_arr[2]->text(), "Load and Set SN && MD");  // Qt draws "&&" as "&"
+    EXPECT_TRUE(w.btn_arr[2]->shortcut().isEmpty());
+    EXPECT_TRUE(w.press_caption("Load and Set SN & MD"));
+  });
+  EXPECT_EQ(gmb_box("Serial number differs", "Cancel|Load Anyway|Load and Set SN & MD"), 2);
+}
+
 TEST(GmbWindow, LayoutLooksLikeADialog) {
   when_shown([](frm_gib& w) {
     EXPECT_TRUE(w.isModal());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -179,4 +180,40 @@ TEST(LayoutWidgets, ControlArraysGrowOnDemand) {
   EXPECT_FALSE(arr[1]->isVisibleTo(&window));
   EXPECT_TRUE(arr[2]->font().bold());
   EXPECT_EQ(show_button(&window, arr, 2), third);
+}
+
+// What Qt draws of a caption: a lone "&" as written, "&" before a letter as
+// the shortcut marker it is in the system's captions, "&&" as one "&".
+TEST(LayoutWidgets, CaptionsShowTheirAmpersandAsWritten) {
+  struct Case {
+    const char* caption;
+    const char* shown;
+    const char* shortcut;
+  };
+  const Case cases[] = {
+      {"Load and Set SN & MD", "Load and Set SN & MD", ""},
+      {"Ends in &", "Ends in &", ""},
+      {"R&&D", "R&D", ""},
+      {"O&K", "OK", "Alt+K"},
+      {"&Cancel\r\nTuning", "Cancel\nTuning", "Alt+C"},
+  };
+  QWidget window;
+  QPushButton* button = new QPushButton(&window);
+  QCheckBox* box = new QCheckBox(&window);
+  QLabel* label = new QLabel(&window);
+  for (const Case& c : cases) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(button), static_cast<QAbstractButton*>(box)}) {
+      set_caption(b, c.caption);
+      const QFontMetrics fm(b->font());
+      EXPECT_EQ(fm.size(Qt::TextShowMnemonic, b->text()), fm.size(0, QString::fromLatin1(c.shown)))
+          << c.caption << " shows as " << b->text().toStdString();
+      EXPECT_EQ(b->shortcut().toString().toStdString(), c.shortcut) << c.caption;
+    }
+  }
+  // a label without a partner draws every "&"
+  set_caption(label, "Load and Set SN & MD\r\nnext");
+  EXPECT_EQ(label->text(), "Load and Set SN & MD\nnext");
+
+  fit_caption(button, "SN & MD");
+  EXPECT_EQ(button->text(), "SN && MD");
 }
