@@ -369,26 +369,34 @@ void Instrument::start_noise_test(long n, double now_ms) {
     nt_end_ms_ = now_ms + std::abs(static_cast<double>(n)) / family_noise_test_rate() * 1000.0;
     return;
   }
-  long count = std::labs(n);
   double sigma = noise_uvpv_ / uvpv_per_ad_;
-  double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;
   Conversion cv = conversion();
-  for (long i = 0; i < count; ++i) {
+  nt_result_ = noise_test_text(std::labs(n), [&](long i) {
     Sample s = sample(cv, now_ms + i * 1000.0 / kSamplesPerSecond, sigma, false);
     // Raw samples are whole A/D counts; engineering units are data-word counts / 1024.
-    double v = n < 0 ? s.p4 / 1024.0 : std::round(s.ad);
-    sum += v;
-    double delta = v - mean;
-    mean += delta / static_cast<double>(i + 1);
-    sum_sq_dev += delta * (v - mean);
-    lo = i == 0 ? v : std::min(lo, v);
-    hi = i == 0 ? v : std::max(hi, v);
-  }
-  double variance = count > 1 ? sum_sq_dev / static_cast<double>(count - 1) : 0.0;
-  nt_result_ = int_text(count) + "," + real_text(sum) + "," + real_text(variance) + "," + real_text(lo) +
-               "," + real_text(hi);
+    return n < 0 ? s.p4 / 1024.0 : std::round(s.ad);
+  });
   nt_state_ = 1;
   nt_end_ms_ = now_ms + noise_test_seconds(n) * 1000.0;
+}
+
+std::optional<std::string> Instrument::noise_test_command(std::string_view c, double now_ms, bool dry) {
+  const bool state = c == "NT";
+  if (state || c == "ND" || c == "NTD") {
+    if (dry) return std::string();
+    if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
+    if (state) return int_text(nt_state_);
+    if (nt_state_ == 1) return std::string("!Busy");
+    return nt_result_.empty() ? std::string("0,0,0") : nt_result_;
+  }
+  if (c.size() > 2 && c.substr(0, 2) == "NT") {
+    long long n = 0;
+    if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 1000000) return std::string("!Bad count");
+    if (dry) return std::string();
+    start_noise_test(static_cast<long>(n), now_ms);
+    return std::string("OK");
+  }
+  return std::nullopt;
 }
 
 std::string Instrument::rotor_words(const std::vector<int>& words) const {
@@ -573,18 +581,7 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
   }
   if (c.size() == 3 && c.substr(0, 2) == "VA" && c[2] >= 'A' && c[2] <= 'D')
     return run([&] { return output_segment(c[2] - 'A'); });
-  if (c == "NT") {
-    return run([&] {
-      if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
-      return int_text(nt_state_);
-    });
-  }
-  if (c == "ND" || c == "NTD") {
-    if (dry) return std::string();
-    if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
-    if (nt_state_ == 1) return bad("Busy");
-    return nt_result_.empty() ? std::string("0,0,0") : nt_result_;
-  }
+  if (auto reply = noise_test_command(c, now_ms, dry)) return reply;
 
   // Actions.
   if (!config_.reset_flash_word.empty() && c == config_.reset_flash_word) {
@@ -613,14 +610,6 @@ std::optional<std::string> Instrument::axo(std::string_view c, double now_ms, bo
       } else {
         tare_p4_ = static_cast<long>(v);
       }
-      return ok;
-    });
-  }
-  if (c.size() > 2 && c.substr(0, 2) == "NT") {
-    long long n = 0;
-    if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 1000000) return bad("Bad count");
-    return run([&] {
-      start_noise_test(static_cast<long>(n), now_ms);
       return ok;
     });
   }

@@ -332,51 +332,19 @@ std::optional<std::string> Instrument::family_command(std::string_view c, double
       break;
   }
 
-  if (firmware_test) {
-    if (c == "NT") {
-      return run([&] {
-        if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
-        return int_text(nt_state_);
-      });
-    }
-    if (c == "ND" || c == "NTD") {
-      if (dry) return std::string();
-      if (nt_state_ == 1 && now_ms >= nt_end_ms_) nt_state_ = 2;
-      if (nt_state_ == 1) return std::string("!Busy");
-      return nt_result_.empty() ? std::string("0,0,0") : nt_result_;
-    }
-    if (c.size() > 2 && c.substr(0, 2) == "NT") {
-      long long n = 0;
-      if (!parse_long(c.substr(2), n) || n == 0 || std::llabs(n) > 1000000) return std::string("!Bad count");
-      return run([&] {
-        start_noise_test(static_cast<long>(n), now_ms);
-        return ok;
-      });
-    }
-  }
+  if (firmware_test) return noise_test_command(c, now_ms, dry);
   return std::nullopt;
 }
 
 std::string Instrument::family_noise_result(long n, double now_ms) {
-  long count = std::labs(n);
   FamilyModel m = family_model();
   // RUVO raw samples are hundredths of a hertz; LUT raw samples are A/D counts.
   double raw_unit = config_.family == Family::ruvo ? 100.0 : 1.0;
-  double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;
   double rate = family_noise_test_rate();
-  for (long i = 0; i < count; ++i) {
+  return noise_test_text(std::labs(n), [&](long i) {
     FamilySample s = family_sample(m, now_ms + i * 1000.0 / rate, false, false);
-    double v = n < 0 ? s.data / 1024.0 : std::round(s.raw * raw_unit);
-    sum += v;
-    double delta = v - mean;
-    mean += delta / static_cast<double>(i + 1);
-    sum_sq_dev += delta * (v - mean);
-    lo = i == 0 ? v : std::min(lo, v);
-    hi = i == 0 ? v : std::max(hi, v);
-  }
-  double variance = count > 1 ? sum_sq_dev / static_cast<double>(count - 1) : 0.0;
-  return int_text(count) + "," + real_text(sum) + "," + real_text(variance) + "," + real_text(lo) + "," +
-         real_text(hi);
+    return n < 0 ? s.data / 1024.0 : std::round(s.raw * raw_unit);
+  });
 }
 
 }  // namespace qor::sim

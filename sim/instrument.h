@@ -405,6 +405,10 @@ class Instrument {
   void advance_rotor(double now_ms);
   std::string noise_test_result(double now_ms) const;
   void start_noise_test(long n, double now_ms);
+  // The firmware noise test of AXO, LUT and RUVO: "NT<n>" starts it, "NT"
+  // answers 0 idle, 1 running, 2 finished, "ND" or "NTD" the result ("!Busy"
+  // while running); nullopt for any other command.
+  std::optional<std::string> noise_test_command(std::string_view command, double now_ms, bool dry);
   std::string rotor_words(const std::vector<int>& words) const;
   // "CDA".."CDD": the rotor conversion for a shunt state, nine 32-bit words low byte first.
   std::string conversion_block(int state) const;

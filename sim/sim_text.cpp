@@ -1,5 +1,6 @@
 #include "sim/sim_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -25,6 +26,22 @@ std::string real_text(double value) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, res.ptr);
+}
+
+std::string noise_test_text(long count, const std::function<double(long)>& value) {
+  double sum = 0, sum_sq_dev = 0, mean = 0, lo = 0, hi = 0;
+  for (long i = 0; i < count; ++i) {
+    const double v = value(i);
+    sum += v;
+    double delta = v - mean;
+    mean += delta / static_cast<double>(i + 1);
+    sum_sq_dev += delta * (v - mean);
+    lo = i == 0 ? v : std::min(lo, v);
+    hi = i == 0 ? v : std::max(hi, v);
+  }
+  double variance = count > 1 ? sum_sq_dev / static_cast<double>(count - 1) : 0.0;
+  return int_text(count) + "," + real_text(sum) + "," + real_text(variance) + "," + real_text(lo) + "," +
+         real_text(hi);
 }
 
 std::string single_text(float value) {

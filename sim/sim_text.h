@@ -1,6 +1,7 @@
 // Number text for the simulator: always "." and never the C locale.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ std::string real_text(double value);
 std::string single_text(float value);
 // Upper-case hexadecimal of the low `digits` hex digits of value, zero-padded.
 std::string hex_text(unsigned long long value, int digits);
+
+// A noise test's result "count,sum,variance,min,max" of count values, value(i)
+// the i-th in the order taken; the sample variance, 0 below two values.
+std::string noise_test_text(long count, const std::function<double(long)>& value);
 
 // The nearest whole number to v held within lo..hi (0 for not-a-number): a
 // calibration value written as 1E+38 must not be converted past the integer's range.

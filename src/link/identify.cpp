@@ -286,64 +286,68 @@ void no_temperature(InstrumentRecord& w) {
   w.temp_degc_at_px0 = 0;
 }
 
-}  // namespace
+// What sets the two K95 models apart; the rest of their identification is one.
+struct K95Model {
+  const char* tm_name;
+  const char* file_extension;
+  const char* model;            // then "t" when the channel's unit name starts "dF", else "c"
+  bool raw_named_by_unit;       // raw readings carry the channel's unit name, else "A/D"
+  bool wide_on_every_firmware;  // the 32-bit data word, not the 16-bit one below firmware 7.2
+  double raw_counts_at_fs;      // raw readings are counts, this many at full scale; 0: raw is the data
+  bool linear_range_read;       // the linear range's ends "CC<n>C" and "CC<n>E" as fractions of full scale
+  double filter_frequency;
+};
 
-void identify_k95(InstrumentRecord& w) {
-  w.tm_name = "K95 Series";
-  w.file_extension = ".K95";
+constexpr K95Model k_k95{"K95 Series", ".K95", "K95", true, false, 0, false, 2000};
+constexpr K95Model k_k95p{"K95+ Series", ".K95+", "K95+", false, true, 4e6, true, 7812.5};
+
+void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
+  w.tm_name = k.tm_name;
+  w.file_extension = k.file_extension;
   w.filter_affects_data = true;
-  w.factor_for_raw = 1.0;
-  w.raw_name = text("UN" + channel());
-  w.model = w.raw_name.compare(0, 2, "dF") == 0 ? "K95t" : "K95c";
+  const std::string unit = text("UN" + channel());
+  w.raw_name = k.raw_named_by_unit ? unit : "A/D";
+  w.model = std::string(k.model) + (unit.compare(0, 2, "dF") == 0 ? "t" : "c");
   const std::string vr = text("VR");
   w.firmware = k95_firmware(vr);
   w.version_numbers[3] = w.version_numbers[1] = vr;
   w.fs_lbfin = get_f32("FS1", k_t);
-  if (w.firmware < "7.2") {
-    w.dtp = TMI_DTP_HEX16;
-    w.msg_p4 = "XC" + channel();
-    w.plbfin_per_px = w.nlbfin_per_px = 1.0;
-    w.uvpv_per_raw = 1.0;
-  } else {
+  if (k.wide_on_every_firmware || w.firmware >= "7.2") {
     w.dtp = TMI_DTP_HEX32_ANY;
     w.msg_p4 = "P4" + channel();
     w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
     w.uvpv_per_raw = w.fs_lbfin / 32768;
+  } else {
+    w.dtp = TMI_DTP_HEX16;
+    w.msg_p4 = "XC" + channel();
+    w.plbfin_per_px = w.nlbfin_per_px = 1.0;
+    w.uvpv_per_raw = 1.0;
   }
-  w.plv_lbfin = w.nlv_lbfin = 1.0;
+  w.factor_for_raw = 1.0;
+  if (k.raw_counts_at_fs != 0) {
+    // A blank instrument (full scale 0) keeps raw readings unscaled.
+    if (w.fs_lbfin != 0) w.factor_for_raw = k.raw_counts_at_fs / w.fs_lbfin;
+    w.uvpv_per_raw = 2000 / k.raw_counts_at_fs;  // full scale is 2000 uV/V
+  }
+  if (k.linear_range_read) {
+    w.plv_lbfin = get_f32("CC" + channel() + "C", k_t) * w.fs_lbfin;
+    w.nlv_lbfin = get_f32("CC" + channel() + "E", k_t) * w.fs_lbfin;
+  } else {
+    w.plv_lbfin = w.nlv_lbfin = 1.0;
+  }
   w.samples_per_second = 300;
   no_temperature(w);
   w.min_uvpv_noise = 0.01;
   w.max_uvpv_noise = 0.5;
-  w.filter_frequency = 2000;
+  w.filter_frequency = k.filter_frequency;
   w.history_count = 0;
 }
 
-void identify_k95p(InstrumentRecord& w) {
-  w.tm_name = "K95+ Series";
-  w.file_extension = ".K95+";
-  w.raw_name = "A/D";
-  w.filter_affects_data = true;
-  w.dtp = TMI_DTP_HEX32_ANY;
-  w.msg_p4 = "P4" + channel();
-  w.model = text("UN" + channel()).compare(0, 2, "dF") == 0 ? "K95+t" : "K95+c";
-  const std::string vr = text("VR");
-  w.firmware = k95_firmware(vr);
-  w.version_numbers[3] = w.version_numbers[1] = vr;
-  w.fs_lbfin = get_f32("FS1", k_t);
-  // A blank instrument (full scale 0) keeps raw readings unscaled.
-  w.factor_for_raw = w.fs_lbfin == 0 ? 1.0 : 4e6 / w.fs_lbfin;
-  w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
-  w.uvpv_per_raw = 2000 / 4e6;
-  w.plv_lbfin = get_f32("CC" + channel() + "C", k_t) * w.fs_lbfin;
-  w.nlv_lbfin = get_f32("CC" + channel() + "E", k_t) * w.fs_lbfin;
-  w.samples_per_second = 300;
-  no_temperature(w);
-  w.min_uvpv_noise = 0.01;
-  w.max_uvpv_noise = 0.5;
-  w.filter_frequency = 7812.5;
-  w.history_count = 0;
-}
+}  // namespace
+
+void identify_k95(InstrumentRecord& w) { identify_k95_model(w, k_k95); }
+
+void identify_k95p(InstrumentRecord& w) { identify_k95_model(w, k_k95p); }
 
 void identify_placeholder(InstrumentRecord& w) {
   w.tm_name = "???";

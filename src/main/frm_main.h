@@ -64,6 +64,9 @@ enum : std::int32_t {
 // Mouse buttons and shift states as the handlers receive them.
 enum : std::int16_t { MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4 };
 enum : std::int16_t { SHIFT_SHIFT = 1, SHIFT_CTRL = 2, SHIFT_ALT = 4 };
+// A press's button (0 for any other) and its modifiers in those codes.
+std::int16_t mouse_button_code(Qt::MouseButton b);
+std::int16_t mouse_shift_code(Qt::KeyboardModifiers m);
 
 class frm_main : public QWidget {
   Q_OBJECT

@@ -38,27 +38,6 @@ constexpr std::int16_t kTries = 3;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kRed = 0x0000FF;
 
-std::int16_t button_code(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton:
-      return MOUSE_LEFT;
-    case Qt::RightButton:
-      return MOUSE_RIGHT;
-    case Qt::MiddleButton:
-      return MOUSE_MIDDLE;
-    default:
-      return 0;
-  }
-}
-
-std::int16_t shift_code(Qt::KeyboardModifiers m) {
-  std::int16_t s = 0;
-  if (m & Qt::ShiftModifier) s |= SHIFT_SHIFT;
-  if (m & Qt::ControlModifier) s |= SHIFT_CTRL;
-  if (m & Qt::AltModifier) s |= SHIFT_ALT;
-  return s;
-}
-
 const char* const kRangeWords[4] = {"Signal", "Sgnl 1-65/.2", "Sgnl 1-35/.2", "Sgnl 1-35/.1"};
 
 }  // namespace
@@ -72,8 +51,8 @@ class CommandMouseFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress) return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    const std::int16_t button = button_code(me->button());
-    const std::int16_t shift = shift_code(me->modifiers());
+    const std::int16_t button = mouse_button_code(me->button());
+    const std::int16_t shift = mouse_shift_code(me->modifiers());
     const double x = platform::px_to_twips(static_cast<int>(me->position().x()));
     const double y = platform::px_to_twips(static_cast<int>(me->position().y()));
     for (std::int16_t i = 0; i < static_cast<std::int16_t>(w_.btn_ofb.size()); ++i) {

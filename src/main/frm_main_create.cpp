@@ -337,7 +337,7 @@ QPalette::ColorRole back_role(const QWidget* w) {
 
 void frm_main::set_back_color(QWidget* w, std::int32_t colour) {
   QPalette pal = w->palette();
-  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const QColor c = qcolor_of(colour);
   pal.setColor(back_role(w), c);
   // the style paints a check box's face with the button colour
   if (qobject_cast<const QCheckBox*>(w)) pal.setColor(QPalette::Button, c);
@@ -352,7 +352,7 @@ std::int32_t frm_main::back_color(const QWidget* w) {
 
 void frm_main::set_fore_color(QWidget* w, std::int32_t colour) {
   QPalette pal = w->palette();
-  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const QColor c = qcolor_of(colour);
   pal.setColor(QPalette::WindowText, c);
   pal.setColor(QPalette::ButtonText, c);
   w->setPalette(pal);
@@ -406,8 +406,6 @@ void frm_main::mouseMoveEvent(QMouseEvent* event) {
   lb_xy->clear();
 }
 
-namespace {
-
 std::int16_t mouse_button_code(Qt::MouseButton b) {
   switch (b) {
     case Qt::LeftButton:
@@ -421,20 +419,22 @@ std::int16_t mouse_button_code(Qt::MouseButton b) {
   }
 }
 
+std::int16_t mouse_shift_code(Qt::KeyboardModifiers m) {
+  std::int16_t s = 0;
+  if (m & Qt::ShiftModifier) s |= SHIFT_SHIFT;
+  if (m & Qt::ControlModifier) s |= SHIFT_CTRL;
+  if (m & Qt::AltModifier) s |= SHIFT_ALT;
+  return s;
+}
+
+namespace {
+
 // A widget position in the picture box's own scale.
 QPointF chart_point(const PictureBox& box, const QPointF& pos) {
   const double w = std::max(1, box.width());
   const double h = std::max(1, box.height());
   return {box.scale_left() + pos.x() / w * box.scale_width(),
           box.scale_top() + pos.y() / h * box.scale_height()};
-}
-
-std::int16_t shift_state(Qt::KeyboardModifiers m) {
-  std::int16_t s = 0;
-  if (m & Qt::ShiftModifier) s |= SHIFT_SHIFT;
-  if (m & Qt::ControlModifier) s |= SHIFT_CTRL;
-  if (m & Qt::AltModifier) s |= SHIFT_ALT;
-  return s;
 }
 
 }  // namespace
@@ -448,7 +448,7 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
   }
   auto* me = static_cast<QMouseEvent*>(event);
-  const std::int16_t shift = shift_state(me->modifiers());
+  const std::int16_t shift = mouse_shift_code(me->modifiers());
   if (event->type() == QEvent::MouseMove) {
     if (watched == pic_graph) {
       const QPointF u = chart_point(*pic_graph, me->position());

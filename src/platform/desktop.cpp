@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/pictures.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
 

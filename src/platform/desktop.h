@@ -1,7 +1,7 @@
 #pragma once
 // Desktop services beyond windows: the beep, the active window's title and
-// flashing, the clipboard, loading pictures and a picture of one window.
-#include <QImage>
+// flashing, the clipboard's text. Pictures are in platform/pictures.h, so
+// that this header needs Qt Core alone.
 #include <QObject>
 #include <QPointer>
 #include <string>
@@ -42,18 +42,5 @@ class WindowRef {
 
 std::string clipboard_text();
 void set_clipboard_text(const std::string& text);
-QImage clipboard_image();
-void set_clipboard_image(const QImage& image);
-
-// False (and a null image) when the file does not exist or is not a picture.
-bool load_picture(const std::string& path, QImage& image);
-// A picture's natural size in hundredths of a millimetre, at the screen's resolution.
-double picture_width_himetric(const QImage& image);
-double picture_height_himetric(const QImage& image);
-
-// Saves a picture of the window itself (never the screen) in the format the
-// file's extension names, BMP when it names none. False with a reason when
-// there is no window or the file cannot be written.
-bool save_window_picture(QWidget* window, const std::string& path, std::string& error);
 
 }  // namespace qor::platform

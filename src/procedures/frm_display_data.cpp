@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "procedures/display_data.h"
+#include "shared/dialogs/drawing.h"
 #include "shared/dialogs/gmb.h"
 #include "shared/dialogs/layout.h"
 #include "shared/timing.h"
@@ -32,7 +33,7 @@ QString shown_text(const std::string& text) {
 
 void set_back_colour(QWidget* w, std::int32_t colour) {
   QPalette pal = w->palette();
-  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const QColor c = qcolor_of(colour);
   pal.setColor(QPalette::Window, c);
   pal.setColor(QPalette::Button, c);
   pal.setColor(QPalette::Base, c);

@@ -1,7 +1,6 @@
 #include "procedures/frm_tm_histogram.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include "link/tmi_record.h"
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
-#include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "procedures/histogram_window.h"
 #include "procedures/tool_window_util.h"
@@ -38,29 +36,13 @@ const bool registered =
 
 void hist_show() { proc_show_form(HIST_WINDOW_NAME); }
 
-frm_tm_histogram::frm_tm_histogram() : QDialog(nullptr) {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
-  setWindowTitle("Form1");
-  lb_count = new QLabel(this);
-  set_font(lb_count, "MS Sans Serif", 12, font_bold);
-  lb_count->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lb_static = new QLabel(this);
-  lb_static->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  pic_histy = new PictureBox(this);
+frm_tm_histogram::frm_tm_histogram() {
   pic_histy->setMouseTracking(true);
   pic_histy->installEventFilter(this);
   setMouseTracking(true);
   lb_mouse = new QLabel(this);
+  lb_mouse->stackUnder(btn_reset);
   lb_mouse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  btn_reset = new QPushButton("Reset", this);
-  btn_reset->setAutoDefault(false);
-  connect(btn_reset, &QPushButton::clicked, this, [this] { reset_request = 1; });
-  cb_cmd.push_back(new QCheckBox(this));
-  tmr_timer = new QTimer(this);
-  tmr_timer->setSingleShot(true);
-  tmr_timer->setInterval(100);
-  connect(tmr_timer, &QTimer::timeout, this, [this] { tmr_timer_timer(); });
-  resize(platform::twips_to_px(12000), platform::twips_to_px(8000));
 }
 
 void frm_tm_histogram::form_load() {
@@ -84,10 +66,7 @@ void frm_tm_histogram::form_resize() {
 }
 
 void frm_tm_histogram::tmr_timer_timer() {
-  tmr_timer->stop();
-  reset_request = 0;
-  tmi_set_fast_filter(true);
-  tmi_push_filter(-1);
+  begin_run();
   run.start(tmi_get_number(TMI_MAX_UVPV_NOISE), tmi_get_number(TMI_MIN_UVPV_NOISE),
             tmi_get_number(TMI_UVPV_PER_RAW));
   limit_text_ = "[" + hist_fmt6(run.min_noise) + "," + hist_fmt6(run.max_noise) + "] " + sym_uvpv();
@@ -107,10 +86,7 @@ void frm_tm_histogram::tmr_timer_timer() {
     }
     hist_refresh();
   }
-  tmi_set_fast_filter(false);
-  tmi_pop_filter();
-  unloading_ = true;
-  done(0);
+  end_run();
 }
 
 void frm_tm_histogram::hist_reset() {
@@ -170,24 +146,5 @@ void frm_tm_histogram::mouseMoveEvent(QMouseEvent* event) {
   lb_mouse->clear();
   QDialog::mouseMoveEvent(event);
 }
-
-void frm_tm_histogram::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  form_resize();
-}
-
-void frm_tm_histogram::closeEvent(QCloseEvent* event) {
-  if (unloading_) return;
-  // the run stops after its current reading, puts the filter back and closes the window
-  event->ignore();
-  stop_flag = 1;
-  if (!tmr_timer->isActive()) return;
-  // closed before the run started: there is nothing to put back
-  tmr_timer->stop();
-  unloading_ = true;
-  done(0);
-}
-
-void frm_tm_histogram::reject() { close(); }
 
 }  // namespace qor

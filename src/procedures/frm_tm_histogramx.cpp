@@ -1,7 +1,6 @@
 #include "procedures/frm_tm_histogramx.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -13,7 +12,6 @@
 #include "link/tmi_record.h"
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
-#include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "procedures/histogram_window.h"
 #include "procedures/tool_window_util.h"
@@ -35,26 +33,7 @@ const bool registered =
 
 void histx_show() { proc_show_form(HISTX_WINDOW_NAME); }
 
-frm_tm_histogramx::frm_tm_histogramx() : QDialog(nullptr) {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
-  setWindowTitle("Form1");
-  lb_count = new QLabel(this);
-  set_font(lb_count, "MS Sans Serif", 12, font_bold);
-  lb_count->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lb_static = new QLabel(this);
-  lb_static->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lb_static->setAutoFillBackground(true);
-  pic_histy = new PictureBox(this);
-  btn_reset = new QPushButton("Reset", this);
-  btn_reset->setAutoDefault(false);
-  connect(btn_reset, &QPushButton::clicked, this, [this] { reset_request = 1; });
-  cb_cmd.push_back(new QCheckBox(this));
-  tmr_timer = new QTimer(this);
-  tmr_timer->setSingleShot(true);
-  tmr_timer->setInterval(100);
-  connect(tmr_timer, &QTimer::timeout, this, [this] { tmr_timer_timer(); });
-  resize(platform::twips_to_px(12000), platform::twips_to_px(8000));
-}
+frm_tm_histogramx::frm_tm_histogramx() { lb_static->setAutoFillBackground(true); }
 
 void frm_tm_histogramx::form_load() {
   tmr_timer->stop();
@@ -72,10 +51,7 @@ void frm_tm_histogramx::form_resize() {
 }
 
 void frm_tm_histogramx::tmr_timer_timer() {
-  tmr_timer->stop();
-  reset_request = 0;
-  tmi_set_fast_filter(true);
-  tmi_push_filter(-1);
+  begin_run();
   run.max_noise = tmi_get_number(TMI_MAX_UVPV_NOISE);
   run.min_noise = tmi_get_number(TMI_MIN_UVPV_NOISE);
   sprite_clear(*pic_histy);
@@ -93,10 +69,7 @@ void frm_tm_histogramx::tmr_timer_timer() {
     if (last_read_gave_up()) continue;
     if (run.add(raw * tmi_get_number(TMI_PUVPV_PER_PX))) histx_refresh();
   }
-  tmi_set_fast_filter(false);
-  tmi_pop_filter();
-  unloading_ = true;
-  done(0);
+  end_run();
 }
 
 void frm_tm_histogramx::histx_refresh() {
@@ -140,22 +113,5 @@ void frm_tm_histogramx::histx_show_stats(const RunningStats& stats, std::int16_t
                                  "," + hist_fmt6(mean + 3 * sd) + "]\r\nBucket[" + int_text(peak_bucket) +
                                  "]=" + int_text(peak_count) + "@" + hist_fmt6(peak_value) + sym_uvpv());
 }
-
-void frm_tm_histogramx::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  form_resize();
-}
-
-void frm_tm_histogramx::closeEvent(QCloseEvent* event) {
-  if (unloading_) return;
-  event->ignore();
-  stop_flag = 1;
-  if (!tmr_timer->isActive()) return;
-  tmr_timer->stop();
-  unloading_ = true;
-  done(0);
-}
-
-void frm_tm_histogramx::reject() { close(); }
 
 }  // namespace qor

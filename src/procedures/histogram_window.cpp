@@ -1,13 +1,71 @@
 #include "procedures/histogram_window.h"
 
+#include <QCloseEvent>
+#include <QTimer>
 #include <algorithm>
 
+#include "link/filters.h"
+#include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "shared/dialogs/drawing.h"
 #include "shared/dialogs/layout.h"
 #include "shared/numfmt.h"
 
 namespace qor {
+
+HistogramWindow::HistogramWindow() : QDialog(nullptr) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+  setWindowTitle("Form1");
+  lb_count = new QLabel(this);
+  set_font(lb_count, "MS Sans Serif", 12, font_bold);
+  lb_count->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lb_static = new QLabel(this);
+  lb_static->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pic_histy = new PictureBox(this);
+  btn_reset = new QPushButton("Reset", this);
+  btn_reset->setAutoDefault(false);
+  connect(btn_reset, &QPushButton::clicked, this, [this] { reset_request = 1; });
+  cb_cmd.push_back(new QCheckBox(this));
+  tmr_timer = new QTimer(this);
+  tmr_timer->setSingleShot(true);
+  tmr_timer->setInterval(100);
+  connect(tmr_timer, &QTimer::timeout, this, [this] { tmr_timer_timer(); });
+  resize(platform::twips_to_px(12000), platform::twips_to_px(8000));
+}
+
+void HistogramWindow::begin_run() {
+  tmr_timer->stop();
+  reset_request = 0;
+  tmi_set_fast_filter(true);
+  tmi_push_filter(-1);
+}
+
+void HistogramWindow::end_run() {
+  tmi_set_fast_filter(false);
+  tmi_pop_filter();
+  unloading_ = true;
+  done(0);
+}
+
+void HistogramWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  form_resize();
+}
+
+void HistogramWindow::closeEvent(QCloseEvent* event) {
+  if (unloading_) return;
+  // the run stops after its current reading, puts the filters back and closes the window
+  event->ignore();
+  stop_flag = 1;
+  if (!tmr_timer->isActive()) return;
+  // closed before the run started: there is nothing to put back
+  tmr_timer->stop();
+  unloading_ = true;
+  done(0);
+}
+
+void HistogramWindow::reject() { close(); }
+
 namespace {
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(twips); }

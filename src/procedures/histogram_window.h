@@ -1,7 +1,8 @@
 #pragma once
-// What the two noise-histogram windows share: the plot colours, the number
-// text of their read-outs and the layout of their controls.
+// What the two noise-histogram windows share: their frame, the plot colours,
+// the number text of their read-outs and the layout of their controls.
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -9,9 +10,51 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace qor {
 
 class PictureBox;
+
+// The frame of both windows: the controls they share, the one-tick timer that
+// starts the sampling run, the filters held while it reads, and a close that
+// lets the run stop after its current reading and put the filters back.
+class HistogramWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  QLabel* lb_count = nullptr;
+  QLabel* lb_static = nullptr;
+  PictureBox* pic_histy = nullptr;
+  QPushButton* btn_reset = nullptr;
+  std::vector<QCheckBox*> cb_cmd;
+  QTimer* tmr_timer = nullptr;  // 100 ms, one tick
+
+  std::int16_t stop_flag = 0;
+  std::int32_t reset_request = 0;
+
+  virtual void form_resize() = 0;
+  // The sampling run, until the first close request.
+  virtual void tmr_timer_timer() = 0;
+
+  // Refreshes drawn so far (tests wait for them).
+  int refresh_count() const { return refreshes_; }
+
+ protected:
+  HistogramWindow();
+  // The instrument on its fast filter and widest filter setting for the run.
+  void begin_run();
+  // The filters put back and the window closed.
+  void end_run();
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+  int refreshes_ = 0;
+
+ private:
+  bool unloading_ = false;
+};
 
 // 0xBBGGRR
 inline constexpr std::int32_t HIST_RED = 0x0000FF;

@@ -7,6 +7,7 @@
 
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/dialogs/drawing.h"
 #include "shared/dialogs/layout.h"
 
 namespace qor {
@@ -18,7 +19,7 @@ void proc_set_back_colour(QWidget* w, std::int32_t colour) {
     return;
   }
   QPalette pal = w->palette();
-  const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const QColor c = qcolor_of(colour);
   pal.setColor(QPalette::Window, c);
   pal.setColor(QPalette::Button, c);
   pal.setColor(QPalette::Base, c);

@@ -32,11 +32,6 @@ class ProbeTest : public ::testing::Test {
     port.close();
     ASSERT_EQ(rs232_open(port, std::to_string(tmi_family_baud(tm_type))), "");
   }
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    for (const auto& t : sim->transcript()) out.push_back(t.command);
-    return out;
-  }
   std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
@@ -94,7 +89,7 @@ TEST_F(ProbeTest, EachFamilyAnswersItsOwnProbeAtItsRate) {
     if (code == TM_TYPE_K95 || code == TM_TYPE_K95P) rs232_set_settings(port, "9600");
     open_for(code);
     EXPECT_EQ(tmi_probe(port, code, "ABC"), "") << tmi_tm_type_name(code);
-    EXPECT_EQ(commands().size(), 2u) << tmi_tm_type_name(code);  // asked twice, the second judged
+    EXPECT_EQ(sim->commands().size(), 2u) << tmi_tm_type_name(code);  // asked twice, the second judged
   }
   // At another family's rate the instrument does not hear the probe.
   start(sim::Family::felk);
@@ -107,7 +102,7 @@ TEST_F(ProbeTest, AxoStopsAtTheFirstAddressThatAnswers) {
   open_for(TM_TYPE_AXO);
   EXPECT_EQ(tmi_probe(port, TM_TYPE_AXO, "BAABC"), "");
   EXPECT_EQ(rs232_get_id_prefix(), "B");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"BVR", "BVR"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"BVR", "BVR"}));
 }
 
 TEST_F(ProbeTest, AxoReportsEveryAddressTriedAndSkipsOtherCharacters) {
@@ -119,7 +114,7 @@ TEST_F(ProbeTest, AxoReportsEveryAddressTriedAndSkipsOtherCharacters) {
             "AXO Bad Response AVR:b12\r\n"
             "AXO Bad Response BVR:\r\n"
             "AXO Bad Response CVR:\r\n");
-  for (const std::string& c : commands()) EXPECT_NE(c[0], '*');
+  for (const std::string& c : sim->commands()) EXPECT_NE(c[0], '*');
 }
 
 TEST_F(ProbeTest, LutWantsANumberToTma) {

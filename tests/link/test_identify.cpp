@@ -35,13 +35,6 @@ class IdentifyTest : public ::testing::Test {
     tmi_get_data_ini(tm_type, -1, 0, "", true, false);
     return tm_type;
   }
-  // The commands as sent, without the bus address.
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    const std::string prefix = rs232_get_id_prefix();
-    for (const auto& t : sim->transcript()) out.push_back(t.command.substr(prefix.size()));
-    return out;
-  }
   double num(const char* name) { return std::stod(sim->get(name)); }
   std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
@@ -109,7 +102,7 @@ TEST_F(IdentifyTest, AxoFillsTheRecord) {
   EXPECT_DOUBLE_EQ(tmi_get_number(TMI_PUVPV_PER_PX), pos / fs * fs / (num("FS") * 32768));
   EXPECT_FALSE(r.inverted_cal_flag);
 
-  EXPECT_EQ(commands(),
+  EXPECT_EQ(sim->commands_unaddressed(),
             (std::vector<std::string>{"MD", "SN",  "SH",  "ID",  "CN",  "CEA", "CEB", "CEC", "FS",  "VR",
                                       "VR", "CEA", "CEA", "CFA", "CEA", "CEB", "CFB", "CEA", "CEC", "CFC"}));
 }
@@ -186,7 +179,7 @@ TEST_F(IdentifyTest, OtherFamiliesAskInTheirOrder) {
     start(c.family);
     qor::test::PromptScript script;  // no reply may be refused
     identify(c.code);
-    EXPECT_EQ(commands(), c.commands) << tmi_tm_type_name(c.code);
+    EXPECT_EQ(sim->commands_unaddressed(), c.commands) << tmi_tm_type_name(c.code);
     EXPECT_EQ(tmi_get_tm_type(), c.code);
   }
 }

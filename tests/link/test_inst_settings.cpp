@@ -75,11 +75,6 @@ class CommitTest : public ::testing::Test {
     ASSERT_EQ(sim->connect(port), "");
   }
   void TearDown() override { port.close(); }
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    for (const auto& t : sim->transcript()) out.push_back(t.command);
-    return out;
-  }
   std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
@@ -88,7 +83,7 @@ TEST_F(CommitTest, AxoCommitsThenAsksTheVersion) {
   connect_record(TM_TYPE_AXO, "AXO-COM3");
   sim->set("CFA", "1234");
   tmi_flash_write(-1);
-  EXPECT_EQ(commands(), (std::vector<std::string>{"A@@", "AVR"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"A@@", "AVR"}));
   EXPECT_EQ(sim->get("CFA", sim::Memory::nonvolatile), "1234");
 }
 
@@ -102,7 +97,7 @@ TEST_F(CommitTest, UnacknowledgedCommitStillAsksTheVersion) {
   skip.button = 2;
   script.expect(platform::PromptKind::message_box, "   Timeout :1000 ms", skip);
   tmi_flash_write(-1);
-  EXPECT_EQ(commands(), (std::vector<std::string>{"A@@", "A@@", "A@@", "AVR"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"A@@", "A@@", "A@@", "AVR"}));
 }
 
 TEST_F(CommitTest, FamiliesWithoutACommitSendNothing) {
@@ -110,7 +105,7 @@ TEST_F(CommitTest, FamiliesWithoutACommitSendNothing) {
     connect_record(t, "X-COM3");
     tmi_flash_write(-1);
   }
-  EXPECT_TRUE(commands().empty());
+  EXPECT_TRUE(sim->commands().empty());
 }
 
 }  // namespace

@@ -43,11 +43,6 @@ class ReadersTest : public ::testing::Test {
     f.error_commands = std::move(commands);
     sim->set_faults(f);
   }
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    for (const auto& t : sim->transcript()) out.push_back(t.command);
-    return out;
-  }
   std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
@@ -74,7 +69,7 @@ TEST_F(ReadersTest, MalformedDecimalRepliesAreAskedAgainThenTheDialog) {
     PromptScript script;
     script.expect(platform::PromptKind::message_box, "Expecting a long number.", button(k_skip));
     EXPECT_EQ(get_si32("CN", RS232_MIN_TIMEOUT), 0) << reply;
-    EXPECT_EQ(commands().size(), 3u) << reply;
+    EXPECT_EQ(sim->commands().size(), 3u) << reply;
     EXPECT_NE(script.asked().at(0).text.find("   Got     :\"" + std::string(reply) + "\""),
               std::string::npos);
   }
@@ -93,7 +88,7 @@ TEST_F(ReadersTest, SixBadRepliesShowTheDialogAfterTheThirdAndSixth) {
   script.expect(platform::PromptKind::message_box, "   Retries :3", button(k_retry))
       .expect(platform::PromptKind::message_box, "   Retries :6", button(k_skip));
   EXPECT_EQ(get_si32("CN", RS232_MIN_TIMEOUT), 0);
-  EXPECT_EQ(commands().size(), 6u);
+  EXPECT_EQ(sim->commands().size(), 6u);
   // The port was reset in between and still works.
   EXPECT_TRUE(rs232_is_open(port));
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
@@ -140,7 +135,7 @@ TEST_F(ReadersTest, MalformedHexadecimalRepliesShowTheDialogEveryTime) {
                 button(k_retry))
         .expect(platform::PromptKind::message_box, "   Retries :2", button(k_skip));
     EXPECT_EQ(c.read(), 0.0) << c.reply;
-    EXPECT_EQ(commands().size(), 2u) << c.reply;
+    EXPECT_EQ(sim->commands().size(), 2u) << c.reply;
   }
 }
 
@@ -155,7 +150,7 @@ TEST_F(ReadersTest, HexTextAsksAgainAndOffersSkipAfterEveryThirdBadReply) {
   script.expect(platform::PromptKind::message_box, "   Retries :3", button(k_retry))
       .expect(platform::PromptKind::message_box, "   Retries :6", button(k_skip));
   EXPECT_EQ(get_hexstr("CN", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(commands().size(), 6u);
+  EXPECT_EQ(sim->commands().size(), 6u);
 }
 
 TEST_F(ReadersTest, LeavingFlagEndsTheReaders) {
@@ -166,7 +161,7 @@ TEST_F(ReadersTest, LeavingFlagEndsTheReaders) {
   // A hexadecimal reader shows its dialog once and then gives up.
   script.expect(platform::PromptKind::message_box, "ExitFlag:True", button(k_retry));
   EXPECT_EQ(get_hex_float("CN", RS232_MIN_TIMEOUT), 0.0f);
-  EXPECT_TRUE(commands().empty());
+  EXPECT_TRUE(sim->commands().empty());
 }
 
 TEST_F(ReadersTest, ExpectOkAsksAfterEachSeriesOfTries) {
@@ -177,7 +172,7 @@ TEST_F(ReadersTest, ExpectOkAsksAfterEachSeriesOfTries) {
   script.expect(platform::PromptKind::message_box, "   Retries :4", button(k_retry))
       .expect(platform::PromptKind::message_box, "Expecting a \"OK\".", button(k_skip));
   EXPECT_FALSE(expect_ok("CFA2000", RS232_MIN_TIMEOUT, 3));
-  EXPECT_EQ(commands().size(), 6u);
+  EXPECT_EQ(sim->commands().size(), 6u);
   EXPECT_NE(script.asked().at(0).text.find("   Got     :\"!"), std::string::npos);
 }
 
@@ -187,7 +182,7 @@ TEST_F(ReadersTest, ExpectOkIsNotEndedByTheLeavingFlag) {
   script.expect(platform::PromptKind::message_box, "ExitFlag:True", button(k_retry))
       .expect(platform::PromptKind::message_box, "ExitFlag:True", button(k_skip));
   EXPECT_FALSE(expect_ok("CFA2000", RS232_MIN_TIMEOUT, 3));
-  EXPECT_TRUE(commands().empty());
+  EXPECT_TRUE(sim->commands().empty());
 }
 
 TEST_F(ReadersTest, BitWritersReadModifyWrite) {
@@ -196,7 +191,7 @@ TEST_F(ReadersTest, BitWritersReadModifyWrite) {
   EXPECT_EQ(sim->get("MF"), "13");
   EXPECT_TRUE(clear_bits("MF", 1, RS232_MIN_TIMEOUT));
   EXPECT_EQ(sim->get("MF"), "12");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"AMF", "AMF13", "AMF", "AMF12"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"AMF", "AMF13", "AMF", "AMF12"}));
 }
 
 TEST_F(ReadersTest, BitWritersWriteNothingWhenTheReadGivesUp) {
@@ -205,7 +200,7 @@ TEST_F(ReadersTest, BitWritersWriteNothingWhenTheReadGivesUp) {
   PromptScript script;
   script.expect(platform::PromptKind::message_box, "Expecting a long number.", button(k_skip));
   EXPECT_FALSE(set_bits("MF", 8, RS232_MIN_TIMEOUT));
-  for (const std::string& c : commands()) EXPECT_EQ(c, "AMF");
+  for (const std::string& c : sim->commands()) EXPECT_EQ(c, "AMF");
   EXPECT_EQ(sim->get("MF"), "5");
 }
 
@@ -216,7 +211,7 @@ TEST_F(ReadersTest, HexWritersFormatTheirValues) {
   EXPECT_FALSE(set_hex_float("XQ", 1.0f, RS232_MIN_TIMEOUT, 1));
   EXPECT_FALSE(set_hex("XQ", -1, 4));
   EXPECT_FALSE(set_hex("XQ", 255, 6));
-  const auto c = commands();
+  const auto c = sim->commands();
   ASSERT_EQ(c.size(), 7u);
   EXPECT_EQ(c[0], "AXQ3F800000");
   EXPECT_EQ(c[1], "AXQFFFF");

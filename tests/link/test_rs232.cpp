@@ -40,11 +40,6 @@ class LinkTest : public ::testing::Test {
     sim = std::make_unique<test::SimPort>(4, config, options);
     ASSERT_EQ(sim->connect(port, "115200"), "");
   }
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    for (const auto& t : sim->transcript()) out.push_back(t.command);
-    return out;
-  }
   std::unique_ptr<test::SimPort> sim;
   platform::SerialPort port;
 };
@@ -56,7 +51,7 @@ TEST_F(LinkTest, RepliesLoseExactlyOneLineEnd) {
   // CR LF: the reply ends at the CR, and the LF is not the next reply's
   EXPECT_EQ(get_reply("CFA2000", RS232_MIN_TIMEOUT), "OK");
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"AVR", "ACFA2000", "ACFA2000", "AVR"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"AVR", "ACFA2000", "ACFA2000", "AVR"}));
   EXPECT_TRUE(rs232_ends_with_eol("x\n"));
   EXPECT_TRUE(rs232_ends_with_eol("x\r"));
   EXPECT_FALSE(rs232_ends_with_eol("x"));
@@ -69,7 +64,7 @@ TEST_F(LinkTest, ClosedPortRepliesAtOnceWithoutSending) {
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "!COM4 Not Open!");
   EXPECT_EQ(rs232_send_and_wait("VR", 50), "!COM4 Not Open!");
   EXPECT_FALSE(rs232_is_busy());
-  EXPECT_TRUE(commands().empty());
+  EXPECT_TRUE(sim->commands().empty());
 }
 
 TEST_F(LinkTest, AcceptedAddressChangeMovesThePrefix) {
@@ -80,7 +75,7 @@ TEST_F(LinkTest, AcceptedAddressChangeMovesThePrefix) {
   rs232_send_and_wait("ID", 50);
   rs232_send_and_wait("IDCD", 50);
   EXPECT_EQ(rs232_get_id_prefix(), "B");
-  const auto c = commands();
+  const auto c = sim->commands();
   ASSERT_GE(c.size(), 2u);
   EXPECT_EQ(c[0], "AIDB");
   EXPECT_EQ(c[1], "BVR");
@@ -188,7 +183,7 @@ TEST_F(LinkTest, NoReplyAsksEveryThirdPassAndSkipGivesEmptyText) {
   EXPECT_EQ(script.asked()[0].font, "Courier New");
   EXPECT_EQ(window.windowTitle().toStdString(), "AXO main");
   // Each pass resent the command on the reopened port.
-  EXPECT_EQ(commands().size(), 9u);
+  EXPECT_EQ(sim->commands().size(), 9u);
 }
 
 TEST_F(LinkTest, HiddenCommandWordIsSentButNeverShown) {
@@ -212,7 +207,7 @@ TEST_F(LinkTest, HiddenCommandWordIsSentButNeverShown) {
   EXPECT_EQ(script.asked()[0].text.find("SECRET42"), std::string::npos);
   EXPECT_EQ(title_during.find("SECRET42"), std::string::npos) << title_during;
   EXPECT_NE(title_during.find("(not shown)"), std::string::npos) << title_during;
-  EXPECT_EQ(commands().front(), "A@@SECRET42");
+  EXPECT_EQ(sim->commands().front(), "A@@SECRET42");
 }
 
 TEST_F(LinkTest, TitleShowsTheNoticeWhileTheDialogIsUp) {
@@ -282,7 +277,7 @@ TEST_F(LinkTest, ReplyWaitingAtTheStartIsNotTheNewCommandsReply) {
   sim->wait_for_commands(1, 1000);
   platform::sleep_ms(50);
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
-  EXPECT_EQ(commands(), (std::vector<std::string>{"ASN", "AVR"}));
+  EXPECT_EQ(sim->commands(), (std::vector<std::string>{"ASN", "AVR"}));
 }
 
 // Every reply later than the wait: each exchange still gets its own reply, one
@@ -354,7 +349,7 @@ TEST_F(LinkTest, ExchangeStartedDuringAWaitIsNotMade) {
     EXPECT_LT(qor::test::thread_sleeps() - slept, 60);
     EXPECT_TRUE(busy_seen);
     EXPECT_EQ(inner, "");
-    EXPECT_EQ(commands(), (std::vector<std::string>{"AVR"}));
+    EXPECT_EQ(sim->commands(), (std::vector<std::string>{"AVR"}));
     EXPECT_FALSE(rs232_is_busy());
   }
   if (rs232_get_relaxed_cpu()) rs232_toggle_relaxed_cpu();

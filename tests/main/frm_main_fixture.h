@@ -62,7 +62,7 @@ class SimLink {
     rs232_bind(port_, "");  // the window's commands go without a bus address
   }
   ~SimLink() { rs232_close_if_open(port_); }
-  sim::PtyServer& sim() { return server_; }
+  SimPort& sim() { return server_; }
   platform::SerialPort& port() { return port_; }
 
  private:

@@ -106,7 +106,7 @@ class LoopFixture : public ::testing::Test {
   }
 
   frm_main& w() { return *window_; }
-  sim::PtyServer& sim() { return link_.sim(); }
+  SimPort& sim() { return link_.sim(); }
   // The loop's preparation, as the timer's tick runs it.
   void prepare() { frm_main_loop_test_access::prepare(w(), run_); }
   bool pass() { return frm_main_loop_test_access::pass(w(), run_); }

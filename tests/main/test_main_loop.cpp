@@ -25,11 +25,6 @@ using A = frm_main_loop_test_access;
 
 class LoopTest : public test::LoopFixture {};
 
-std::size_t count_sent(sim::PtyServer& sim, const std::string& command) {
-  const auto c = test::commands_sent(sim);
-  return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
-}
-
 TEST_F(LoopTest, PreparationReadsTheDisplaySettingsAndStoresTheirDefaults) {
   struct Case {
     const char* graphing;
@@ -122,7 +117,7 @@ TEST_F(LoopTest, InvalidSampleRepliesAskTheUserEveryThirdTime) {
   double when = 0, value = 99;
   w().main_read_raw_data_word(when, value);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(count_sent(sim(), "XC"), 3u);
+  EXPECT_EQ(sim().count_sent("XC"), 3u);
   EXPECT_GT(when, 0);
 }
 

@@ -45,11 +45,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-std::size_t count_sent(sim::PtyServer& sim, const std::string& command) {
-  const auto c = test::commands_sent(sim);
-  return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
-}
-
 class TechyPanelsTest : public test::LoopFixture {
  protected:
   TechyPanelsTest() : test::LoopFixture(kTechLevel) {}
@@ -243,14 +238,14 @@ TEST_F(TechyPanelsTest, ArIsAskedABoundedNumberOfTimes) {
   sim().set_faults(f);
   sim().clear_transcript();
   update();
-  EXPECT_EQ(count_sent(sim(), "AR"), 5u);
+  EXPECT_EQ(sim().count_sent("AR"), 5u);
   EXPECT_NE(power_panel().find("???:!"), std::string::npos) << power_panel();
   EXPECT_EQ(w().technician_summary(), "");
   // and not at all once the program is leaving
   rs232_set_exit_flag(true);
   sim().clear_transcript();
   update();
-  EXPECT_EQ(count_sent(sim(), "AR"), 0u);
+  EXPECT_EQ(sim().count_sent("AR"), 0u);
   rs232_set_exit_flag(false);
 }
 
@@ -351,7 +346,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
     double far_above = 1e9;
     sim().clear_transcript();
     w().main_plot_graph_sample(far_above);
-    return count_sent(sim(), "XC");
+    return sim().count_sent("XC");
   };
   EXPECT_EQ(plot_at(5100), 0u) << "off at start: no second sample";
   EXPECT_EQ(grey_pixels(), 0);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/desktop.h"
+#include "platform/pictures.h"
 #include "support/prompt_script.h"
 
 using namespace qor::platform;

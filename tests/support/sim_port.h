@@ -5,13 +5,16 @@
 //   test::SimPort sim(4, config);             // serving; QOR_COM4 names it
 //   ASSERT_EQ(sim.connect(port), "");         // the link's port bound and open
 //   sim.transcript() ...                      // it is the server itself
+//   sim.commands(), sim.count_sent("VR")      // what it was sent
 //
 // The family, rate and address come with the instrument's configuration,
 // the faults and the serving with the options. Going away stops the server
 // and clears QOR_COM<n>.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "link/rs232.h"
 #include "platform/environment.h"
@@ -74,6 +77,27 @@ class SimPort : public sim::PtyServer {
     return true;
   }
   int com() const { return com_; }
+
+  // The commands received so far, in order, as the link sent them.
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    for (const auto& t : transcript()) out.push_back(t.command);
+    return out;
+  }
+  // The same without the instrument's bus address before each (a family without one has none).
+  std::vector<std::string> commands_unaddressed() const {
+    std::vector<std::string> out = commands();
+    if (!sim::family_uses_address(config_.family)) return out;
+    for (std::string& c : out) {
+      if (c.size() > 1 && c[0] == config_.address) c.erase(0, 1);
+    }
+    return out;
+  }
+  // How often the command (without the bus address) was received.
+  std::size_t count_sent(const std::string& command) const {
+    const auto c = commands_unaddressed();
+    return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
+  }
 
   // Opens the link's port on the simulator: its number set, bound to the
   // instrument's address (none for a family without one), opened at the

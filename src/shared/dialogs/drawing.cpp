@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/pictures.h"
 #include "platform/screen.h"
 
 namespace qor {

@@ -99,6 +99,7 @@ class PictureBox : public QWidget, public DrawingSurface {
   QTimer flush_timer_;
 };
 
+// The program keeps a colour as 0xBBGGRR.
 QColor qcolor_of(std::int32_t colour);
 std::int32_t color_or_default(std::int32_t colour, std::int32_t default_colour);
 // The pen width a line width gives: nearest whole number, halves to even, at least 1.

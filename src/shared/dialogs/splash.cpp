@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/pictures.h"
 #include "platform/prompts.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
