@@ -1,8 +1,9 @@
 #pragma once
-// The main window's command table. Each menu group's file of src/main
-// registers its rows (a code, or a range of codes, and its handler) in a
-// registration member of frm_main; main_execute_command looks the posted code
-// up here and runs the row.
+// The main window's command table: a row is a code, or a range of codes, and
+// its handler. The fixed menus' rows (main/menu_items.h) enter their commands
+// here; the window's own controls and the generated Filter and Units menus
+// register theirs in frm_main_commands.cpp. main_execute_command looks the
+// posted code up here and runs the row.
 #include <cstdint>
 #include <functional>
 

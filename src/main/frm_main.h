@@ -8,8 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "main/menu_items.h"
 
 class QAction;
 class QCheckBox;
@@ -34,18 +38,9 @@ struct TraceChannel {
   std::string name;
 };
 
-// Menu bases of the command codes: a menu item posts its base plus its index.
+// Codes the window's controls and the program post (a menu item's code is its id, main/menu_items.h).
 enum : std::int32_t {
-  MENU_BASE_FILE = 500,
-  MENU_BASE_EDIT = 600,
-  MENU_BASE_VIEW = 700,
-  MENU_BASE_TECHNICIAN = 800,
-  MENU_BASE_MISC = 900,
-  MENU_BASE_RF = 1000,
-  MENU_BASE_CAL_LAB = 1100,
-  MENU_BASE_FILTER = 1600,
-  MENU_BASE_UNITS = 1800,
-  CMD_RECONNECT = 505,
+  CMD_RECONNECT = MN_CHANGE_PORT,
   CMD_REFRESH = 1900,
   CMD_EXIT = 32766,
   CMD_SIGNAL_RF = 1200,
@@ -156,7 +151,7 @@ class frm_main : public QWidget {
   QPushButton* btn_pwc = nullptr;
   QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
 
-  // ---- menus (arrays of items; a separator has the caption "-") ----
+  // ---- menus (a separator has the caption "-") ----
   QMenu* mnu_file = nullptr;
   QMenu* mnu_edit = nullptr;
   QMenu* mnu_view = nullptr;
@@ -166,14 +161,10 @@ class frm_main : public QWidget {
   QMenu* mnu_cal_lab = nullptr;
   QMenu* mnu_filter = nullptr;
   QMenu* mnu_units = nullptr;
-  std::array<QAction*, 12> mn_file{};
-  std::array<QAction*, 14> mn_edit{};
-  std::array<QAction*, 2> mn_view{};
-  std::array<QAction*, 17> mn_technician{};
-  std::array<QAction*, 23> mn_misc{};
-  std::array<QAction*, 7> mn_rf{};
-  std::array<QAction*, 8> mn_cal_lab{};
-  std::array<QAction*, 15> mn_filter{};
+  // The action a fixed menu's row built (main/menu_items.h); null for an id without a row.
+  QAction* menu_item(std::int32_t id) const;
+  // The generated menus, by the filter setting and by the units tables' index.
+  std::array<QAction*, kFilterMenuItems> mn_filter{};
   std::vector<QAction*> mn_units;  // grows on demand, never shrinks
 
   // ---- layout (frm_main_layout.cpp) ----
@@ -296,13 +287,25 @@ class frm_main : public QWidget {
   friend struct frm_main_test_access;
   friend struct frm_main_loop_test_access;
 
-  // ---- the command table: each menu group's file registers its rows ----
-  static void main_register_commands();               // every group, once
-  static void main_register_control_commands();       // frm_main_commands.cpp
-  static void main_register_file_edit_commands();     // frm_main_cmd_file_edit.cpp
-  static void main_register_view_commands();          // frm_main_cmd_view.cpp
-  static void main_register_tech_cal_lab_commands();  // frm_main_cmd_tech_cal_lab.cpp
-  static void main_register_misc_rf_commands();       // frm_main_cmd_misc_rf.cpp
+  // ---- the command table: the menus' rows and the window's own controls ----
+  static void main_register_commands();          // every row, once
+  static void main_register_control_commands();  // frm_main_commands.cpp
+  // The fixed menus' rows, each in its group's file.
+  static std::span<const MenuRow> main_file_menu_rows();        // frm_main_cmd_file_edit.cpp
+  static std::span<const MenuRow> main_edit_menu_rows();        // frm_main_cmd_file_edit.cpp
+  static std::span<const MenuRow> main_view_menu_rows();        // frm_main_cmd_view.cpp
+  static std::span<const MenuRow> main_technician_menu_rows();  // frm_main_cmd_tech_cal_lab.cpp
+  static std::span<const MenuRow> main_cal_lab_menu_rows();     // frm_main_cmd_tech_cal_lab.cpp
+  static std::span<const MenuRow> main_misc_menu_rows();        // frm_main_cmd_misc_rf.cpp
+  static std::span<const MenuRow> main_rf_menu_rows();          // frm_main_cmd_misc_rf.cpp
+  struct FixedMenu {
+    QMenu* frm_main::*menu;
+    std::span<const MenuRow> (*rows)();
+  };
+  // The fixed menus in the menu bar's order (frm_main_create.cpp).
+  static std::span<const FixedMenu> main_fixed_menus();
+  // Each fixed item shown by its row's levels and firmware version.
+  void main_apply_menu_levels();
 
   struct LoopRun;  // one run of the main loop, from its preparation to its return
   std::int16_t main_loop();
@@ -346,10 +349,10 @@ class frm_main : public QWidget {
 
   void create_controls();
   void create_menus();
-  QAction* add_menu_item(QMenu* menu, std::int32_t base, int index, const std::string& caption,
+  QAction* add_menu_item(QMenu* menu, std::int32_t code, const std::string& caption,
                          const char* shortcut = nullptr);
   void ensure_units_item(std::size_t index);
-  void menu_clicked(std::int32_t base, int index);
+  std::map<std::int32_t, QAction*> menu_actions;  // the fixed menus' actions by id
   void layout_chart_area();
 
   // ---- the command slot and what the posting handlers prepare ----

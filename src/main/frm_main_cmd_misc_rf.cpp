@@ -1,4 +1,4 @@
-// The rows of the Misc and Signal Frequency menus: a menu item posts its menu base plus its index.
+// The rows of the Misc and Signal Frequency menus (main/menu_items.h).
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "link/axo_commands.h"
@@ -7,7 +7,6 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "main/access.h"
-#include "main/command_table.h"
 #include "main/frm_main.h"
 #include "main/rotor_power.h"
 #include "main/tool_windows.h"
@@ -38,7 +37,7 @@ constexpr std::int32_t kDefaultPwb = 10;
 
 bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
 
-// 1003: a "0x" answer is read as up to eight hexadecimal digits; an answer
+// A "0x" answer is read as up to eight hexadecimal digits; an answer
 // outside the range the prompt names, or none, releases the data.
 void fix_rotor_data() {
   const std::int32_t present = get_si32("RV", kWait);
@@ -56,7 +55,7 @@ void fix_rotor_data() {
   write(in_range ? "RV" + answer : kReleaseRotorData);
 }
 
-// 1005: the power coefficients that give the rotor's present duty cycle as its automatic one.
+// The power coefficients that give the rotor's present duty cycle as its automatic one.
 void power_from_duty_cycle() {
   if (!tmi_firmware_above(95)) return;
   const std::int32_t pwa = get_si32("PWA", kWait);
@@ -104,21 +103,14 @@ void power_from_duty_cycle() {
 
 }  // namespace
 
-void frm_main::main_register_misc_rf_commands() {
-  // the check's "Bad Parsing Job:" box shows at technician level only, which the config folder cannot see
-  chk_set_tech_mode_query([] { return mode_is_tech(); });
-  command_register(MENU_BASE_MISC + 9, [](frm_main&, std::int32_t) {
-    tcc_check_config(true);
-    return false;
-  });
+std::span<const MenuRow> frm_main::main_misc_menu_rows() {
   // the noise tests: raw counts 1 and 10 runs, lbf-in for 3 s, filtered lbf-in 1 and 10 runs
-  command_register(MENU_BASE_MISC + 2, MENU_BASE_MISC + 6, [](frm_main&, std::int32_t code) {
-    const std::int32_t item = code - MENU_BASE_MISC;
+  static constexpr MenuCommand noise_test = [](frm_main&, std::int32_t code) {
     double time = -1;
-    std::int32_t runs = item == 4 || item == 6 ? 10 : 1;
-    if (item == 2 || item == 4) {
+    std::int32_t runs = code == MN_NOISE_EXTENDED || code == MN_NOISE_FILTERED_X10 ? 10 : 1;
+    if (code == MN_NOISE_RRC || code == MN_NOISE_EXTENDED) {
       tig_noise_test_raw(time, runs);
-    } else if (item == 3) {
+    } else if (code == MN_NOISE_LBFIN) {
       time = 3.0;
       std::int32_t count = 0;
       bool pct_fs = false;
@@ -127,90 +119,136 @@ void frm_main::main_register_misc_rf_commands() {
       tig_noise_test_filtered(time, runs);
     }
     return false;
-  });
+  };
   // the spread test, 1 and 10 repetitions of 60 s per filter setting (also from lb_mxmn)
-  command_register(MENU_BASE_MISC + 21, MENU_BASE_MISC + 22, [](frm_main&, std::int32_t code) {
+  static constexpr MenuCommand spread_test = [](frm_main&, std::int32_t code) {
     double time = 60.0;
-    std::int32_t reps = code == MENU_BASE_MISC + 22 ? 10 : 1;
+    std::int32_t reps = code == MN_SPREAD_TEST_X10 ? 10 : 1;
     tig_ask_spread_test(time, reps);
     return false;
-  });
-  command_register(MENU_BASE_MISC + 7,
-                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, hist_show); });
-  command_register(MENU_BASE_MISC + 8,
-                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, histx_show); });
-  command_register(MENU_BASE_MISC + 14,
-                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ia_show); });
-  command_register(MENU_BASE_RF + 0,
-                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, tune_show); });
-  command_register(MENU_BASE_MISC + 0, [](frm_main& w, std::int32_t) {
-    std::int32_t mode = w.data_word_mode + 1;
-    if (mode == 4) mode = 0;
-    w.main_set_data_word_format(mode);
-    w.main_read_scaling_and_shunt();
-    return false;
-  });
-  command_register(MENU_BASE_MISC + 1, [](frm_main& w, std::int32_t) {
-    rs232_f7_send_message();
-    // the terminal may have changed the flags; the window's own word stays as it was
-    const std::int16_t flags = get_si16("MF", kWait);
-    w.filter_base_frequency = (flags & TM_AXO_MF_20KHZ_FILTER_BIT) != 0 ? 20000 : 3327.62079824;
-    w.main_apply_mode_colours();
-    w.main_read_scaling_and_shunt();
-    w.main_check_firmware_versions(false);
-    w.main_refresh_unit_captions();
-    main_switch_rf_filter(w, false);
-    w.main_refresh_filter_overload_unit();
-    std::int32_t mode = w.data_word_mode;
-    w.main_set_data_word_format(mode);
-    return false;
-  });
-  command_register(MENU_BASE_MISC + 10, [](frm_main& w, std::int32_t) {
-    write(get_si16("OL", kWait) == 0 ? "OL1" : "OL0");
-    w.main_refresh_filter_overload_unit();
-    return false;
-  });
-  command_register(MENU_BASE_MISC + 12, [](frm_main&, std::int32_t) {
-    expect_ok("MX0", 400, kTries);
-    return false;
-  });
-  command_register(MENU_BASE_MISC + 13, [](frm_main& w, std::int32_t) {
-    bool toggle = true;
-    w.main_sync_485_termination(toggle);
-    return false;
-  });
-  command_register(MENU_BASE_MISC + 16, MENU_BASE_MISC + 19, [](frm_main& w, std::int32_t code) {
-    if (code == MENU_BASE_MISC + 17) {
+  };
+  static constexpr MenuCommand misc_flag = [](frm_main& w, std::int32_t code) {
+    if (code == MN_RELAX_CPU) {
       rs232_toggle_relaxed_cpu();
     } else {
-      static const std::int32_t kBits[] = {TM_AXO_MF_NO_BUTTON_BIT, 0, TM_AXO_MF_20KHZ_FILTER_BIT,
-                                           TM_AXO_MF_LOP_3_BITS_BIT};
+      const std::int32_t bit = code == MN_DISABLE_STATOR_CAL ? TM_AXO_MF_NO_BUTTON_BIT
+                               : code == MN_20KHZ_FILTER     ? TM_AXO_MF_20KHZ_FILTER_BIT
+                                                             : TM_AXO_MF_LOP_3_BITS_BIT;
       // from the instrument's word, so a change made elsewhere is kept
-      w.misc_flags = get_si32("MF", kWait) ^ kBits[code - (MENU_BASE_MISC + 16)];
+      w.misc_flags = get_si32("MF", kWait) ^ bit;
       write("MF" + int_text(w.misc_flags));
     }
     w.main_apply_mode_menus();
     return false;
-  });
+  };
+  // the Stator-button and CPU switches need a main firmware above this
+  constexpr std::int32_t kSwitchesFirmware = 156;
+  static constexpr MenuRow rows[] = {
+      {MN_DATA_WORD, "32-bit data", "F2", LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         std::int32_t mode = w.data_word_mode + 1;
+         if (mode == 4) mode = 0;
+         w.main_set_data_word_format(mode);
+         w.main_read_scaling_and_shunt();
+         return false;
+       }},
+      {MN_SEND_MESSAGE, "Send Message...", "F7", ACCESS_TECH,
+       [](frm_main& w, std::int32_t) {
+         rs232_f7_send_message();
+         // the terminal may have changed the flags; the window's own word stays as it was
+         const std::int16_t flags = get_si16("MF", kWait);
+         w.filter_base_frequency = (flags & TM_AXO_MF_20KHZ_FILTER_BIT) != 0 ? 20000 : 3327.62079824;
+         w.main_apply_mode_colours();
+         w.main_read_scaling_and_shunt();
+         w.main_check_firmware_versions(false);
+         w.main_refresh_unit_captions();
+         main_switch_rf_filter(w, false);
+         w.main_refresh_filter_overload_unit();
+         std::int32_t mode = w.data_word_mode;
+         w.main_set_data_word_format(mode);
+         return false;
+       }},
+      {MN_NOISE_RRC, "Noise Test:RRC", "Ctrl+N", ACCESS_TECH, noise_test},
+      {MN_NOISE_LBFIN, "Noise test:lbf-in", "Ctrl+M", LEVELS_TECH_OR_LAB, noise_test},
+      {MN_NOISE_EXTENDED, "&Noise Test:extended...", "Ctrl+B", ACCESS_TECH, noise_test},
+      {MN_NOISE_FILTERED, "Noise:Filtered lbf-in", "Ctrl+L", ACCESS_TECH, noise_test},
+      {MN_NOISE_FILTERED_X10, "Noise:Filtered lbf-in x 10", "Ctrl+K", ACCESS_TECH, noise_test},
+      {MN_HISTOGRAM, "Noise: Histogram", "Ctrl+H", ACCESS_TECH,
+       [](frm_main& w, std::int32_t) { return main_tool_window_command(w, hist_show); }},
+      {MN_HISTOGRAMX, "Noise: Histogramx", "Ctrl+G", ACCESS_TECH,
+       [](frm_main& w, std::int32_t) { return main_tool_window_command(w, histx_show); }},
+      {MN_CHECK_CONFIGURATION, "Check Configuration...", "F11", ACCESS_TECH,
+       [](frm_main&, std::int32_t) {
+         tcc_check_config(true);
+         return false;
+       }},
+      {MN_OVERLOAD_2X, "2x Overload", nullptr, ACCESS_FULL,
+       [](frm_main& w, std::int32_t) {
+         write(get_si16("OL", kWait) == 0 ? "OL1" : "OL0");
+         w.main_refresh_filter_overload_unit();
+         return false;
+       }},
+      menu_separator(),
+      {MN_RESET_MAXMIN, "Reset Max/Min", "Ctrl+R", LEVELS_EVERY,
+       [](frm_main&, std::int32_t) {
+         expect_ok("MX0", 400, kTries);
+         return false;
+       }},
+      {MN_485_TERMINATION, "485 Termination Resistor", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         bool toggle = true;
+         w.main_sync_485_termination(toggle);
+         return false;
+       }},
+      {MN_INPUT_ACTIONS, "Input Actions...", "Ctrl+I", LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ia_show); }},
+      menu_separator(LEVELS_EVERY, kSwitchesFirmware),
+      {MN_DISABLE_STATOR_CAL, "Disable Stator CAL buttons", nullptr, LEVELS_EVERY, misc_flag,
+       kSwitchesFirmware},
+      {MN_RELAX_CPU, "Relax CPU", nullptr, LEVELS_EVERY, misc_flag, kSwitchesFirmware},
+      {MN_20KHZ_FILTER, "20 kHz filter", nullptr, ACCESS_FULL, misc_flag},
+      {MN_LOP_3_BITS, "LOP 3 bits", "Ctrl+J", ACCESS_FULL, misc_flag},
+      menu_separator(LEVELS_FULL_OR_ENGINEERING),
+      {MN_SPREAD_TEST, "One-minute Filtered Data Spread Test", nullptr, LEVELS_FULL_OR_ENGINEERING,
+       spread_test},
+      {MN_SPREAD_TEST_X10, "One-minute Filtered Data Spread Test x10", nullptr, LEVELS_FULL_OR_ENGINEERING,
+       spread_test},
+  };
+  static_assert(menu_rows_in_place(rows, MENU_BASE_MISC));
+  return rows;
+}
 
-  command_register(MENU_BASE_RF + 2, [](frm_main&, std::int32_t) {
-    do_events_sleep(0);
-    write("ZX");
-    return false;
-  });
-  command_register(MENU_BASE_RF + 3, [](frm_main& w, std::int32_t) {
-    fix_rotor_data();
-    w.clear_command();
-    return false;
-  });
-  command_register(MENU_BASE_RF + 5, [](frm_main&, std::int32_t) {
-    power_from_duty_cycle();
-    return false;
-  });
-  command_register(MENU_BASE_RF + 6, [](frm_main& w, std::int32_t) {
-    w.main_save_info_to_ruxa_txt(platform::input_box("Enter extra data (Input Amps, Unreg Voltage):"));
-    return false;
-  });
+std::span<const MenuRow> frm_main::main_rf_menu_rows() {
+  static constexpr MenuRow rows[] = {
+      {MN_TUNE_SIGNAL, "&Tune Signal...", "Ctrl+T", LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_tool_window_command(w, tune_show); }},
+      menu_separator(),
+      {MN_SQUARE_WAVE, "Square Wave From Rotor", nullptr, LEVELS_EVERY,
+       [](frm_main&, std::int32_t) {
+         do_events_sleep(0);
+         write("ZX");
+         return false;
+       }},
+      {MN_FIX_ROTOR_DATA, "Fix Rotor Data...", "Ctrl+F", LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         fix_rotor_data();
+         w.clear_command();
+         return false;
+       }},
+      menu_separator(),
+      {MN_POWER_FROM_DUTY, "Use Current Duty Cycle for Power...", nullptr, LEVELS_EVERY,
+       [](frm_main&, std::int32_t) {
+         power_from_duty_cycle();
+         return false;
+       }},
+      {MN_SAVE_RUXA, "Save info to Ruxa.txt", "Ctrl+A", LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         w.main_save_info_to_ruxa_txt(platform::input_box("Enter extra data (Input Amps, Unreg Voltage):"));
+         return false;
+       }},
+  };
+  static_assert(menu_rows_in_place(rows, MENU_BASE_RF));
+  return rows;
 }
 
 }  // namespace qor

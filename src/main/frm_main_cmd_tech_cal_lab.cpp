@@ -1,4 +1,4 @@
-// The rows of the Tech-Mode and Cal-Lab menus: a menu item posts its menu base plus its index.
+// The rows of the Tech-Mode and Cal-Lab menus (main/menu_items.h).
 #include <QApplication>
 #include <cmath>
 
@@ -9,7 +9,6 @@
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
-#include "main/command_table.h"
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
 #include "main/reset_flash.h"
@@ -79,7 +78,7 @@ void offer_model_scaling(frm_main& w, const std::string& model) {
   w.main_refresh_unit_captions();
 }
 
-// 805, 1106: identity and scaling; the record is read again in every case.
+// Identity and scaling; the record is read again in every case.
 void edit_identity(frm_main& w) {
   if (w.main_edit_torquemeter_information()) offer_model_scaling(w, w.main_write_torquemeter_information());
   std::int32_t family = TM_TYPE_KEEP;
@@ -102,7 +101,7 @@ void write_rotor_shaft_number(const std::string& number) {
   QApplication::restoreOverrideCursor();
 }
 
-// 806, 1107: the rotor's shaft number, written until the rotor reports it or the user gives up.
+// The rotor's shaft number, written until the rotor reports it or the user gives up.
 void edit_rotor_shaft_number(frm_main& w) {
   const std::string answer = platform::input_box("Enter Rotor Shaft Number", "", "Shaft Number");
   if (answer.empty() || answer == "Shaft Number") {
@@ -135,7 +134,7 @@ double ratio_to_nearest_decade(double ratio) {
   return ratio;
 }
 
-// 813, 814: scales one load span by the ratio of the actual span on a known fixture to the full scale.
+// Scales one load span by the ratio of the actual span on a known fixture to the full scale.
 void tweak_span(bool positive) {
   const float full_scale = get_f32("CEA", kWait);
   const double load = positive ? get_f64("CEB", kWait) : std::fabs(get_f64("CEC", kWait));
@@ -167,7 +166,7 @@ void tweak_span(bool positive) {
   if (gmb_box(text, "OK|Cancel") == 0) write(span_word + int_text(clng(new_span)));
 }
 
-// 816: one toggle per bit of the misc-flag word.
+// One toggle per bit of the misc-flag word.
 void edit_misc_flags(frm_main& w) {
   std::int32_t mask = get_si32("MF", kWait);
   const std::string items =
@@ -193,59 +192,84 @@ void temperature_compensation(frm_main& w, bool zero) {
   w.post_command(CMD_REFRESH);
 }
 
+bool identity_command(frm_main& w, std::int32_t) {
+  edit_identity(w);
+  return false;
+}
+
+bool shaft_number_command(frm_main& w, std::int32_t) {
+  edit_rotor_shaft_number(w);
+  return false;
+}
+
 }  // namespace
 
-void frm_main::main_register_tech_cal_lab_commands() {
-  command_register(MENU_BASE_TECHNICIAN + 0,
-                   [](frm_main& w, std::int32_t) { return main_tech_analog_adjust_command(w); });
-  command_register(MENU_BASE_TECHNICIAN + 1,
-                   [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ast_show); });
-  command_register(MENU_BASE_TECHNICIAN + 3, [](frm_main& w, std::int32_t) {
-    reset_flash(w);
+std::span<const MenuRow> frm_main::main_technician_menu_rows() {
+  static constexpr MenuCommand adjust = [](frm_main& w, std::int32_t code) {
+    const char* letter = code == MN_TECH_ZERO ? "A" : code == MN_TECH_POS ? "B" : "C";
+    return main_adjustment_command(w, letter, true);
+  };
+  static constexpr MenuCommand tweak = [](frm_main&, std::int32_t code) {
+    tweak_span(code == MN_TWEAK_POSITIVE);
     return false;
-  });
-  command_register(MENU_BASE_TECHNICIAN + 5, [](frm_main& w, std::int32_t) {
-    edit_identity(w);
+  };
+  static constexpr MenuRow rows[] = {
+      {MN_TECH_ANALOG_ADJUSTMENT, "Technician's &Analog Output Adjustment...", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_tech_analog_adjust_command(w); }},
+      {MN_ANALOG_LINEARITY, "Analog Output Linearity...", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_tool_window_command(w, ast_show); }},
+      menu_separator(),
+      {MN_RESET_FLASH, "Reset Flash...", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         reset_flash(w);
+         return false;
+       }},
+      menu_separator(),
+      {MN_TECH_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY, identity_command},
+      {MN_TECH_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY, shaft_number_command},
+      menu_separator(ACCESS_TECH),
+      {MN_TECH_CAL, "Tech Cal", nullptr, ACCESS_TECH,
+       [](frm_main& w, std::int32_t) {
+         w.main_calibration_setup_dialog();
+         return false;
+       }},
+      {MN_TECH_ZERO, "Tech Zero", nullptr, LEVELS_EVERY, adjust},
+      {MN_TECH_POS, "Tech Pos", nullptr, LEVELS_EVERY, adjust},
+      {MN_TECH_NEG, "Tech Neg", nullptr, LEVELS_EVERY, adjust},
+      {MN_TECH_GET_SHUNT, "Tech Get Shunt", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_BOTH); }},
+      {MN_TWEAK_POSITIVE, "Tech Quillet Tweak +Calibration", nullptr, LEVELS_EVERY, tweak},
+      {MN_TWEAK_NEGATIVE, "Tech Quillet Tweak -Calibration", nullptr, LEVELS_EVERY, tweak},
+      menu_separator(),
+      {MN_MISC_FLAGS, "Misc Flags", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) {
+         edit_misc_flags(w);
+         return false;
+       }},
+  };
+  static_assert(menu_rows_in_place(rows, MENU_BASE_TECHNICIAN));
+  return rows;
+}
+
+std::span<const MenuRow> frm_main::main_cal_lab_menu_rows() {
+  static constexpr MenuCommand compensation = [](frm_main& w, std::int32_t code) {
+    temperature_compensation(w, code == MN_ZERO_TEMP_COMPENSATION);
     return false;
-  });
-  command_register(MENU_BASE_TECHNICIAN + 6, [](frm_main& w, std::int32_t) {
-    edit_rotor_shaft_number(w);
-    return false;
-  });
-  command_register(MENU_BASE_TECHNICIAN + 8, [](frm_main& w, std::int32_t) {
-    w.main_calibration_setup_dialog();
-    return false;
-  });
-  command_register(MENU_BASE_TECHNICIAN + 9, MENU_BASE_TECHNICIAN + 11, [](frm_main& w, std::int32_t code) {
-    static const char* const kLetters[] = {"A", "B", "C"};
-    return main_adjustment_command(w, kLetters[code - (MENU_BASE_TECHNICIAN + 9)], true);
-  });
-  command_register(MENU_BASE_TECHNICIAN + 12,
-                   [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_BOTH); });
-  command_register(MENU_BASE_TECHNICIAN + 13, MENU_BASE_TECHNICIAN + 14, [](frm_main&, std::int32_t code) {
-    tweak_span(code == MENU_BASE_TECHNICIAN + 13);
-    return false;
-  });
-  command_register(MENU_BASE_TECHNICIAN + 16, [](frm_main& w, std::int32_t) {
-    edit_misc_flags(w);
-    return false;
-  });
-  command_register(MENU_BASE_CAL_LAB + 0, MENU_BASE_CAL_LAB + 1, [](frm_main& w, std::int32_t code) {
-    temperature_compensation(w, code == MENU_BASE_CAL_LAB);
-    return false;
-  });
-  command_register(MENU_BASE_CAL_LAB + 3,
-                   [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_POS); });
-  command_register(MENU_BASE_CAL_LAB + 4,
-                   [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_NEG); });
-  command_register(MENU_BASE_CAL_LAB + 6, [](frm_main& w, std::int32_t) {
-    edit_identity(w);
-    return false;
-  });
-  command_register(MENU_BASE_CAL_LAB + 7, [](frm_main& w, std::int32_t) {
-    edit_rotor_shaft_number(w);
-    return false;
-  });
+  };
+  static constexpr MenuRow rows[] = {
+      {MN_ZERO_TEMP_COMPENSATION, "Zero Temperature Compensation...", nullptr, LEVELS_EVERY, compensation},
+      {MN_SPAN_TEMP_COMPENSATION, "Span Temperature Compensation...", nullptr, LEVELS_EVERY, compensation},
+      menu_separator(),
+      {MN_LAB_POSITIVE_SHUNT, "Get Positive Shunt Value...", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_POS); }},
+      {MN_LAB_NEGATIVE_SHUNT, "Get Negative Shunt Value...", nullptr, LEVELS_EVERY,
+       [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_NEG); }},
+      menu_separator(),
+      {MN_LAB_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY, identity_command},
+      {MN_LAB_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY, shaft_number_command},
+  };
+  static_assert(menu_rows_in_place(rows, MENU_BASE_CAL_LAB));
+  return rows;
 }
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "config/check_report.h"
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -135,9 +136,9 @@ void frm_main::lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, doubl
   }
   if (!mode_is_engineering() || button != MOUSE_RIGHT) return;
   if (shift == SHIFT_CTRL) {
-    post_command(MENU_BASE_MISC + 21);
+    post_command(MN_SPREAD_TEST);
   } else if (shift == (SHIFT_CTRL | SHIFT_ALT)) {
-    post_command(MENU_BASE_MISC + 22);
+    post_command(MN_SPREAD_TEST_X10);
   }
 }
 
@@ -166,10 +167,12 @@ bool frm_main::main_execute_command() {
 void frm_main::main_register_commands() {
   static const bool registered = [] {
     main_register_control_commands();
-    main_register_file_edit_commands();
-    main_register_view_commands();
-    main_register_tech_cal_lab_commands();
-    main_register_misc_rf_commands();
+    for (const FixedMenu& m : main_fixed_menus()) {
+      for (const MenuRow& row : m.rows())
+        if (row.command != nullptr) command_register(row.id, row.command);
+    }
+    // the check's "Bad Parsing Job:" box shows at technician level only, which the config folder cannot see
+    chk_set_tech_mode_query([] { return mode_is_tech(); });
     return true;
   }();
   (void)registered;
@@ -257,17 +260,19 @@ void frm_main::main_register_control_commands() {
     w.clear_command();
     return false;
   });
-  command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + 14, [](frm_main& w, std::int32_t code) {
-    w.filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
-    get_reply("FL" + int_text(w.filter_index),
-              kMin);  // the instrument takes the filter; the reply says nothing
-    w.main_refresh_filter_overload_unit();
-    return false;
-  });
-  command_register(MENU_BASE_UNITS, MENU_BASE_UNITS + 25, [](frm_main& w, std::int32_t code) {
-    w.main_select_unit(static_cast<std::int16_t>(code - MENU_BASE_UNITS));
-    return false;
-  });
+  command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + kFilterMenuItems - 1,
+                   [](frm_main& w, std::int32_t code) {
+                     w.filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
+                     get_reply("FL" + int_text(w.filter_index),
+                               kMin);  // the instrument takes the filter; the reply says nothing
+                     w.main_refresh_filter_overload_unit();
+                     return false;
+                   });
+  command_register(MENU_BASE_UNITS, MENU_BASE_UNITS + kUnitsMenuItems - 1,
+                   [](frm_main& w, std::int32_t code) {
+                     w.main_select_unit(static_cast<std::int16_t>(code - MENU_BASE_UNITS));
+                     return false;
+                   });
 }
 
 void frm_main::main_toggle_data_logging() {

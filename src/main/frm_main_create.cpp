@@ -181,21 +181,38 @@ void frm_main::create_controls() {
   for (auto* b : btn_ofb) b->installEventFilter(this);
 }
 
-QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t base, int index, const std::string& caption,
+QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t code, const std::string& caption,
                                  const char* shortcut) {
   auto* item = new QAction(menu);
   set_menu_caption(item, caption);
   if (shortcut != nullptr) item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  item->setData(code);
   menu->addAction(item);
-  connect(item, &QAction::triggered, this, [this, item, base, index] {
+  connect(item, &QAction::triggered, this, [this, item, code] {
     // the tick follows the program's state, never the click
     item->setChecked(item->property("qor_ticked").toBool());
-    menu_clicked(base, index);
+    post_command(code);
   });
   return item;
 }
 
-void frm_main::menu_clicked(std::int32_t base, int index) { post_command(base + index); }
+std::span<const frm_main::FixedMenu> frm_main::main_fixed_menus() {
+  static const FixedMenu menus[] = {
+      {&frm_main::mnu_file, &frm_main::main_file_menu_rows},
+      {&frm_main::mnu_edit, &frm_main::main_edit_menu_rows},
+      {&frm_main::mnu_view, &frm_main::main_view_menu_rows},
+      {&frm_main::mnu_misc, &frm_main::main_misc_menu_rows},
+      {&frm_main::mnu_technician, &frm_main::main_technician_menu_rows},
+      {&frm_main::mnu_rf, &frm_main::main_rf_menu_rows},
+      {&frm_main::mnu_cal_lab, &frm_main::main_cal_lab_menu_rows},
+  };
+  return menus;
+}
+
+QAction* frm_main::menu_item(std::int32_t id) const {
+  const auto found = menu_actions.find(id);
+  return found == menu_actions.end() ? nullptr : found->second;
+}
 
 void frm_main::create_menus() {
   menu_bar = new QMenuBar(this);
@@ -209,115 +226,22 @@ void frm_main::create_menus() {
   mnu_rf = menu_bar->addMenu("&Signal Frequency");
   mnu_cal_lab = menu_bar->addMenu("&Cal-Lab");
 
-  struct Item {
-    const char* caption;
-    const char* shortcut;
-  };
-  auto fill = [this](QMenu* menu, std::int32_t base, auto& array, std::initializer_list<Item> items) {
-    int i = 0;
-    for (const Item& it : items) {
-      array[i] = add_menu_item(menu, base, i, it.caption, it.shortcut);
-      ++i;
+  for (const FixedMenu& m : main_fixed_menus()) {
+    for (const MenuRow& row : m.rows()) {
+      QAction* item = add_menu_item(this->*m.menu, row.id, row.caption, row.shortcut);
+      if (row.id != MN_SEPARATOR) menu_actions[row.id] = item;
     }
-  };
-  fill(mnu_file, MENU_BASE_FILE, mn_file,
-       {{"Sa&ve Configuration...", nullptr},
-        {"&Load Configuration...", nullptr},
-        {"-", nullptr},
-        {"Save in non-volatile memory", nullptr},
-        {"-", nullptr},
-        {"Change &COM Port / ID ...", nullptr},
-        {"Change AXO's RS485 ID", nullptr},
-        {"-", nullptr},
-        {"&Data Directory...", nullptr},
-        {"-", nullptr},
-        {"Password Protect...", nullptr},
-        {"Password Change...", nullptr}});
-  fill(mnu_edit, MENU_BASE_EDIT, mn_edit,
-       {{"&Calibration Setup...", nullptr},
-        {"-", nullptr},
-        {"&Zero Adjustment...", nullptr},
-        {"&Positive Adjustment...", nullptr},
-        {"&Negative Adjustment...", nullptr},
-        {"Get Positive Shunt Value...", nullptr},
-        {"Get Negative Shunt Value...", nullptr},
-        {"Get Both &Shunt Values...", nullptr},
-        {"Load Scaling Active", nullptr},
-        {"-", nullptr},
-        {"Analog Output &Tweak...", nullptr},
-        {"Analog Output &Setup...", nullptr},
-        {"-", nullptr},
-        {"Torque &Limits...", nullptr}});
-  fill(mnu_view, MENU_BASE_VIEW, mn_view,
-       {{"Information...", "F12"}, {"Technical Information...", "Shift+F12"}});
-  fill(mnu_technician, MENU_BASE_TECHNICIAN, mn_technician,
-       {{"Technician's &Analog Output Adjustment...", nullptr},
-        {"Analog Output Linearity...", nullptr},
-        {"-", nullptr},
-        {"Reset Flash...", nullptr},
-        {"-", nullptr},
-        {"Set Serial Number, et al....", nullptr},
-        {"Set Rotor Shaft Number...", nullptr},
-        {"-", nullptr},
-        {"Tech Cal", nullptr},
-        {"Tech Zero", nullptr},
-        {"Tech Pos", nullptr},
-        {"Tech Neg", nullptr},
-        {"Tech Get Shunt", nullptr},
-        {"Tech Quillet Tweak +Calibration", nullptr},
-        {"Tech Quillet Tweak -Calibration", nullptr},
-        {"-", nullptr},
-        {"Misc Flags", nullptr}});
-  fill(mnu_misc, MENU_BASE_MISC, mn_misc,
-       {{"32-bit data", "F2"},
-        {"Send Message...", "F7"},
-        {"Noise Test:RRC", "Ctrl+N"},
-        {"Noise test:lbf-in", "Ctrl+M"},
-        {"&Noise Test:extended...", "Ctrl+B"},
-        {"Noise:Filtered lbf-in", "Ctrl+L"},
-        {"Noise:Filtered lbf-in x 10", "Ctrl+K"},
-        {"Noise: Histogram", "Ctrl+H"},
-        {"Noise: Histogramx", "Ctrl+G"},
-        {"Check Configuration...", "F11"},
-        {"2x Overload", nullptr},
-        {"-", nullptr},
-        {"Reset Max/Min", "Ctrl+R"},
-        {"485 Termination Resistor", nullptr},
-        {"Input Actions...", "Ctrl+I"},
-        {"-", nullptr},
-        {"Disable Stator CAL buttons", nullptr},
-        {"Relax CPU", nullptr},
-        {"20 kHz filter", nullptr},
-        {"LOP 3 bits", "Ctrl+J"},
-        {"-", nullptr},
-        {"One-minute Filtered Data Spread Test", nullptr},
-        {"One-minute Filtered Data Spread Test x10", nullptr}});
-  fill(mnu_rf, MENU_BASE_RF, mn_rf,
-       {{"&Tune Signal...", "Ctrl+T"},
-        {"-", nullptr},
-        {"Square Wave From Rotor", nullptr},
-        {"Fix Rotor Data...", "Ctrl+F"},
-        {"-", nullptr},
-        {"Use Current Duty Cycle for Power...", nullptr},
-        {"Save info to Ruxa.txt", "Ctrl+A"}});
-  fill(mnu_cal_lab, MENU_BASE_CAL_LAB, mn_cal_lab,
-       {{"Zero Temperature Compensation...", nullptr},
-        {"Span Temperature Compensation...", nullptr},
-        {"-", nullptr},
-        {"Get Positive Shunt Value...", nullptr},
-        {"Get Negative Shunt Value...", nullptr},
-        {"-", nullptr},
-        {"Set Serial Number, et al....", nullptr},
-        {"Set Rotor Shaft Number...", nullptr}});
-  for (int i = 0; i < 15; ++i) mn_filter[i] = add_menu_item(mnu_filter, MENU_BASE_FILTER, i, "");
+  }
+  for (int i = 0; i < kFilterMenuItems; ++i)
+    mn_filter[i] = add_menu_item(mnu_filter, MENU_BASE_FILTER + i, "");
   ensure_units_item(0);
   set_menu_caption(mn_units[0], "XXX");
 }
 
 void frm_main::ensure_units_item(std::size_t index) {
   while (mn_units.size() <= index) {
-    const int i = static_cast<int>(mn_units.size());
-    mn_units.push_back(add_menu_item(mnu_units, MENU_BASE_UNITS, i, ""));
+    const auto i = static_cast<std::int32_t>(mn_units.size());
+    mn_units.push_back(add_menu_item(mnu_units, MENU_BASE_UNITS + i, ""));
   }
   mn_units[index]->setVisible(true);
 }

@@ -262,17 +262,12 @@ void frm_main::form_resize() {
   btn_os->setVisible(tech);
   mnu_technician->menuAction()->setVisible(tech);
   mnu_rf->menuAction()->setVisible(tech);
-  mn_technician[7]->setVisible(tech);
-  mn_technician[8]->setVisible(tech);
-  for (int i : {1, 2, 4, 5, 6, 7, 8, 9}) mn_misc[i]->setVisible(tech);
   lb_techy_other->setVisible(tech);
   lb_techy_rotor_config->setVisible(tech);
   mnu_cal_lab->menuAction()->setVisible(tech_or_lab);
-  mn_misc[3]->setVisible(tech_or_lab);
   btn_ruxa->setVisible(eng);
   btn_shift_zero->setVisible(mode_is_full());
   btn_pwc->setVisible(mode_is_full());
-  mn_misc[10]->setVisible(mode_is_full());
 
   if (isVisible() && isEnabled() && btn_cmd[1]->isVisible()) btn_cmd[1]->setFocus();
 }

@@ -52,7 +52,7 @@ void frm_main::main_apply_mode_menus() {
   filter_base_frequency = (misc_flags & 8) != 0 ? 20000 : 3327.62079824;
   const bool eng = mode_is_engineering();
   const bool tech = mode_is_tech();
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kFilterMenuItems; ++i) {
     const double f = i == 0 ? filter_base_frequency : 20000 / qor_shft2steps(i);
     std::string caption;
     bool visible = true;
@@ -80,39 +80,45 @@ void frm_main::main_apply_mode_menus() {
 
   const bool t = tech || mode_is_cal_lab();
   for (std::int16_t i = std::max<std::int16_t>(0, units - 2); i < units; ++i) mn_units[i]->setVisible(t);
-  mn_view[1]->setVisible(t);
 
-  const bool a = mode_is_any() || t;
-  for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) mn_edit[i]->setVisible(a);
-  mn_edit[2]->setVisible(true);
-  mn_edit[8]->setEnabled(load_scaling_allowed(mn_edit[8]));
-
-  mn_misc[18]->setVisible(mode_is_full());
-  mn_misc[19]->setVisible(mode_is_full());
-  const bool new_main = tmi_firmware_above(156);
-  for (int i : {15, 16, 17}) mn_misc[i]->setVisible(new_main);
-  set_menu_ticked(mn_misc[16], (misc_flags & 16) != 0);
-  set_menu_ticked(mn_misc[17], rs232_get_relaxed_cpu());
-  set_menu_ticked(mn_misc[18], (misc_flags & 8) != 0);
-  set_menu_ticked(mn_misc[19], (misc_flags & 4) != 0);
-  for (int i : {20, 21, 22}) mn_misc[i]->setVisible(mode_is_full() || eng);
+  main_apply_menu_levels();
+  QAction* load_scaling = menu_item(MN_LOAD_SCALING);
+  load_scaling->setEnabled(load_scaling_allowed(load_scaling));
+  set_menu_ticked(menu_item(MN_DISABLE_STATOR_CAL), (misc_flags & 16) != 0);
+  set_menu_ticked(menu_item(MN_RELAX_CPU), rs232_get_relaxed_cpu());
+  set_menu_ticked(menu_item(MN_20KHZ_FILTER), (misc_flags & 8) != 0);
+  set_menu_ticked(menu_item(MN_LOP_3_BITS), (misc_flags & 4) != 0);
 
   std::int32_t keep = -1;
   main_set_data_word_format(keep);
 }
 
+void frm_main::main_apply_menu_levels() {
+  for (const FixedMenu& m : main_fixed_menus()) {
+    const QList<QAction*> items = (this->*m.menu)->actions();
+    const std::span<const MenuRow> rows = m.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const MenuRow& row = rows[i];
+      const bool firmware = row.main_firmware_above == 0 || tmi_firmware_above(row.main_firmware_above);
+      items[static_cast<qsizetype>(i)]->setVisible(menu_levels_show(row.levels, g_access_mode) && firmware);
+    }
+  }
+}
+
 void frm_main::main_apply_password_protect_menus() {
   const bool is_protected = get_si16("PS", kMin) == 1;
-  for (auto* item : mn_edit) set_enabled_unless_separator(item, !is_protected);
+  for (QMenu* menu : {mnu_edit, mnu_cal_lab, mnu_filter, mnu_units}) {
+    for (QAction* item : menu->actions()) set_enabled_unless_separator(item, !is_protected);
+  }
   // unprotected, the load-scaling item still keeps to its level
-  if (!is_protected) mn_edit[8]->setEnabled(load_scaling_allowed(mn_edit[8]));
-  for (auto* item : mn_cal_lab) set_enabled_unless_separator(item, !is_protected);
-  for (auto* item : mn_filter) set_enabled_unless_separator(item, !is_protected);
-  for (auto* item : mn_units) set_enabled_unless_separator(item, !is_protected);
-  set_menu_caption(mn_file[10], is_protected ? "Password Unprotect..." : "Password Protect...");
-  for (std::size_t i = 0; i < mn_file.size(); ++i) {
-    if (i == 10 || i == 11) continue;
-    set_enabled_unless_separator(mn_file[i], !is_protected);
+  QAction* load_scaling = menu_item(MN_LOAD_SCALING);
+  if (!is_protected) load_scaling->setEnabled(load_scaling_allowed(load_scaling));
+  // the password items stay usable: they are the way out of the protection
+  QAction* protect = menu_item(MN_PASSWORD_PROTECT);
+  QAction* change = menu_item(MN_PASSWORD_CHANGE);
+  set_menu_caption(protect, is_protected ? "Password Unprotect..." : "Password Protect...");
+  for (QAction* item : mnu_file->actions()) {
+    if (item != protect && item != change) set_enabled_unless_separator(item, !is_protected);
   }
 }
 

@@ -102,7 +102,7 @@ void frm_main::main_refresh_filter_overload_unit() {
     set_menu_ticked(mn_filter[filter_index], true);
     mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[filter_index])));
   }
-  set_menu_ticked(mn_misc[10], get_si32("OL", kMin) != 0);
+  set_menu_ticked(menu_item(MN_OVERLOAD_2X), get_si32("OL", kMin) != 0);
   lb_unit->setText(platform::to_qstring(get_reply("UN", kMin)));
   main_refresh_load_scaling_check();
   main_apply_password_protect_menus();
@@ -114,7 +114,7 @@ std::int32_t frm_main::main_write_read_cff(std::int32_t value) {
 }
 
 void frm_main::main_refresh_load_scaling_check() {
-  set_menu_ticked(mn_edit[8], (main_write_read_cff(-1) & 1) == 0);
+  set_menu_ticked(menu_item(MN_LOAD_SCALING), (main_write_read_cff(-1) & 1) == 0);
 }
 
 void frm_main::main_set_data_word_format(std::int32_t& mode) {
@@ -130,7 +130,7 @@ void frm_main::main_set_data_word_format(std::int32_t& mode) {
                                                "Floating point data"};
   static const char* const menu_captions[4] = {"Misc-16bit", "Misc-24bit", "Misc-32bit", "Misc-Float"};
   if (data_word_mode >= 0 && data_word_mode <= 3) {
-    set_menu_caption(mn_misc[0], item_captions[data_word_mode]);
+    set_menu_caption(menu_item(MN_DATA_WORD), item_captions[data_word_mode]);
     mnu_misc->setTitle(platform::to_qstring(menu_captions[data_word_mode] + suffix));
   }
   tmi_save_int_setting(ms::SEC_SETTINGS, ms::KEY_DATA_WORD_MODE, data_word_mode);

@@ -257,7 +257,7 @@ void frm_main::main_sync_485_termination(bool& toggle) {
       rs485_termination = value ^ 1;
     }
   }
-  set_menu_ticked(mn_misc[13], (rs485_termination & 1) != 0);
+  set_menu_ticked(menu_item(MN_485_TERMINATION), (rs485_termination & 1) != 0);
 }
 
 void frm_main::main_save_info_to_ruxa_txt(const std::string& extra) {

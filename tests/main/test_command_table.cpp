@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandCaseTest, ::testing::ValuesIn(kCases),
 TEST_F(CommandTableTest, BusAddressChangeMovesTheLinkAndTheRecord) {
   test::PromptScript script;
   script.expect(PromptKind::input_box, "Enter New ID", typed("b"));
-  w().post_command(MENU_BASE_FILE + 6);
+  w().post_command(MN_CHANGE_BUS_ID);
   pass();
   EXPECT_EQ(sim().get("ID"), "b");
   EXPECT_EQ(rs232_get_id_prefix(), "b");
@@ -273,17 +273,17 @@ TEST_F(CommandTableTest, PasswordChangeLeavesTheProtectionAsItWasUnderTheNewPass
   ASSERT_TRUE(sim().set("PS", "1"));
   test::PromptScript script;
   script.expect(PromptKind::password, "Change Password", fields({"0000", "s3cret", "s3cret"}));
-  w().post_command(MENU_BASE_FILE + 11);
+  w().post_command(MN_PASSWORD_CHANGE);
   pass();
   EXPECT_EQ(sim().get("PS"), "1");
   EXPECT_EQ(sim().get("@PW"), "s3cret");
-  EXPECT_FALSE(w().mn_edit[0]->isEnabled()) << "the menus follow the protection";
+  EXPECT_FALSE(w().menu_item(MN_CALIBRATION_SETUP)->isEnabled()) << "the menus follow the protection";
 }
 
 TEST_F(CommandTableTest, DataLoggingOptionsNameTheNextFile) {
   test::PromptScript script;
   script.expect_form("frm_data_dir", {});
-  w().post_command(MENU_BASE_FILE + 8);
+  w().post_command(MN_DATA_DIRECTORY);
   pass();
   EXPECT_EQ(platform::from_qstring(w().btn_cmd[5]->toolTip()).rfind("Save to ", 0), 0u);
 }
@@ -315,7 +315,7 @@ TEST_F(ResetFlashTest, SendsTheInstalledWordAndAddressesA) {
   ASSERT_TRUE(sim().set("CFA", "777"));
   test::PromptScript script;
   script.press("Are you sure you want to reset flash???", 1).press("Please power-cycle the torquemeter", 0);
-  w().post_command(MENU_BASE_TECHNICIAN + 3);
+  w().post_command(MN_RESET_FLASH);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), kWord));
   EXPECT_NE(sim().get("CFA"), "777") << "the instrument took the word";
@@ -328,7 +328,7 @@ TEST_F(ResetFlashTest, DeclinedSendsNothing) {
   install_word(kWord + "\n");
   test::PromptScript script;
   script.press("Are you sure you want to reset flash???", 0);
-  w().post_command(MENU_BASE_TECHNICIAN + 3);
+  w().post_command(MN_RESET_FLASH);
   pass();
   for (const std::string& c : test::commands_sent(sim())) EXPECT_NE(c.rfind("@@", 0), 0u);
 }
@@ -339,7 +339,7 @@ TEST_F(ResetFlashTest, WithoutAWordSaysSoAndSendsNothing) {
     sim().clear_transcript();
     test::PromptScript script;
     script.press("Reset Flash is not configured", 0);
-    w().post_command(MENU_BASE_TECHNICIAN + 3);
+    w().post_command(MN_RESET_FLASH);
     pass();
     for (const std::string& c : test::commands_sent(sim())) EXPECT_NE(c.rfind("@@", 0), 0u) << text;
   }
@@ -352,7 +352,7 @@ TEST_F(CommandTableTest, ShaftNumberLostOnTheWayIsWrittenAgainOnRetry) {
   script.expect(PromptKind::input_box, "Enter Rotor Shaft Number", typed("4712"))
       .press("Failure to write shaft number on rotor!\r\nShould be:4712   Is:4711", 0)
       .press("Failure to write shaft number on rotor!", 1);
-  w().post_command(MENU_BASE_TECHNICIAN + 6);
+  w().post_command(MN_TECH_SHAFT_NUMBER);
   pass();
   const auto sent = test::commands_sent(sim());
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "SX==4712"), 2);
@@ -362,7 +362,7 @@ TEST_F(CommandTableTest, ShaftNumberLostOnTheWayIsWrittenAgainOnRetry) {
 TEST_F(CommandTableTest, TwentyKilohertzFilterTwiceLeavesTheFlagsAsTheyWere) {
   ASSERT_TRUE(sim().set("MF", "3"));
   for (int i = 0; i < 2; ++i) {
-    w().post_command(MENU_BASE_MISC + 18);
+    w().post_command(MN_20KHZ_FILTER);
     pass();
   }
   EXPECT_EQ(sim().get("MF"), "3");
@@ -370,10 +370,10 @@ TEST_F(CommandTableTest, TwentyKilohertzFilterTwiceLeavesTheFlagsAsTheyWere) {
 
 TEST_F(CommandTableTest, RelaxedCpuToggles) {
   const bool before = rs232_get_relaxed_cpu();
-  w().post_command(MENU_BASE_MISC + 17);
+  w().post_command(MN_RELAX_CPU);
   pass();
   EXPECT_NE(rs232_get_relaxed_cpu(), before);
-  w().post_command(MENU_BASE_MISC + 17);
+  w().post_command(MN_RELAX_CPU);
   pass();
   EXPECT_EQ(rs232_get_relaxed_cpu(), before);
 }
@@ -387,7 +387,7 @@ TEST_F(CommandTableTest, DataWordModeCyclesPerLevel) {
     g_access_mode = l.access;
     frm_main_loop_test_access::data_word_mode(w()) = 0;
     for (const std::int32_t expected : l.modes) {
-      w().post_command(MENU_BASE_MISC + 0);
+      w().post_command(MN_DATA_WORD);
       pass();
       EXPECT_EQ(frm_main_loop_test_access::data_word_mode(w()), expected) << l.access;
     }
@@ -398,14 +398,14 @@ TEST_F(CommandTableTest, DataWordModeCyclesPerLevel) {
 TEST_F(CommandTableTest, TerminalReadsTheFlagsAgainAfterwards) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Send Message", cancelled());
-  w().post_command(MENU_BASE_MISC + 1);
+  w().post_command(MN_SEND_MESSAGE);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "MF"));
 }
 
 TEST_F(CommandTableTest, PowerFromDutyNeedsMainFirmwareAbove95) {
   test::store_axo_record("78", "95");
-  w().post_command(MENU_BASE_RF + 5);
+  w().post_command(MN_POWER_FROM_DUTY);
   pass();
   EXPECT_FALSE(test::was_sent(sim(), "PWA"));
   EXPECT_FALSE(test::was_sent(sim(), "AR"));

@@ -104,17 +104,16 @@ TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
     EXPECT_EQ(!w->lb_techy_rotor_config->isHidden(), c.tech);
     EXPECT_EQ(w->mnu_technician->menuAction()->isVisible(), c.tech);
     EXPECT_EQ(w->mnu_rf->menuAction()->isVisible(), c.tech);
-    for (int i = 1; i <= 9; ++i) {
-      if (i != 3) {
-        EXPECT_EQ(w->mn_misc[i]->isVisible(), c.tech) << "Misc item " << i;
-      }
+    for (std::int32_t id : {MN_SEND_MESSAGE, MN_NOISE_RRC, MN_NOISE_EXTENDED, MN_NOISE_FILTERED,
+                            MN_NOISE_FILTERED_X10, MN_HISTOGRAM, MN_HISTOGRAMX, MN_CHECK_CONFIGURATION}) {
+      EXPECT_EQ(w->menu_item(id)->isVisible(), c.tech) << "Misc item " << id;
     }
     EXPECT_EQ(w->mnu_cal_lab->menuAction()->isVisible(), c.cal_lab_menu);
-    EXPECT_EQ(w->mn_misc[3]->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(w->menu_item(MN_NOISE_LBFIN)->isVisible(), c.cal_lab_menu);
     EXPECT_EQ(!w->btn_ruxa->isHidden(), c.ruxa);
     EXPECT_EQ(!w->btn_shift_zero->isHidden(), c.full);
     EXPECT_EQ(!w->btn_pwc->isHidden(), c.full);
-    EXPECT_EQ(w->mn_misc[10]->isVisible(), c.full);
+    EXPECT_EQ(w->menu_item(MN_OVERLOAD_2X)->isVisible(), c.full);
 
     const std::int32_t expected = c.colour < 0 ? A::normal_colour(*w) : c.colour;
     EXPECT_EQ(frm_main::back_color(w->pnl_client), expected);
@@ -214,9 +213,15 @@ TEST(FrmMainLayout, MenusPostTheirBasePlusIndex) {
   test::store_axo_record();
   auto w = test::shown_window(31);
   const std::pair<QAction*, std::int32_t> cases[] = {
-      {w->mn_file[5], 505},        {w->mn_edit[13], 613},    {w->mn_view[1], 701},
-      {w->mn_technician[16], 816}, {w->mn_misc[22], 922},    {w->mn_rf[6], 1006},
-      {w->mn_cal_lab[7], 1107},    {w->mn_filter[14], 1614}, {w->mn_units[0], 1800},
+      {w->menu_item(MN_CHANGE_PORT), 505},
+      {w->menu_item(MN_TORQUE_LIMITS), 613},
+      {w->menu_item(MN_TECHNICAL_INFORMATION), 701},
+      {w->menu_item(MN_MISC_FLAGS), 816},
+      {w->menu_item(MN_SPREAD_TEST_X10), 922},
+      {w->menu_item(MN_SAVE_RUXA), 1006},
+      {w->menu_item(MN_LAB_SHAFT_NUMBER), 1107},
+      {w->mn_filter[14], 1614},
+      {w->mn_units[0], 1800},
   };
   for (const auto& [item, code] : cases) {
     item->trigger();

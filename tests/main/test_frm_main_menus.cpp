@@ -59,7 +59,7 @@ TEST_F(MenusOnSim, FilterCaptionsByLevel) {
   A::misc_flags(*w_) = 8;
   w_->main_apply_mode_menus();
   EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "20000.0000 Hz");
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_misc[18]));
+  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_20KHZ_FILTER)));
 
   g_access_mode = 30;
   A::misc_flags(*w_) = 0;
@@ -70,25 +70,34 @@ TEST_F(MenusOnSim, FilterCaptionsByLevel) {
 TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
   open(0);
   w_->main_apply_mode_menus();
-  EXPECT_TRUE(w_->mn_edit[2]->isVisible());
-  for (int i : {0, 3, 4, 5, 6, 7, 8}) EXPECT_FALSE(w_->mn_edit[i]->isVisible()) << i;
-  EXPECT_FALSE(w_->mn_view[1]->isVisible());
-  EXPECT_TRUE(w_->mn_misc[16]->isVisible());  // main firmware 165 is above 156
-  EXPECT_FALSE(w_->mn_misc[19]->isVisible());
-  EXPECT_FALSE(w_->mn_misc[21]->isVisible());
+  EXPECT_TRUE(w_->menu_item(MN_ZERO_ADJUSTMENT)->isVisible());
+  for (std::int32_t id : {MN_CALIBRATION_SETUP, MN_POSITIVE_ADJUSTMENT, MN_NEGATIVE_ADJUSTMENT,
+                          MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
+    EXPECT_FALSE(w_->menu_item(id)->isVisible()) << id;
+  EXPECT_FALSE(w_->menu_item(MN_TECHNICAL_INFORMATION)->isVisible());
+  EXPECT_TRUE(w_->menu_item(MN_DISABLE_STATOR_CAL)->isVisible());  // main firmware 165 is above 156
+  EXPECT_FALSE(w_->menu_item(MN_LOP_3_BITS)->isVisible());
+  EXPECT_FALSE(w_->menu_item(MN_SPREAD_TEST)->isVisible());
 
   test::store_axo_record("78", "150", "1005");
   g_access_mode = 16;
   w_->main_apply_mode_menus();
-  for (int i : {0, 3, 4, 5, 6, 7, 8}) EXPECT_TRUE(w_->mn_edit[i]->isVisible()) << i;
-  for (int i : {15, 16, 17}) EXPECT_FALSE(w_->mn_misc[i]->isVisible()) << i;
+  for (std::int32_t id : {MN_CALIBRATION_SETUP, MN_POSITIVE_ADJUSTMENT, MN_NEGATIVE_ADJUSTMENT,
+                          MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
+    EXPECT_TRUE(w_->menu_item(id)->isVisible()) << id;
+  // the separator above the two switches goes with them
+  const QList<QAction*> misc = w_->mnu_misc->actions();
+  const qsizetype first = misc.indexOf(w_->menu_item(MN_DISABLE_STATOR_CAL));
+  ASSERT_GT(first, 0);
+  for (QAction* item : {misc[first - 1], misc[first], w_->menu_item(MN_RELAX_CPU)})
+    EXPECT_FALSE(item->isVisible()) << frm_main::menu_caption(item);
 
   g_access_mode = 31;
   w_->main_apply_mode_menus();
-  EXPECT_TRUE(w_->mn_view[1]->isVisible());
-  EXPECT_TRUE(w_->mn_misc[19]->isVisible());
-  EXPECT_TRUE(w_->mn_misc[21]->isVisible());
-  EXPECT_TRUE(w_->mn_edit[8]->isEnabled());
+  EXPECT_TRUE(w_->menu_item(MN_TECHNICAL_INFORMATION)->isVisible());
+  EXPECT_TRUE(w_->menu_item(MN_LOP_3_BITS)->isVisible());
+  EXPECT_TRUE(w_->menu_item(MN_SPREAD_TEST)->isVisible());
+  EXPECT_TRUE(w_->menu_item(MN_LOAD_SCALING)->isEnabled());
 }
 
 TEST_F(MenusOnSim, SeparatorsHaveNoText) {
@@ -109,26 +118,26 @@ TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
   open(31);
   link_.sim().set("PS", "1");
   w_->main_apply_password_protect_menus();
-  for (auto* item : w_->mn_edit) {
+  for (auto* item : w_->mnu_edit->actions()) {
     if (frm_main::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled()) << frm_main::menu_caption(item);
     }
   }
   for (auto* item : w_->mn_filter) EXPECT_FALSE(item->isEnabled());
-  for (auto* item : w_->mn_cal_lab) {
+  for (auto* item : w_->mnu_cal_lab->actions()) {
     if (frm_main::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled());
     }
   }
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_file[10]), "Password Unprotect...");
-  EXPECT_TRUE(w_->mn_file[10]->isEnabled());
-  EXPECT_TRUE(w_->mn_file[11]->isEnabled());
-  EXPECT_FALSE(w_->mn_file[0]->isEnabled());
+  EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_PASSWORD_PROTECT)), "Password Unprotect...");
+  EXPECT_TRUE(w_->menu_item(MN_PASSWORD_PROTECT)->isEnabled());
+  EXPECT_TRUE(w_->menu_item(MN_PASSWORD_CHANGE)->isEnabled());
+  EXPECT_FALSE(w_->menu_item(MN_SAVE_CONFIGURATION)->isEnabled());
 
   link_.sim().set("PS", "0");
   w_->main_apply_password_protect_menus();
-  EXPECT_TRUE(w_->mn_edit[2]->isEnabled());
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_file[10]), "Password Protect...");
+  EXPECT_TRUE(w_->menu_item(MN_ZERO_ADJUSTMENT)->isEnabled());
+  EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_PASSWORD_PROTECT)), "Password Protect...");
 }
 
 TEST_F(MenusOnSim, CurrentFirmwareShowsNoNoticeAndSetsTheCaption) {

@@ -123,9 +123,9 @@ TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
   EXPECT_EQ(A::filter_index(*w_), 4);
   EXPECT_TRUE(frm_main::menu_ticked(w_->mn_filter[4]));
   EXPECT_EQ(from_qstring(w_->mnu_filter->title()), "Filter:" + frm_main::menu_caption(w_->mn_filter[4]));
-  EXPECT_FALSE(frm_main::menu_ticked(w_->mn_misc[10]));
+  EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
   EXPECT_EQ(from_qstring(w_->lb_unit->text()), "lbf-in");
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_edit[8]));  // CFF 0: load scaling active
+  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));  // CFF 0: load scaling active
 
   link_.sim().set("FL", "15");
   link_.sim().set("OL", "1");
@@ -133,8 +133,8 @@ TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 15);
   EXPECT_TRUE(frm_main::menu_ticked(w_->mn_filter[4]));  // an index outside 0..14 changes nothing
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_misc[10]));
-  EXPECT_FALSE(frm_main::menu_ticked(w_->mn_edit[8]));
+  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
+  EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));
 }
 
 TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
@@ -153,7 +153,7 @@ TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
     std::int32_t mode = c.asked;
     w_->main_set_data_word_format(mode);
     EXPECT_EQ(A::data_word_mode(*w_), c.mode);
-    EXPECT_EQ(frm_main::menu_caption(w_->mn_misc[0]), c.item);
+    EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_DATA_WORD)), c.item);
     EXPECT_EQ(from_qstring(w_->mnu_misc->title()), c.menu);
     EXPECT_EQ(tmi_get_text_setting("Settings", "32-bit-data", ""), int_text(c.mode));
   }

@@ -61,7 +61,7 @@ class MenuCommandTest : public test::LoopFixture {
 };
 
 TEST_F(MenuCommandTest, InformationShowsTheReportTitledWithTheIdentity) {
-  for (const std::int32_t code : {MENU_BASE_VIEW + 0, MENU_BASE_VIEW + 1}) {
+  for (const std::int32_t code : {MN_INFORMATION, MN_TECHNICAL_INFORMATION}) {
     asked.clear();
     answer_all();
     w().post_command(code);
@@ -76,7 +76,7 @@ TEST_F(MenuCommandTest, InformationShowsTheReportTitledWithTheIdentity) {
 
 TEST_F(MenuCommandTest, CheckConfigurationShowsItsListsTitledWithTheIdentity) {
   answer_all();
-  w().post_command(MENU_BASE_MISC + 9);
+  w().post_command(MN_CHECK_CONFIGURATION);
   pass();
   ASSERT_FALSE(asked.empty());
   for (const Prompt& p : asked) {
@@ -90,12 +90,12 @@ TEST_F(MenuCommandTest, SaveConfigurationWritesTheChosenFileAndCancelWritesNothi
   QTemporaryDir dir;
   const std::string path = platform::from_qstring(dir.path()) + "/menu.axo";
   answer_all();
-  w().post_command(MENU_BASE_FILE + 0);
+  w().post_command(MN_SAVE_CONFIGURATION);
   pass();
   EXPECT_FALSE(QFile::exists(platform::to_qstring(path)));
 
   answer_all(path);
-  w().post_command(MENU_BASE_FILE + 0);
+  w().post_command(MN_SAVE_CONFIGURATION);
   pass();
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -106,9 +106,8 @@ TEST_F(MenuCommandTest, SaveConfigurationWritesTheChosenFileAndCancelWritesNothi
 
 // Leaving the first step prompt writes nothing and commits nothing.
 TEST_F(MenuCommandTest, AdjustmentsAndShuntValuesLeftAtTheFirstPromptWriteNothing) {
-  for (const std::int32_t code :
-       {MENU_BASE_EDIT + 2, MENU_BASE_EDIT + 3, MENU_BASE_EDIT + 5, MENU_BASE_EDIT + 7,
-        MENU_BASE_TECHNICIAN + 9, MENU_BASE_TECHNICIAN + 12, MENU_BASE_CAL_LAB + 3}) {
+  for (const std::int32_t code : {MN_ZERO_ADJUSTMENT, MN_POSITIVE_ADJUSTMENT, MN_POSITIVE_SHUNT,
+                                  MN_BOTH_SHUNTS, MN_TECH_ZERO, MN_TECH_GET_SHUNT, MN_LAB_POSITIVE_SHUNT}) {
     asked.clear();
     answer_all();
     sim().clear_transcript();
@@ -133,18 +132,18 @@ TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
     std::size_t progress_boxes;
   };
   const Case cases[] = {
-      {2, " A/D ", 1},                       // raw counts, one run
-      {3, "lbf-in", 1},                      // lbf-in for 3 s
-      {5, "   Filter=", 1},                  // filtered, one run
-      {6, "(last one)", 10},                 // filtered, ten runs: the table after the last box
-      {21, "approximately 428 second", 0},   // spread test question, skipped
-      {22, "approximately 4271 second", 0},  // ten repetitions
+      {MN_NOISE_RRC, " A/D ", 1},                       // raw counts, one run
+      {MN_NOISE_LBFIN, "lbf-in", 1},                    // lbf-in for 3 s
+      {MN_NOISE_FILTERED, "   Filter=", 1},             // filtered, one run
+      {MN_NOISE_FILTERED_X10, "(last one)", 10},        // filtered, ten runs: the table after the last box
+      {MN_SPREAD_TEST, "approximately 428 second", 0},  // spread test question, skipped
+      {MN_SPREAD_TEST_X10, "approximately 4271 second", 0},  // ten repetitions
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.item);
     asked.clear();
     answer_all();
-    w().post_command(MENU_BASE_MISC + k.item);
+    w().post_command(k.item);
     pass();
     ASSERT_FALSE(asked.empty());
     std::size_t boxes = 0;
@@ -152,7 +151,7 @@ TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
     EXPECT_EQ(boxes, k.progress_boxes);
     const Prompt& last = asked.back();
     EXPECT_EQ(last.style & 0x4000000, 0);
-    if (k.item == 6) {
+    if (k.item == MN_NOISE_FILTERED_X10) {
       EXPECT_NE(asked[asked.size() - 2].text.find(k.report), std::string::npos);
     } else {
       EXPECT_NE(last.text.find(k.report), std::string::npos) << last.text;
@@ -161,7 +160,7 @@ TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
   // skipping the spread test sends nothing
   sim().clear_transcript();
   answer_all();
-  w().post_command(MENU_BASE_MISC + 21);
+  w().post_command(MN_SPREAD_TEST);
   pass();
   EXPECT_FALSE(test::was_sent(sim(), "MX0"));
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -221,7 +222,7 @@ const std::vector<Control>& controls() {
 
 // Commands that commit to non-volatile memory on the walk's path, each with why.
 const std::map<std::int32_t, int> kCommits = {
-    {MENU_BASE_FILE + 3, 1},  // "Save in non-volatile memory" is the commit itself
+    {MN_SAVE_NON_VOLATILE, 1},  // "Save in non-volatile memory" is the commit itself
 };
 
 // Commands whose way out leaves the instrument's working memory as it found
@@ -427,40 +428,43 @@ bool load_scaling_enabled(std::int32_t level, const QAction* item) {
   return (level & ACCESS_FULL) != 0 || ((level & ACCESS_TECH) != 0 && !frm_main::menu_ticked(item));
 }
 
-struct MenuArray {
+// The window's menus as it built them, in the menu bar's order, each with the
+// base its items' codes count from.
+struct BuiltMenu {
   std::int32_t base;
-  std::function<std::vector<QAction*>(frm_main&)> items;
+  QList<QAction*> items;
 };
 
-std::vector<MenuArray> menus() {
-  auto of = [](auto member) {
-    return [member](frm_main& w) {
-      const auto& a = w.*member;
-      return std::vector<QAction*>(a.begin(), a.end());
-    };
-  };
-  return {{MENU_BASE_FILE, of(&frm_main::mn_file)},
-          {MENU_BASE_EDIT, of(&frm_main::mn_edit)},
-          {MENU_BASE_VIEW, of(&frm_main::mn_view)},
-          {MENU_BASE_FILTER, of(&frm_main::mn_filter)},
-          {MENU_BASE_UNITS, of(&frm_main::mn_units)},
-          {MENU_BASE_MISC, of(&frm_main::mn_misc)},
-          {MENU_BASE_TECHNICIAN, of(&frm_main::mn_technician)},
-          {MENU_BASE_RF, of(&frm_main::mn_rf)},
-          {MENU_BASE_CAL_LAB, of(&frm_main::mn_cal_lab)}};
+std::vector<BuiltMenu> menus(frm_main& w) {
+  const std::int32_t bases[] = {MENU_BASE_FILE,       MENU_BASE_EDIT,  MENU_BASE_VIEW,
+                                MENU_BASE_FILTER,     MENU_BASE_UNITS, MENU_BASE_MISC,
+                                MENU_BASE_TECHNICIAN, MENU_BASE_RF,    MENU_BASE_CAL_LAB};
+  const QList<QAction*> bar = w.menu_bar->actions();
+  EXPECT_EQ(bar.size(), std::ssize(bases));
+  std::vector<BuiltMenu> built;
+  for (qsizetype m = 0; m < bar.size() && m < std::ssize(bases); ++m) {
+    built.push_back({bases[m], bar[m]->menu()->actions()});
+  }
+  return built;
+}
+
+// The code the item posts, which is its menu's base plus its place.
+std::int32_t item_code(const BuiltMenu& m, qsizetype place) {
+  const std::int32_t code = m.items[place]->data().toInt();
+  EXPECT_EQ(code, m.base + static_cast<std::int32_t>(place)) << frm_main::menu_caption(m.items[place]);
+  return code;
 }
 
 TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
-  for (const MenuArray& m : menus()) {
-    const std::vector<QAction*> items = m.items(w());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      QAction* item = items[i];
-      if (item == nullptr || frm_main::menu_caption(item) == "-" || item->isSeparator()) continue;
-      const std::int32_t code = m.base + static_cast<std::int32_t>(i);
-      EXPECT_EQ(shown(item), level_shows(code, GetParam().level, items.size())) << code;
+  for (const BuiltMenu& m : menus(w())) {
+    for (qsizetype i = 0; i < m.items.size(); ++i) {
+      QAction* item = m.items[i];
+      if (frm_main::menu_caption(item) == "-" || item->isSeparator()) continue;
+      const std::int32_t code = item_code(m, i);
+      EXPECT_EQ(shown(item), level_shows(code, GetParam().level, static_cast<std::size_t>(m.items.size())))
+          << code;
       if (shown(item)) {  // a hidden action reads as disabled too
-        EXPECT_EQ(item->isEnabled(),
-                  code != MENU_BASE_EDIT + 8 || load_scaling_enabled(GetParam().level, item))
+        EXPECT_EQ(item->isEnabled(), code != MN_LOAD_SCALING || load_scaling_enabled(GetParam().level, item))
             << code;
       }
       if (!shown(item) || !item->isEnabled()) continue;
@@ -508,16 +512,16 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
   };
   const std::string identity = tmi_get_text(TMI_UID);
   const Report reports[] = {
-      {MENU_BASE_VIEW + 0, true, "Info:"},
-      {MENU_BASE_VIEW + 1, tech || lab, "Info:"},
-      {MENU_BASE_MISC + 9, tech, "Firmware version"},
-      {MENU_BASE_MISC + 2, tech, "Elapsed time"},
-      {MENU_BASE_MISC + 3, tech || lab, "Elapsed time"},
-      {MENU_BASE_MISC + 4, tech, "Elapsed time"},
-      {MENU_BASE_MISC + 5, tech, "Elapsed time"},
-      {MENU_BASE_MISC + 6, tech, "Elapsed time"},
-      {MENU_BASE_MISC + 21, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
-      {MENU_BASE_MISC + 22, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
+      {MN_INFORMATION, true, "Info:"},
+      {MN_TECHNICAL_INFORMATION, tech || lab, "Info:"},
+      {MN_CHECK_CONFIGURATION, tech, "Firmware version"},
+      {MN_NOISE_RRC, tech, "Elapsed time"},
+      {MN_NOISE_LBFIN, tech || lab, "Elapsed time"},
+      {MN_NOISE_EXTENDED, tech, "Elapsed time"},
+      {MN_NOISE_FILTERED, tech, "Elapsed time"},
+      {MN_NOISE_FILTERED_X10, tech, "Elapsed time"},
+      {MN_SPREAD_TEST, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
+      {MN_SPREAD_TEST_X10, (level & ACCESS_FULL) != 0, "filtered data noise test?"},
   };
   for (const Report& r : reports) {
     SCOPED_TRACE(r.code);
@@ -526,7 +530,7 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
     if (!r.shown_at_level) continue;
     EXPECT_GE(boxes_with(asked, r.piece), 1u);
     EXPECT_EQ(boxes_with(asked, TVC_NOT_IMPLEMENTED), 0u);
-    if (r.code == MENU_BASE_VIEW + 0 || r.code == MENU_BASE_VIEW + 1) {
+    if (r.code == MN_INFORMATION || r.code == MN_TECHNICAL_INFORMATION) {
       ASSERT_FALSE(asked.empty());
       EXPECT_EQ(asked.front().title, identity);
     }
@@ -538,12 +542,11 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
 TEST_P(MenuWalk, ShortcutsReachOnlyTheItemsTheLevelShows) {
   w().activateWindow();
   QApplication::processEvents();
-  for (const MenuArray& m : menus()) {
-    const std::vector<QAction*> items = m.items(w());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      QAction* item = items[i];
-      if (item == nullptr || item->shortcut().isEmpty()) continue;
-      const std::int32_t code = m.base + static_cast<std::int32_t>(i);
+  for (const BuiltMenu& m : menus(w())) {
+    for (qsizetype i = 0; i < m.items.size(); ++i) {
+      QAction* item = m.items[i];
+      if (item->shortcut().isEmpty()) continue;
+      const std::int32_t code = item_code(m, i);
       const QKeyCombination key = item->shortcut()[0];
       QKeyEvent press_key(QEvent::KeyPress, key.key(), key.keyboardModifiers());
       QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &w(), &press_key);
@@ -616,9 +619,9 @@ TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
   const bool has_report = family != sim::Family::k95p && family != sim::Family::gev;
   frm_main& w = *window_;
   const std::string identity = tmi_get_text(TMI_UID);
-  std::vector<QAction*> items = {w.mn_view[0], w.mn_view[1]};
+  std::vector<QAction*> items = {w.menu_item(MN_INFORMATION), w.menu_item(MN_TECHNICAL_INFORMATION)};
   // a GEV is identified by its probe alone: there is no model to check
-  if (family != sim::Family::gev) items.push_back(w.mn_misc[9]);
+  if (family != sim::Family::gev) items.push_back(w.menu_item(MN_CHECK_CONFIGURATION));
   for (QAction* item : items) {
     const std::string caption = frm_main::menu_caption(item);
     SCOPED_TRACE(caption);
@@ -642,7 +645,7 @@ TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
     EXPECT_EQ(
         sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); }),
         before);
-    if (item == w.mn_misc[9]) {
+    if (item == w.menu_item(MN_CHECK_CONFIGURATION)) {
       EXPECT_GE(boxes_with(seen_.prompts, "Dynamic Info:"), 1u);
     } else if (has_report) {
       EXPECT_EQ(boxes_with(seen_.prompts, TVC_NOT_IMPLEMENTED), 0u);

@@ -74,7 +74,7 @@ TEST_F(DialogTest, AdjustmentSetupRefusesUntilTheValuesPassThenSendsThemUnscaled
       .expect(PromptKind::input_dialog, "Adjustment Setup", fields({"10000", "-1", "0"}))
       .press("Positive Load Value (lbf-in) greater than 0", 0)
       .expect(PromptKind::input_dialog, "Adjustment Setup", fields({"10000", "0", "0"}));
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   const Prompt& first = dialog(script);
   EXPECT_EQ(first.items, (std::vector<std::string>{"Full Scale (lbf-in)", "Positive Load Value (lbf-in)",
                                                    "Negative Load Value (lbf-in)"}));
@@ -88,14 +88,14 @@ TEST_F(DialogTest, AdjustmentSetupCancelledAfterARefusalRestoresWhatWasRead) {
   script.expect(PromptKind::input_dialog, "Adjustment Setup", fields({"5000", "5", "5"}))
       .press("less than 0", 0)
       .expect(PromptKind::input_dialog, "Adjustment Setup", cancelled());
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   EXPECT_EQ(writes_of(kScaling), (std::vector<std::string>{"CEA5000", "CEB5000", "CEC-5000"}));
 }
 
 TEST_F(DialogTest, AdjustmentSetupCancelledAtOnceSendsNothing) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Adjustment Setup", cancelled());
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   EXPECT_TRUE(writes_of(kScaling).empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(DialogTest, AdjustmentSetupRestoresOnlyTheValuesItRead) {
       .press("less than 0", 0)
       .expect(PromptKind::input_dialog, "Adjustment Setup", cancelled())
       .always(PromptKind::message_box, skip);  // the window's own later reads of "CEB"
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   EXPECT_EQ(writes_of(kScaling), (std::vector<std::string>{"CEA5000", "CEC-5000"}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(DialogTest, AdjustmentSetupWithDisplayScalingZeroSendsNothing) {
   ASSERT_TRUE(sim().set("DS", "0"));
   test::PromptScript script;
   script.press("The display scaling (\"DS\") reads 0", 0);
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   EXPECT_TRUE(writes_of(kScaling).empty());
 }
 
@@ -132,7 +132,7 @@ class TechDialogTest : public DialogTest {
 TEST_F(TechDialogTest, AdjustmentSetupLetsTheTechnicianChangeTheFullScale) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Adjustment Setup", fields({"4000", "4000", "-4000"}));
-  run(MENU_BASE_EDIT + 0);
+  run(MN_CALIBRATION_SETUP);
   EXPECT_EQ(dialog(script).mask & 7u, 0u);
   EXPECT_EQ(writes_of(kScaling), (std::vector<std::string>{"CEA4000", "CEB4000", "CEC-4000"}));
 }
@@ -142,7 +142,7 @@ const std::vector<std::string> kOutputs = {"AVA", "AVB", "AFA", "AFB"};
 TEST_F(DialogTest, AnalogOutputSetupInsideTheRangesSendsWithoutAsking) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Analog Output Setup", fields({"0", "10", "10000", "15000"}));
-  run(MENU_BASE_EDIT + 11);
+  run(MN_ANALOG_SETUP);
   const Prompt& p = dialog(script);
   EXPECT_EQ(p.items,
             (std::vector<std::string>{"Volts Out At 0 (0 lbf-in)", "Volts Out At FS (5000.00 lbf-in)",
@@ -159,7 +159,7 @@ TEST_F(DialogTest, AnalogOutputSetupOutOfRangeAsksAndCancelRestores) {
       .expect(PromptKind::input_dialog, "Analog Output Setup", fields({"0", "ten", "10000", "15000"}))
       .press("Volts Out At FS (5000.00 lbf-in) must be numeric", 0)
       .expect(PromptKind::input_dialog, "Analog Output Setup", cancelled());
-  run(MENU_BASE_EDIT + 11);
+  run(MN_ANALOG_SETUP);
   EXPECT_NE(script.asked()[1].text.find("-FS (-20 V)"), std::string::npos) << script.asked()[1].text;
   EXPECT_EQ(writes_of(kOutputs), (std::vector<std::string>{"AVA0", "AVB10000000", "AFA10000", "AFB15000"}));
 }
@@ -168,7 +168,7 @@ TEST_F(DialogTest, AnalogOutputSetupOutOfRangeAcceptedWithYes) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Analog Output Setup", fields({"0", "20", "10000", "15000"}))
       .press("Is this what you want to do?", 0);
-  run(MENU_BASE_EDIT + 11);
+  run(MN_ANALOG_SETUP);
   EXPECT_EQ(writes_of(kOutputs),
             (std::vector<std::string>{"AVA0", "AVB20000000", "AFA10000000", "AFB15000000"}));
 }
@@ -176,7 +176,7 @@ TEST_F(DialogTest, AnalogOutputSetupOutOfRangeAcceptedWithYes) {
 TEST_F(DialogTest, AnalogOutputSetupCancelledAtOnceSendsNothing) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Analog Output Setup", cancelled());
-  run(MENU_BASE_EDIT + 11);
+  run(MN_ANALOG_SETUP);
   EXPECT_TRUE(writes_of(kOutputs).empty());
 }
 
@@ -185,7 +185,7 @@ TEST_F(DialogTest, TorqueLimitsAreStoredAsTypedAfterANumericRefusal) {
   script.expect(PromptKind::input_dialog, "Torque Limits", fields({"high", "10"}))
       .press("Input needs to be numeric!", 0)
       .expect(PromptKind::input_dialog, "Torque Limits", fields({"5", "10"}));
-  run(MENU_BASE_EDIT + 13);
+  run(MN_TORQUE_LIMITS);
   EXPECT_EQ(dialog(script).items, (std::vector<std::string>{"High Limit", "Lower Limit"}));
   EXPECT_EQ(dialog(script).values, (std::vector<std::string>{"10000", "-10000"}));
   EXPECT_EQ(tmi_get_text_setting(main_settings::SEC_SETTINGS, main_settings::KEY_TORQUE_LIMITS, ""), "10,5");
@@ -198,7 +198,7 @@ TEST_F(DialogTest, TorqueLimitsCancelledChangeNothing) {
   script.expect(PromptKind::input_dialog, "Torque Limits", fields({"x", "10"}))
       .press("Input needs to be numeric!", 0)
       .expect(PromptKind::input_dialog, "Torque Limits", cancelled());
-  run(MENU_BASE_EDIT + 13);
+  run(MN_TORQUE_LIMITS);
   EXPECT_FLOAT_EQ(frm_main_loop_test_access::torque_high(w()), 10000);
   EXPECT_EQ(tmi_get_text_setting(main_settings::SEC_SETTINGS, main_settings::KEY_TORQUE_LIMITS, "none"),
             "-10000,10000");
@@ -220,7 +220,7 @@ TEST_F(DialogTest, TorquemeterInformationChecksTheCountsAndWritesTheModelLast) {
       .expect(PromptKind::input_dialog, "Torquemeter Information", fields(identity("32767")))
       .press("FullScale Counts must be between 1000 and 32766", 0)
       .expect(PromptKind::input_dialog, "Torquemeter Information", fields(identity("32766")));
-  run(MENU_BASE_TECHNICIAN + 5);
+  run(MN_TECH_IDENTITY);
   const Prompt& p = dialog(script);
   ASSERT_EQ(p.items.size(), 10u);
   EXPECT_EQ(p.items[7], "Analog Ouput Scaling A");
@@ -244,7 +244,7 @@ TEST_F(DialogTest, TorquemeterInformationAsksAboutAHashAndOffersTheModelsScaling
           "Proceed anyway?",
           0)
       .press("Set the Full Scale       to +", 0);
-  run(MENU_BASE_CAL_LAB + 6);
+  run(MN_LAB_IDENTITY);
   const std::vector<std::string> sent = writes_of(kIdentity);
   ASSERT_GE(sent.size(), 12u);
   EXPECT_EQ(sent[9], "MD==VEMQ61115V(1-3)");
@@ -256,7 +256,7 @@ TEST_F(DialogTest, TorquemeterInformationAsksAboutAHashAndOffersTheModelsScaling
 TEST_F(DialogTest, TorquemeterInformationCancelledWritesNothingButReadsTheRecordAgain) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Torquemeter Information", cancelled());
-  run(MENU_BASE_TECHNICIAN + 5);
+  run(MN_TECH_IDENTITY);
   EXPECT_TRUE(writes_of(kIdentity).empty());
   EXPECT_TRUE(test::was_sent(sim(), "MD")) << "identified again";
   EXPECT_EQ(w().posted_command(), CMD_REFRESH);
@@ -267,7 +267,7 @@ TEST_F(DialogTest, TorquemeterInformationWithAnEmptyCustomerKeepsTheFieldsInPlac
   ASSERT_TRUE(sim().set("CN", ""));
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Torquemeter Information", cancelled());
-  run(MENU_BASE_TECHNICIAN + 5);
+  run(MN_TECH_IDENTITY);
   const Prompt& p = dialog(script);
   ASSERT_EQ(p.values.size(), 10u);
   EXPECT_EQ(p.values[2], "");
@@ -286,7 +286,7 @@ TEST_F(DialogTest, CalibrationSendsEachFieldExactlyAsTyped) {
   script.expect(PromptKind::input_dialog, "Calibration", fields(bad))
       .press("CFB must be numeric", 0)
       .expect(PromptKind::input_dialog, "Calibration", fields(typed));
-  run(MENU_BASE_TECHNICIAN + 8);
+  run(MN_TECH_CAL);
   const Prompt& p = dialog(script);
   EXPECT_EQ(p.items.front(), "CEA");
   EXPECT_EQ(p.items.back(), "CFE");
@@ -300,7 +300,7 @@ TEST_F(DialogTest, CalibrationCancelledAfterARefusalSendsNothing) {
   script.expect(PromptKind::input_dialog, "Calibration", fields(std::vector<std::string>(10, "x")))
       .press("CEA must be numeric", 0)
       .expect(PromptKind::input_dialog, "Calibration", cancelled());
-  run(MENU_BASE_TECHNICIAN + 8);
+  run(MN_TECH_CAL);
   EXPECT_TRUE(writes_of(kCalibration).empty());
 }
 
@@ -323,7 +323,7 @@ TEST_F(TemperatureDialogTest, ZeroCompensationListsFailedRangesAndAsksToContinue
       .expect(PromptKind::input_dialog, "TC-", fields({"70", "175", "warm"}))
       .press("Elevated Reading must be numeric!", 1)
       .expect(PromptKind::input_dialog, "TC-", fields({"70", "175", "1.5"}));
-  run(MENU_BASE_CAL_LAB + 0);
+  run(MN_ZERO_TEMP_COMPENSATION);
   const Prompt& p = dialog(script);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^TC-.+  \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"))
                   .match(platform::to_qstring(p.title))
@@ -342,7 +342,7 @@ TEST_F(TemperatureDialogTest, ZeroCompensationCancelledSendsNothing) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "TC-", fields({"x", "175", "0"}))
       .press("Ambient Temperature must be numeric!", 0);
-  run(MENU_BASE_CAL_LAB + 0);
+  run(MN_ZERO_TEMP_COMPENSATION);
   EXPECT_TRUE(writes_of(kTc).empty());
   EXPECT_EQ(w().posted_command(), CMD_REFRESH);
 }
@@ -354,7 +354,7 @@ TEST_F(DialogTest, ZeroCompensationWithoutTheRawCountFactorWritesNothing) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "TC-", fields({"70", "175", "0"}))
       .press("uV/V per raw count is 0", 0);
-  run(MENU_BASE_CAL_LAB + 0);
+  run(MN_ZERO_TEMP_COMPENSATION);
   EXPECT_TRUE(writes_of(kTc).empty());
 }
 
@@ -363,7 +363,7 @@ TEST_F(TemperatureDialogTest, SpanCompensationAsksAgainForANumberThenSendsPartsP
   script.expect(PromptKind::input_dialog, "Temperature Span Compensation", fields({"steep"}))
       .press("steep must be numeric!", 1)
       .expect(PromptKind::input_dialog, "Temperature Span Compensation", fields({"0.000012"}));
-  run(MENU_BASE_CAL_LAB + 1);
+  run(MN_SPAN_TEMP_COMPENSATION);
   EXPECT_EQ(dialog(script).items, (std::vector<std::string>{"Slope"}));
   EXPECT_EQ(writes_of(kTc), (std::vector<std::string>{"TCE12"}));
 }
@@ -373,7 +373,7 @@ TEST_F(TemperatureDialogTest, SpanCompensationCancelledSendsNothing) {
   script.expect(PromptKind::input_dialog, "Temperature Span Compensation", fields({"steep"}))
       .press("steep must be numeric!", 1)
       .expect(PromptKind::input_dialog, "Temperature Span Compensation", cancelled());
-  run(MENU_BASE_CAL_LAB + 1);
+  run(MN_SPAN_TEMP_COMPENSATION);
   EXPECT_TRUE(writes_of(kTc).empty());
 }
 

@@ -153,7 +153,7 @@ TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
     answer.accepted = c.typed[0] != 0;
     answer.text = c.typed;
     script.expect(PromptKind::input_box, "Enter extra data (Input Amps, Unreg Voltage):", answer);
-    w().post_command(MENU_BASE_RF + 6);
+    w().post_command(MN_SAVE_RUXA);
     pass_at(now_ + 1);
     EXPECT_EQ(script.remaining(), 0u);
     expected += "yyyy-mm-ddThh:mm:ss " + c.line + "\r\n";

@@ -274,7 +274,7 @@ TEST_F(TechyPanelsTest, OlderFirmwareAsksLess) {
 }
 
 TEST_F(TechyPanelsTest, TerminationIsReadAndToggledFromFirmware91) {
-  QAction* item = w().mn_misc[13];
+  QAction* item = w().menu_item(MN_485_TERMINATION);
   bool toggle = true;
   w().main_sync_485_termination(toggle);
   EXPECT_EQ(sim().get("CM"), "1");

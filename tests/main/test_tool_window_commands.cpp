@@ -66,30 +66,30 @@ class ToolWindowCommandTest : public test::LoopFixture {
 };
 
 TEST_F(ToolWindowCommandTest, UserTweakAsksATechnicianFirst) {
-  run(MENU_BASE_EDIT + 10);
+  run(MN_ANALOG_TWEAK);
   EXPECT_EQ(forms(), std::vector<std::string>{AOC_WINDOW_NAME});
   EXPECT_EQ(prefixes, std::vector<std::string>{"AC"});
   EXPECT_EQ(asked.size(), 1u);
 
   g_access_mode = 20;
-  run(MENU_BASE_EDIT + 10, 0);  // "Yes, I'll go to the Tech-Mode stuff"
+  run(MN_ANALOG_TWEAK, 0);  // "Yes, I'll go to the Tech-Mode stuff"
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text.rfind("You are a technician about to tweak the *USER* analog output.\r\n", 0), 0u);
   EXPECT_EQ(asked[0].buttons,
             (std::vector<std::string>{"Yes, I'll go to the Tech-Mode stuff", "No, I know what I'm doing"}));
   EXPECT_TRUE(forms().empty());
-  run(MENU_BASE_EDIT + 10, 1);
+  run(MN_ANALOG_TWEAK, 1);
   EXPECT_EQ(forms(), std::vector<std::string>{AOC_WINDOW_NAME});
 }
 
 TEST_F(ToolWindowCommandTest, TechnicianAdjustmentWithATweakAsksWhetherToZeroIt) {
-  run(MENU_BASE_TECHNICIAN + 0);
+  run(MN_TECH_ANALOG_ADJUSTMENT);
   EXPECT_EQ(asked.size(), 1u) << "all tweaks 0: the window at once";
   EXPECT_EQ(prefixes, std::vector<std::string>{"AD"});
 
   sim().with_instrument([](sim::Instrument& i) { return i.set("ACD", "-40"); });
   sim().clear_transcript();
-  run(MENU_BASE_TECHNICIAN + 0, 0);  // Cancel
+  run(MN_TECH_ANALOG_ADJUSTMENT, 0);  // Cancel
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "The user's analog output Tweak is not Zero!");
   EXPECT_TRUE(forms().empty());
@@ -100,7 +100,7 @@ TEST_F(ToolWindowCommandTest, TechnicianAdjustmentWithATweakAsksWhetherToZeroIt)
   EXPECT_EQ(queries, (std::vector<std::string>{"ACA", "ACB", "ACC", "ACD", "ACE"})) << "every point is asked";
 
   sim().clear_transcript();
-  run(MENU_BASE_TECHNICIAN + 0, 1);  // "Zero User's Tweak and proceed"
+  run(MN_TECH_ANALOG_ADJUSTMENT, 1);  // "Zero User's Tweak and proceed"
   EXPECT_EQ(tweak_writes(), (std::vector<std::string>{"ACA0", "ACB0", "ACC0", "ACD0", "ACE0"}));
   EXPECT_EQ(forms(), std::vector<std::string>{AOC_WINDOW_NAME});
 }
@@ -110,10 +110,9 @@ TEST_F(ToolWindowCommandTest, EachRowOpensItsWindow) {
     std::int32_t code;
     const char* form;
   };
-  for (const Case& c :
-       {Case{MENU_BASE_TECHNICIAN + 1, AST_WINDOW_NAME}, Case{MENU_BASE_MISC + 7, HIST_WINDOW_NAME},
-        Case{MENU_BASE_MISC + 8, HISTX_WINDOW_NAME}, Case{MENU_BASE_MISC + 14, IA_WINDOW_NAME},
-        Case{MENU_BASE_RF + 0, TUNE_WINDOW_NAME}}) {
+  for (const Case& c : {Case{MN_ANALOG_LINEARITY, AST_WINDOW_NAME}, Case{MN_HISTOGRAM, HIST_WINDOW_NAME},
+                        Case{MN_HISTOGRAMX, HISTX_WINDOW_NAME}, Case{MN_INPUT_ACTIONS, IA_WINDOW_NAME},
+                        Case{MN_TUNE_SIGNAL, TUNE_WINDOW_NAME}}) {
     run(c.code);
     EXPECT_EQ(forms(), std::vector<std::string>{c.form}) << c.code;
   }
