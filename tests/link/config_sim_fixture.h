@@ -47,7 +47,6 @@ class ConfigSimTest : public ::testing::Test {
     if (sim) port.close();
     sim = std::make_unique<SimPort>(6, config);
     std::int32_t family = static_cast<std::int32_t>(config.family);
-    addressed = tmi_family_uses_address(family);
     ASSERT_EQ(sim->connect(port, "115200"), "");
     tmi_get_data_ini(family, -1, 0, "", true, false);
     sim->clear_transcript();
@@ -55,17 +54,10 @@ class ConfigSimTest : public ::testing::Test {
   // Commands received since the last clear, without the bus address (every
   // command of an addressed family carries one).
   std::vector<std::string> commands(bool strip_address = true) {
-    std::vector<std::string> out;
-    for (const auto& t : sim->transcript()) {
-      std::string c = t.command;
-      if (strip_address && addressed && c.size() > 1) c.erase(0, 1);
-      out.push_back(c);
-    }
-    return out;
+    return strip_address ? sim->commands_unaddressed() : sim->commands();
   }
   std::unique_ptr<SimPort> sim;
   platform::SerialPort port;
-  bool addressed = false;
 };
 
 }  // namespace qor::test
