@@ -266,6 +266,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   // Busy means this call comes from an event handler run by the pumping of
   // the exchange below it on the stack, which cannot go on before this call
   // returns: waiting for it would never end, so the exchange is not made.
+  g_rs232_last_reply_gave_up = true;
   if (g_rs232_busy) return {};
   g_rs232_busy = true;
   std::string saved_title;
@@ -280,7 +281,6 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       g_rs232_busy = false;
     }
   } leave{saved_title, window};
-  g_rs232_last_reply_gave_up = true;
   if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();

@@ -140,31 +140,30 @@ qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::s
   return took;
 }
 
-// The instrument lost after a run that left normally: the next run ends at once on
-// SIGTERM and keeps the first run's backup as it was.
+// The instrument lost after a run that left normally: each later run ends at
+// once on SIGTERM and keeps the first run's backup as it was.
 TEST(LeaveOnSigterm, LosingTheInstrumentEndsAtOnceAndKeepsTheGoodBackup) {
   ASSERT_TRUE(QFile::exists(kBin + "/axo-sim") && QFile::exists(kBin + "/axo_win"));
+  test::TempDir dir;
+  run_until_sigterm(dir, {}, 300, 0);
+  const QDir backups(QString::fromStdString(dir.file("QOR-Configurations")));
+  const QStringList files = backups.entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  const std::string backup = backups.filePath(files[0]).toStdString();
+  const std::string good = test::read_file_bytes(backup);
+  ASSERT_NE(good.find("\r\nMD=="), std::string::npos) << good;
+  ASSERT_EQ(good.find("NO REPLY"), std::string::npos) << good;
   const struct {
     const char* name;
     const char* fault;
     std::size_t lost_for;  // commands sent after the loss (a closed device hears none)
   } cases[] = {
-      {"gone silent", "silent-after=150", 5},
-      {"cable pulled", "close-after=150", 0},
+      {"gone silent", "silent-after=300", 5},
+      {"cable pulled", "close-after=300", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    run_until_sigterm(dir, {}, 150, 0);
-    const QDir backups(QString::fromStdString(dir.file("QOR-Configurations")));
-    const QStringList files = backups.entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    const std::string backup = backups.filePath(files[0]).toStdString();
-    const std::string good = test::read_file_bytes(backup);
-    ASSERT_NE(good.find("MD=="), std::string::npos);
-    ASSERT_EQ(good.find("NO REPLY"), std::string::npos);
-
-    const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 150, c.lost_for);
+    const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 300, c.lost_for);
     EXPECT_LT(took, 2000);
     EXPECT_EQ(test::read_file_bytes(backup), good);
     EXPECT_EQ(backups.entryList(QDir::Files), files);

@@ -126,9 +126,10 @@ TEST_F(LeaveWhileModal, LeavingSkipsWhereTheDialogWouldAsk) {
   platform::request_leave();
   test::PromptScript none;  // no dialog
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(sim->transcript().size(), 3u);  // three passes, as far as the dialog
+  EXPECT_EQ(sim->transcript().size(), 1u);  // one pass without reply: the instrument is gone
+  EXPECT_TRUE(rs232_instrument_gone());
   EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(sim->transcript().size(), 4u);  // the instrument is gone: one pass
+  EXPECT_EQ(sim->transcript().size(), 1u);  // nothing more is sent
   port.close();
 }
 
