@@ -198,7 +198,7 @@ void frm_main::main_register_control_commands() {
     w.main_toggle_data_logging();
     return false;
   });
-  command_register(CMD_MXMN_RESET, ok_command("MX0"));
+  command_register(CMD_MXMN_RESET, ok_command(AXO_MX_RESET));
   command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
     expect_ok(AXO_MX_RESET, kSwitchTimeout, kTries);
     // a sweep origin two chart widths ahead puts the next sample before the

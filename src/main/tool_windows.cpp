@@ -45,7 +45,7 @@ bool main_user_analog_tweak_command(frm_main& w) {
     open = ask(text, "Yes, I'll go to the Tech-Mode stuff|No, I know what I'm doing") != 0;
   }
   if (open) {
-    w.ao_msg = "AC";
+    w.ao_msg = AXO_AC;
     main_install_tool_services(w);
     aoc_show();
   }
@@ -66,7 +66,7 @@ bool main_tech_analog_adjust_command(frm_main& w) {
       return false;
     }
   }
-  w.ao_msg = "AD";
+  w.ao_msg = AXO_AD;
   main_install_tool_services(w);
   aoc_show();
   w.main_read_scaling_and_shunt();
