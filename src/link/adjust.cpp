@@ -1,6 +1,7 @@
 #include "link/adjust.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "link/calpoints.h"
@@ -206,26 +207,10 @@ std::string ruvo_step(std::int32_t point, double load, RunningStats& stats) {
   return {};
 }
 
-// The one place the adjustment dispatches per family.
-std::string family_step(std::int32_t point, double load, RunningStats& stats, double& temperature) {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO:
-      return axo_step(point, load, stats, temperature);
-    case TM_TYPE_LUT:
-      return lut_step(point, load, stats, temperature);
-    case TM_TYPE_FELK:
-      return felk_step(point, load, stats);
-    case TM_TYPE_OSPIR:
-      return ospir_step(point, load, stats);
-    case TM_TYPE_RUVO:
-      return ruvo_step(point, load, stats);
-    case TM_TYPE_K95:
-    case TM_TYPE_K95P:
-      expect_ok("CL1A", 30000, 3);
-      return {};
-    default:
-      return {};
-  }
+std::string k95_step(std::int32_t /*point*/, double /*load*/, RunningStats& /*stats*/,
+                     double& /*temperature*/) {
+  expect_ok("CL1A", 30000, 3);
+  return {};
 }
 
 // ---- span gains and copies
@@ -241,55 +226,56 @@ double ruvo_zero_ticks() {
   return to_double(get_reply2("CIB", k_t), v) ? v : 0;
 }
 
-std::int16_t read_gains(std::vector<double>& gains) {
-  auto put = [&](std::size_t i, double g) {
-    if (gains.size() <= i) gains.resize(i + 1);
-    gains[i] = g;
-  };
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO: {
-      const double fs = get_f64("CEA", k_t);
-      for (std::size_t i = 0; i < 2; ++i) {
-        const std::string x = i == 0 ? "B" : "C";
-        const double ce = get_f64("CE" + x, k_t);
-        put(i, fs * quotient(ce, get_f64("CF" + x, k_t), 1));
-      }
-      return 2;
-    }
-    case TM_TYPE_LUT: {
-      const std::int32_t n = lut_spans();
-      const double fs = get_f64("CE1A", k_t);
-      for (std::int32_t i = 0; i < n; ++i) {
-        const std::string x = letter_of(i + 1);
-        const double ce = get_f64("CE1" + x, k_t);
-        put(static_cast<std::size_t>(i), fs * quotient(ce, get_f64("CF1" + x, k_t), 1));
-      }
-      return static_cast<std::int16_t>(n);
-    }
-    case TM_TYPE_RUVO: {
-      const double cia = get_si32("CIA", k_t);
-      const double z = quotient(cia, ruvo_zero_ticks(), 0);
-      for (std::size_t i = 0; i < 2; ++i) {
-        const std::string pulses = i == 0 ? "CIC" : "CIE", ticks = i == 0 ? "CID" : "CIF";
-        const double num = get_si32(pulses, k_t);
-        const double p = quotient(num, get_si32(ticks, k_t), 100);
-        put(i, quotient(get_hex_float(i == 0 ? "CCC" : "CCD", k_t), p - z, 1));
-      }
-      return 2;
-    }
-    case TM_TYPE_FELK: {
-      const std::string sc = get_hexstr("SC", k_t);
-      put(0, hexstr_to_single(mid(sc, 1, 8)));
-      put(1, hexstr_to_single(mid(sc, 9, 8)));
-      return 2;
-    }
-    case TM_TYPE_OSPIR:
-      put(0, get_si32("CB", k_t));
-      put(1, get_si32("CC", k_t));
-      return 2;
-    default:
-      return 2;
+// Each family's span gains read into gains (grown as needed); gives their count.
+void put_gain(std::vector<double>& gains, std::size_t i, double g) {
+  if (gains.size() <= i) gains.resize(i + 1);
+  gains[i] = g;
+}
+
+std::int16_t axo_gains(std::vector<double>& gains) {
+  const double fs = get_f64("CEA", k_t);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string x = i == 0 ? "B" : "C";
+    const double ce = get_f64("CE" + x, k_t);
+    put_gain(gains, i, fs * quotient(ce, get_f64("CF" + x, k_t), 1));
   }
+  return 2;
+}
+
+std::int16_t lut_gains(std::vector<double>& gains) {
+  const std::int32_t n = lut_spans();
+  const double fs = get_f64("CE1A", k_t);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::string x = letter_of(i + 1);
+    const double ce = get_f64("CE1" + x, k_t);
+    put_gain(gains, static_cast<std::size_t>(i), fs * quotient(ce, get_f64("CF1" + x, k_t), 1));
+  }
+  return static_cast<std::int16_t>(n);
+}
+
+std::int16_t ruvo_gains(std::vector<double>& gains) {
+  const double cia = get_si32("CIA", k_t);
+  const double z = quotient(cia, ruvo_zero_ticks(), 0);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string pulses = i == 0 ? "CIC" : "CIE", ticks = i == 0 ? "CID" : "CIF";
+    const double num = get_si32(pulses, k_t);
+    const double p = quotient(num, get_si32(ticks, k_t), 100);
+    put_gain(gains, i, quotient(get_hex_float(i == 0 ? "CCC" : "CCD", k_t), p - z, 1));
+  }
+  return 2;
+}
+
+std::int16_t felk_gains(std::vector<double>& gains) {
+  const std::string sc = get_hexstr("SC", k_t);
+  put_gain(gains, 0, hexstr_to_single(mid(sc, 1, 8)));
+  put_gain(gains, 1, hexstr_to_single(mid(sc, 9, 8)));
+  return 2;
+}
+
+std::int16_t ospir_gains(std::vector<double>& gains) {
+  put_gain(gains, 0, get_si32("CB", k_t));
+  put_gain(gains, 1, get_si32("CC", k_t));
+  return 2;
 }
 
 bool copy_axo(std::int32_t point) {
@@ -351,6 +337,54 @@ bool copy_ospir(std::int32_t point) {
   return true;
 }
 
+// One family's adjustment: its step at a point, its span gains and the copy
+// of one span to the other; a null entry is nothing to do (no gains read: 2,
+// a copy: true).
+struct AdjustRow {
+  std::int32_t family;
+  std::string (*step)(std::int32_t point, double load, RunningStats& stats, double& temperature);
+  std::int16_t (*gains)(std::vector<double>& gains);
+  bool (*copy)(std::int32_t point);
+};
+
+const std::array<AdjustRow, 7> kAdjustRows = {{
+    {TM_TYPE_AXO, axo_step, axo_gains, copy_axo},
+    {TM_TYPE_LUT, lut_step, lut_gains, copy_lut},
+    {TM_TYPE_FELK,
+     [](std::int32_t point, double load, RunningStats& stats, double&) {
+       return felk_step(point, load, stats);
+     },
+     felk_gains, copy_felk},
+    {TM_TYPE_OSPIR,
+     [](std::int32_t point, double load, RunningStats& stats, double&) {
+       return ospir_step(point, load, stats);
+     },
+     ospir_gains, copy_ospir},
+    {TM_TYPE_RUVO,
+     [](std::int32_t point, double load, RunningStats& stats, double&) {
+       return ruvo_step(point, load, stats);
+     },
+     ruvo_gains, copy_ruvo},
+    {TM_TYPE_K95, k95_step, nullptr, nullptr},
+    {TM_TYPE_K95P, k95_step, nullptr, nullptr},
+}};
+
+const AdjustRow* adjust_row(std::int32_t family) {
+  for (const AdjustRow& r : kAdjustRows)
+    if (r.family == family) return &r;
+  return nullptr;
+}
+
+std::string family_step(std::int32_t point, double load, RunningStats& stats, double& temperature) {
+  const AdjustRow* row = adjust_row(tmi_get_tm_type());
+  return row != nullptr && row->step != nullptr ? row->step(point, load, stats, temperature) : std::string();
+}
+
+std::int16_t read_gains(std::vector<double>& gains) {
+  const AdjustRow* row = adjust_row(tmi_get_tm_type());
+  return row != nullptr && row->gains != nullptr ? row->gains(gains) : 2;
+}
+
 }  // namespace
 
 std::string tmi_adjust(std::int32_t point, double load, RunningStats& stats) {
@@ -398,20 +432,8 @@ bool tmi_copy_span(std::int32_t point) {
   const std::int32_t family = tmi_get_tm_type();
   const bool lut_point = family == TM_TYPE_LUT && (point == TMI_POINT_POS2 || point == TMI_POINT_NEG2);
   if (point != TMI_POINT_POS && point != TMI_POINT_NEG && !lut_point) return false;
-  switch (family) {
-    case TM_TYPE_AXO:
-      return copy_axo(point);
-    case TM_TYPE_LUT:
-      return copy_lut(point);
-    case TM_TYPE_RUVO:
-      return copy_ruvo(point);
-    case TM_TYPE_FELK:
-      return copy_felk(point);
-    case TM_TYPE_OSPIR:
-      return copy_ospir(point);
-    default:
-      return true;
-  }
+  const AdjustRow* row = adjust_row(family);
+  return row != nullptr && row->copy != nullptr ? row->copy(point) : true;
 }
 
 }  // namespace qor

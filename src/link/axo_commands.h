@@ -38,13 +38,9 @@ inline constexpr char AXO_OL[] = "OL";  // 2x overload mode, 16-bit; set "OL0"/"
 inline constexpr char AXO_MF[] = "MF";  // misc flag word, 32-bit
 
 // Masks of the "MF" misc flag word.
-inline constexpr std::int32_t TM_AXO_MF_NO_SHUNTTARE_BIT = 1;
-inline constexpr std::int32_t TM_AXO_MF_NO_LS_BITS_BIT = 2;
 inline constexpr std::int32_t TM_AXO_MF_LOP_3_BITS_BIT = 4;
 inline constexpr std::int32_t TM_AXO_MF_20KHZ_FILTER_BIT = 8;
 inline constexpr std::int32_t TM_AXO_MF_NO_BUTTON_BIT = 16;
-inline constexpr std::int32_t TM_AXO_MF_RF_FILTER_BIT = 32;
-inline constexpr std::int32_t TM_AXO_MF_OLD_RF_HW_BIT = 64;
 
 // Outputs and inputs (group mnemonics take a letter).
 inline constexpr char AXO_AF[] = "AF";  // frequency output at 0 (A) and at full scale (B), Hz, 32-bit
@@ -116,7 +112,9 @@ inline constexpr char AXO_AS_NEG[] = "ASC";
 inline constexpr char AXO_TR[] = "TR";  // tare raw count, 32-bit
 inline constexpr char AXO_TR_NOW[] = "TR*";
 inline constexpr char AXO_TR_CLEAR[] = "TR0";
+inline constexpr char AXO_MX[] = "MX";    // reply "max,min" in fractions of full scale
 inline constexpr char AXO_MX4[] = "MX4";  // reply "max,min" in raw counts
+inline constexpr char AXO_MXR[] = "MXR";  // reply "max,min" in the rotor's raw counts
 inline constexpr char AXO_MX_RESET[] = "MX0";
 inline constexpr char AXO_NT[] = "NT";    // firmware noise test: state ("2" finished), or "NT" + count
 inline constexpr char AXO_ND[] = "ND";    // noise test result when "VR" begins with "i"

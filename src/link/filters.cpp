@@ -34,6 +34,53 @@ std::int32_t reversed_code(std::int32_t index) { return 10 - std::clamp<std::int
 
 double base_frequency(std::int16_t which) { return tmi_get_number(TMI_FILTER_FREQUENCY, which); }
 
+constexpr double kWait = RS232_MIN_TIMEOUT;
+
+bool ok(const std::string& command) { return expect_ok(command, kWait, 3); }
+
+// FELK and K95 read the code 10 - index; a code above 10 reads as the given index.
+std::int32_t reversed_index(std::int32_t code, std::int32_t above_10) {
+  return code <= 10 ? 10 - code : above_10;
+}
+
+// One family's filter index words.
+struct FilterRow {
+  std::int32_t family;
+  std::int32_t no_filter_index;             // the index of a cut-off of 0 Hz
+  std::int32_t (*read_index)();             // null: the family is not asked
+  void (*write_index)(std::int32_t index);  // null: nothing is written
+};
+
+const std::array<FilterRow, 7> kFilterRows = {{
+    {TM_TYPE_RUVO, 2, [] { return get_si32(AXO_FL, kWait); },
+     [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }},
+    {TM_TYPE_AXO, 0, [] { return get_si32(AXO_FL, kWait); },
+     [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }},
+    {TM_TYPE_LUT, 0, [] { return get_si32("FL" + channel_text(), kWait); },
+     [](std::int32_t index) {
+       // every channel, from the count "SD" gives down to 1
+       for (std::int32_t ch = get_si16("SD", kWait); ch >= 1; --ch)
+         ok("FL" + std::to_string(ch) + std::to_string(index));
+     }},
+    {TM_TYPE_FELK, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 10); },
+     [](std::int32_t index) { set_hex("FL" + channel_text(), reversed_code(index), 2); }},
+    {TM_TYPE_OSPIR, 1, [] { return get_si32("CG", kWait); },
+     [](std::int32_t index) { ok("CG" + std::to_string(index)); }},
+    // code 10 (and above) is the trivial filter it was set as
+    {TM_TYPE_K95, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 0); },
+     [](std::int32_t index) {
+       ok("T0");
+       set_hex("FL" + channel_text(), reversed_code(index), 2);
+     }},
+    {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex("FL" + channel_text(), index, 2); }},
+}};
+
+const FilterRow* filter_row(std::int32_t family) {
+  for (const FilterRow& r : kFilterRows)
+    if (r.family == family) return &r;
+  return nullptr;
+}
+
 }  // namespace
 
 std::int32_t tmi_filter_index(double hz, std::int16_t which) {
@@ -44,9 +91,8 @@ std::int32_t tmi_filter_index(double hz, std::int16_t which) {
     return shift > 1e6 ? 1000000 : static_cast<std::int32_t>(shift);
   }
   if (hz < 0) return 0;
-  if (family == TM_TYPE_OSPIR) return 1;
-  if (family == TM_TYPE_RUVO) return 2;
-  return 0;
+  const FilterRow* row = filter_row(family);
+  return row != nullptr ? row->no_filter_index : 0;
 }
 
 double tmi_filter_hz(double index, std::int16_t which) {
@@ -84,69 +130,17 @@ double tmi_filter_hz(double index, std::int16_t which) {
 }
 
 double tmi_get_filter_hz(std::int16_t which) {
-  const std::int32_t family = tmi_get_tm_type(which);
-  std::int32_t index = -1;
-  bool asked = true;
-  switch (family) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-      index = get_si32(AXO_FL, RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_LUT:
-      index = get_si32("FL" + channel_text(), RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_FELK: {
-      const std::int32_t code = get_hex_int8("FL" + channel_text(), RS232_MIN_TIMEOUT);
-      index = code <= 10 ? 10 - code : 10;
-      break;
-    }
-    case TM_TYPE_OSPIR:
-      index = get_si32("CG", RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_K95: {
-      const std::int32_t code = get_hex_int8("FL" + channel_text(), RS232_MIN_TIMEOUT);
-      index = code <= 10 ? 10 - code : 0;  // code 10 (and above) is the trivial filter it was set as
-      break;
-    }
-    default:
-      asked = false;
-      break;
-  }
+  const FilterRow* row = filter_row(tmi_get_tm_type(which));
+  const bool asked = row != nullptr && row->read_index != nullptr;
+  const std::int32_t index = asked ? row->read_index() : -1;
   g_filter_read_gave_up = asked && last_read_gave_up();
   return tmi_filter_hz(index, which);
 }
 
 double tmi_set_filter_hz(double hz, std::int16_t which) {
-  const std::int32_t family = tmi_get_tm_type(which);
+  const FilterRow* row = filter_row(tmi_get_tm_type(which));
   const std::int32_t index = tmi_filter_index(hz, which);
-  const std::string idx = std::to_string(index);
-  switch (family) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-      expect_ok(axo_set(AXO_FL, idx), RS232_MIN_TIMEOUT, 3);
-      break;
-    case TM_TYPE_LUT: {
-      // every channel, from the count "SD" gives down to 1
-      for (std::int32_t ch = get_si16("SD", RS232_MIN_TIMEOUT); ch >= 1; --ch)
-        expect_ok("FL" + std::to_string(ch) + idx, RS232_MIN_TIMEOUT, 3);
-      break;
-    }
-    case TM_TYPE_FELK:
-      set_hex("FL" + channel_text(), reversed_code(index), 2);
-      break;
-    case TM_TYPE_OSPIR:
-      expect_ok("CG" + idx, RS232_MIN_TIMEOUT, 3);
-      break;
-    case TM_TYPE_K95:
-      expect_ok("T0", RS232_MIN_TIMEOUT, 3);
-      set_hex("FL" + channel_text(), reversed_code(index), 2);
-      break;
-    case TM_TYPE_K95P:
-      set_hex("FL" + channel_text(), index, 2);
-      break;
-    default:
-      break;
-  }
+  if (row != nullptr && row->write_index != nullptr) row->write_index(index);
   return tmi_get_filter_hz(-1);
 }
 

@@ -1,5 +1,6 @@
 #include "link/io_names.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -128,34 +129,29 @@ OutputPoints ospir_output() {
   return p;
 }
 
-// Outputs of the family and how to read each one; none for a family without them.
-std::int16_t output_count(std::int32_t family) {
-  switch (family) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-    case TM_TYPE_OSPIR:
-      return 1;
-    case TM_TYPE_LUT:
-    case TM_TYPE_FELK:
-      return 3;
-    default:
-      return 0;
-  }
-}
+// One family's analog outputs and digital inputs; a family without a row has neither.
+struct IoRow {
+  std::int32_t family;
+  std::int16_t outputs;                           // how many analog outputs
+  OutputPoints (*read_output)(std::int16_t n);    // output n, from 1
+  const char* actions;                            // input action names by code; null: none
+  const char* inputs;                             // connector letters of the inputs by index
+  bool (*is_output_function)(std::int32_t code);  // null: none is
+};
 
-OutputPoints read_output(std::int32_t family, std::int16_t n) {
-  switch (family) {
-    case TM_TYPE_RUVO:
-      return ruvo_output();
-    case TM_TYPE_AXO:
-      return axo_output();
-    case TM_TYPE_LUT:
-      return lut_output(n);
-    case TM_TYPE_FELK:
-      return felk_output(n);
-    default:
-      return ospir_output();
-  }
+const std::array<IoRow, 5> kIoRows = {{
+    {TM_TYPE_RUVO, 1, [](std::int16_t) { return ruvo_output(); }, nullptr, "", nullptr},
+    {TM_TYPE_AXO, 1, [](std::int16_t) { return axo_output(); }, k_axo_actions, k_axo_inputs,
+     [](std::int32_t code) { return code == 8 || code == 9; }},
+    {TM_TYPE_OSPIR, 1, [](std::int16_t) { return ospir_output(); }, nullptr, "", nullptr},
+    {TM_TYPE_LUT, 3, lut_output, k_lut_actions, k_lut_inputs, [](std::int32_t code) { return code > 15; }},
+    {TM_TYPE_FELK, 3, felk_output, nullptr, "", nullptr},
+}};
+
+const IoRow* io_row(std::int32_t family) {
+  for (const IoRow& r : kIoRows)
+    if (r.family == family) return &r;
+  return nullptr;
 }
 
 }  // namespace
@@ -174,10 +170,10 @@ std::string tmi_ao_line(std::int16_t n, std::int16_t quantity, double x1, double
 
 std::string tmi_ao_description(std::int16_t which, std::int16_t selector, double& value) {
   tmi_select(which);
-  const std::int32_t family = tmi_get_tm_type(which);
+  const IoRow* row = io_row(tmi_get_tm_type(which));
   std::string lines;
-  for (std::int16_t n = 1; n <= output_count(family); ++n) {
-    const OutputPoints p = read_output(family, n);
+  for (std::int16_t n = 1; row != nullptr && n <= row->outputs; ++n) {
+    const OutputPoints p = row->read_output(n);
     lines += tmi_ao_line(n, p.quantity, p.x1, p.u1, p.x0, p.u0);
     switch (selector) {
       case 0:
@@ -203,33 +199,20 @@ std::string tmi_ao_description(std::int16_t which, std::int16_t selector, double
 }
 
 std::string tmi_io_function_name(std::int32_t code) {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO:
-      return list_item(k_axo_actions, code);
-    case TM_TYPE_LUT:
-      return list_item(k_lut_actions, code);
-    default:
-      return {};
-  }
+  const IoRow* row = io_row(tmi_get_tm_type());
+  return row != nullptr && row->actions != nullptr ? list_item(row->actions, code) : std::string();
 }
 
 std::string tmi_input_letter(std::int32_t index) {
-  const std::string letters = tmi_is_tm_type(TM_TYPE_AXO)   ? k_axo_inputs
-                              : tmi_is_tm_type(TM_TYPE_LUT) ? k_lut_inputs
-                                                            : "";
+  const IoRow* row = io_row(tmi_get_tm_type());
+  const std::string letters = row != nullptr ? row->inputs : "";
   if (index < 0 || index >= static_cast<std::int32_t>(letters.size())) return {};
   return letters.substr(static_cast<std::size_t>(index), 1);
 }
 
 bool tmi_is_output_function(std::int32_t code) {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO:
-      return code == 8 || code == 9;
-    case TM_TYPE_LUT:
-      return code > 15;
-    default:
-      return false;
-  }
+  const IoRow* row = io_row(tmi_get_tm_type());
+  return row != nullptr && row->is_output_function != nullptr && row->is_output_function(code);
 }
 
 bool tmi_is_unlisted_input(std::int32_t index) {

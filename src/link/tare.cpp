@@ -1,5 +1,6 @@
 #include "link/tare.h"
 
+#include <array>
 #include <string>
 
 #include "link/axo_commands.h"
@@ -21,9 +22,11 @@ namespace {
   platform::end_program_now(1);
 }
 
+constexpr double kWait = RS232_MIN_TIMEOUT;
+
 std::string channel_text() { return std::to_string(tmi_get_channel()); }
 
-bool ok(const std::string& command) { return expect_ok(command, RS232_MIN_TIMEOUT, 3); }
+bool ok(const std::string& command) { return expect_ok(command, kWait, 3); }
 
 // FELK "MX": 8 hexadecimal digits, maximum then minimum, each signed 16-bit;
 // brought into the "max,min" form. A shorter or non-hexadecimal reply gives
@@ -34,82 +37,8 @@ std::string felk_maxmin_text(const std::string& reply) {
          std::to_string(hexstr_to_int16(reply.substr(4, 4)));
 }
 
-}  // namespace
-
-double tmi_read_tare_lbfin(std::int16_t which) {
-  const std::int32_t t = tmi_get_tm_type(which);
-  switch (t) {
-    case TM_TYPE_RUVO:
-      return tmi_raw_to_lbfin(get_si32("TV", RS232_MIN_TIMEOUT));
-    case TM_TYPE_AXO:
-      return tmi_raw_to_lbfin(get_si32(AXO_TR, RS232_MIN_TIMEOUT));
-    case TM_TYPE_FELK:
-      return tmi_raw_to_lbfin(get_hex_int16("TR", RS232_MIN_TIMEOUT, false));
-    case TM_TYPE_OSPIR:
-      return tmi_raw_to_lbfin(get_si32("TR", RS232_MIN_TIMEOUT));
-    case TM_TYPE_LUT:
-    case TM_TYPE_K95:
-    case TM_TYPE_K95P:
-      return get_f64("DT" + channel_text(), RS232_MIN_TIMEOUT);  // engineering units
-    default:
-      not_implemented("Tare not implemented:", t);
-  }
-}
-
-void tmi_reset_maxmin(std::int16_t which) {
-  const std::int32_t t = tmi_get_tm_type(which);
-  switch (t) {
-    case TM_TYPE_RUVO:
-    case TM_TYPE_AXO:
-    case TM_TYPE_OSPIR:
-      ok(AXO_MX_RESET);
-      break;
-    case TM_TYPE_LUT:
-      ok("MX1*");
-      ok("MX2*");
-      ok("MX3*");
-      break;
-    case TM_TYPE_FELK:
-      ok("MR");
-      break;
-    case TM_TYPE_K95:
-      ok("T1");
-      ok("KYF");
-      break;
-    default:
-      not_implemented("Max, Mins not implemented:", t);
-  }
-}
-
-void tmi_read_maxmin(double& maximum, double& minimum) {
-  const std::int32_t t = tmi_get_tm_type(-1);
-  std::string text;
-  switch (t) {
-    case TM_TYPE_RUVO:
-      text = get_reply("MX", RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_AXO:
-      text = get_reply(AXO_MX4, RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_LUT:
-      text = get_reply("MX1C", RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_FELK:
-      text = felk_maxmin_text(get_reply("MX", RS232_MIN_TIMEOUT));
-      break;
-    case TM_TYPE_OSPIR: {
-      const std::string high = get_reply("MXX", RS232_MIN_TIMEOUT);
-      text = high + "," + get_reply("MXN", RS232_MIN_TIMEOUT);
-      break;
-    }
-    case TM_TYPE_K95:
-      ok("T0");
-      maximum = get_f32("DX" + channel_text(), RS232_MIN_TIMEOUT);
-      minimum = get_f32("DN" + channel_text(), RS232_MIN_TIMEOUT);
-      return;
-    default:
-      not_implemented("Max/Min not implemented:", t);
-  }
+// "max,min" in raw counts into lbf-in; both unchanged unless it is two numbers.
+void scale_maxmin(const std::string& text, double& maximum, double& minimum) {
   const auto comma = text.find(',');
   if (comma == std::string::npos) return;
   double high = 0, low = 0;
@@ -117,6 +46,86 @@ void tmi_read_maxmin(double& maximum, double& minimum) {
   const double factor = tmi_get_number(TMI_PLBFIN_PER_PX, -1);  // the positive side's for both
   maximum = high * factor;
   minimum = low * factor;
+}
+
+// The engineering-unit families' tare of the selected channel.
+double channel_tare() { return get_f64("DT" + channel_text(), kWait); }
+
+// One family's tare and maximum/minimum; a null entry or an empty reset is an
+// operation the family does not have.
+struct TareRow {
+  std::int32_t family;
+  double (*tare_lbfin)();
+  std::array<const char*, 3> reset;  // acknowledged in order, up to the first null
+  void (*maxmin)(double& maximum, double& minimum);
+};
+
+const std::array<TareRow, 7> kTareRows = {{
+    {TM_TYPE_RUVO,
+     [] { return tmi_raw_to_lbfin(get_si32("TV", kWait)); },
+     {AXO_MX_RESET},
+     [](double& mx, double& mn) { scale_maxmin(get_reply("MX", kWait), mx, mn); }},
+    {TM_TYPE_AXO,
+     [] { return tmi_raw_to_lbfin(get_si32(AXO_TR, kWait)); },
+     {AXO_MX_RESET},
+     [](double& mx, double& mn) { scale_maxmin(get_reply(AXO_MX4, kWait), mx, mn); }},
+    {TM_TYPE_FELK,
+     [] { return tmi_raw_to_lbfin(get_hex_int16("TR", kWait, false)); },
+     {"MR"},
+     [](double& mx, double& mn) { scale_maxmin(felk_maxmin_text(get_reply("MX", kWait)), mx, mn); }},
+    {TM_TYPE_OSPIR,
+     [] { return tmi_raw_to_lbfin(get_si32("TR", kWait)); },
+     {AXO_MX_RESET},
+     [](double& mx, double& mn) {
+       const std::string high = get_reply("MXX", kWait);
+       scale_maxmin(high + "," + get_reply("MXN", kWait), mx, mn);
+     }},
+    {TM_TYPE_LUT,
+     channel_tare,
+     {"MX1*", "MX2*", "MX3*"},
+     [](double& mx, double& mn) { scale_maxmin(get_reply("MX1C", kWait), mx, mn); }},
+    // engineering units, read as they stand
+    {TM_TYPE_K95,
+     channel_tare,
+     {"T1", "KYF"},
+     [](double& mx, double& mn) {
+       ok("T0");
+       mx = get_f32("DX" + channel_text(), kWait);
+       mn = get_f32("DN" + channel_text(), kWait);
+     }},
+    {TM_TYPE_K95P, channel_tare, {}, nullptr},
+}};
+
+const TareRow* tare_row(std::int32_t family) {
+  for (const TareRow& r : kTareRows)
+    if (r.family == family) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+double tmi_read_tare_lbfin(std::int16_t which) {
+  const std::int32_t t = tmi_get_tm_type(which);
+  const TareRow* row = tare_row(t);
+  if (row == nullptr || row->tare_lbfin == nullptr) not_implemented("Tare not implemented:", t);
+  return row->tare_lbfin();
+}
+
+void tmi_reset_maxmin(std::int16_t which) {
+  const std::int32_t t = tmi_get_tm_type(which);
+  const TareRow* row = tare_row(t);
+  if (row == nullptr || row->reset[0] == nullptr) not_implemented("Max, Mins not implemented:", t);
+  for (const char* command : row->reset) {
+    if (command == nullptr) break;
+    ok(command);
+  }
+}
+
+void tmi_read_maxmin(double& maximum, double& minimum) {
+  const std::int32_t t = tmi_get_tm_type(-1);
+  const TareRow* row = tare_row(t);
+  if (row == nullptr || row->maxmin == nullptr) not_implemented("Max/Min not implemented:", t);
+  row->maxmin(maximum, minimum);
 }
 
 }  // namespace qor

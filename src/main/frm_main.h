@@ -323,14 +323,6 @@ class frm_main : public QWidget {
   void main_select_unit(std::int16_t index);
   QObject* command_mouse_filter = nullptr;
 
-  // ---- rotor power controls (main/rotor_power.cpp) ----
-  friend void main_adjust_rotor_power(frm_main& w, std::int16_t index);
-  friend void main_fix_duty_ratio(frm_main& w);
-  friend void main_calibrate_power_supply_coefficients(frm_main& w);
-  float fixed_duty_ratio = 0;                // "PD" / "PR" kept while "Fixed %" is ticked
-  std::int16_t supply_cal_point = 0;         // the supply compensation's next point: 0 A, 1 B
-  std::array<double, 2> supply_cal_volts{};  // supply at each point, "AR" counts
-  std::array<double, 2> supply_cal_duty{};   // duty at each point, thousandths of the rate
   std::array<std::string, 4> shunt_state_words{"-off", "-on", "+off", "+on"};  // by the rotor's shunt bits
   double last_tech_save_ms = 0;
   std::int32_t tech_save_count = 0;
@@ -344,6 +336,8 @@ class frm_main : public QWidget {
   static bool main_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
   // CAL buttons by the rotor's shunt bits: 3 "+CAL", 1 "-CAL", else "0CAL" green.
   void main_light_shunt_buttons(std::int32_t bits);
+  // The CAL buttons' captions from the shunt spans in display units.
+  void main_show_shunt_spans(double positive, double negative);
   // The range captions of an "AI*" reply; an empty reply changes nothing.
   void main_show_range_captions(const std::string& reply);
 

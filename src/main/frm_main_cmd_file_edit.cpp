@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "config/config_file_dialog.h"
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/config_loader.h"
 #include "link/config_writer.h"
@@ -33,7 +34,7 @@ void say(const std::string& text) { gmb_box(text, "OK"); }
 // Asks for the new bus address until one character is accepted or the answer is empty.
 void change_bus_address(frm_main& w) {
   for (;;) {
-    const std::string current = get_reply("ID", kWait);
+    const std::string current = get_reply(AXO_ID, kWait);
     const std::string answer = platform::input_box("Current ID:" + current + "\r\nEnter New ID:");
     if (answer.empty()) return;
     if (answer.size() > 1) {
@@ -45,7 +46,7 @@ void change_bus_address(frm_main& w) {
       say("ID should be a letter");
       continue;
     }
-    expect_ok("ID" + answer, kWait, kTries);
+    expect_ok(AXO_ID + answer, kWait, kTries);
     rs232_set_id(answer);
     std::int32_t family = TM_TYPE_AXO;
     tmi_get_data_ini(family, -1, 0, answer, true, false);
@@ -58,8 +59,8 @@ void change_bus_address(frm_main& w) {
 void toggle_password_protection(frm_main& w) {
   std::string password;
   if (!pwd_ask_one(password, "Enter Password")) return;
-  const std::string state = get_reply("PS", kWait) == "0" ? "1" : "0";
-  if (get_reply("PS" + state + password, kWait) != "OK") say("Password Protection not changed!");
+  const std::string state = get_reply(AXO_PS, kWait) == "0" ? "1" : "0";
+  if (get_reply(AXO_PS + state + password, kWait) != AXO_OK) say("Password Protection not changed!");
   w.main_apply_password_protect_menus();
 }
 
@@ -76,15 +77,15 @@ void change_password(frm_main& w) {
   std::string next;
   if (!pwd_ask_change(current, next, "Change Password")) return;
   const std::string d = password_delimiter(current, next);
-  const std::string state = get_reply("PS", kWait);
-  if (get_reply("PS0" + current, kWait) != "OK") {
+  const std::string state = get_reply(AXO_PS, kWait);
+  if (get_reply(AXO_PS_UNLOCK + current, kWait) != AXO_OK) {
     say("Unable to unlock torquemeter");
-  } else if (get_reply("PC" + d + current + d + next + d + next, kWait) != "OK") {
+  } else if (get_reply(AXO_PC + d + current + d + next + d + next, kWait) != AXO_OK) {
     // the unlock must not outlive the failed change
-    if (state != "0") expect_ok("PS" + state + current, kWait, kTries);
+    if (state != "0") expect_ok(AXO_PS + state + current, kWait, kTries);
     say("Password Not changed!");
   } else {
-    expect_ok("PS" + state + next, kWait, kTries);
+    expect_ok(AXO_PS + state + next, kWait, kTries);
   }
   w.main_apply_password_protect_menus();
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cmath>
 
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/constants.h"
 #include "link/families.h"
@@ -59,7 +60,7 @@ void offer_model_scaling(frm_main& w, const std::string& model) {
   double unit_factor = 0;
   std::string unit_name;
   if (tmi_model_capacity(model, capacity, unit_factor, unit_name) != 0) return;
-  const float full_scale = get_f32("CEA", kWait);
+  const float full_scale = get_f32(AXO_CEA, kWait);
   if (isalmostequal(full_scale, capacity, 0.00001) || tmi_rotor_const_c() == 0) return;
   const double shunt = tmi_rotor_const_a() * capacity / tmi_rotor_const_c();
   const std::string unit = " " + tmi_model_unit(model);
@@ -70,11 +71,11 @@ void offer_model_scaling(frm_main& w, const std::string& model) {
       kCrLf + "  the Minus Load Value  to -" + cap + "," + kCrLf + "  the Plus Shunt Value  to +" + sh +
       ", and" + kCrLf + "  the Minus Shunt Value to -" + sh + "?";
   if (gmb_box(text, "Yes|No") != 0) return;
-  write("CEA" + general_text(capacity));
-  write("CEB" + general_text(capacity));
-  write("CEC" + general_text(-capacity));
-  write("CED" + general_text(shunt));
-  write("CEE" + general_text(-shunt));
+  write(AXO_CEA + general_text(capacity));
+  write(AXO_CEB + general_text(capacity));
+  write(AXO_CEC + general_text(-capacity));
+  write(AXO_CED + general_text(shunt));
+  write(AXO_CEE + general_text(-shunt));
   w.main_refresh_unit_captions();
 }
 
@@ -92,11 +93,11 @@ void edit_identity(frm_main& w) {
 // The rotor takes its shaft number when its power comes back.
 void write_rotor_shaft_number(const std::string& number) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  write("SX==" + number);
+  write(axo_set_identity(AXO_SX, number));
   sleep_sliced(500, 0);
-  write("PD0");
+  write(AXO_PD_OFF);
   sleep_sliced(500, 0);
-  write("PD-");
+  write(AXO_PD_AUTO);
   sleep_sliced(500, 0);
   QApplication::restoreOverrideCursor();
 }
@@ -107,10 +108,10 @@ void edit_rotor_shaft_number(frm_main& w) {
   if (answer.empty() || answer == "Shaft Number") {
     w.clear_command();
   } else if (is_numeric(answer)) {
-    std::string reply = get_reply("SX", kWait);
+    std::string reply = get_reply(AXO_SX, kWait);
     while (reply != answer) {
       write_rotor_shaft_number(answer);
-      reply = get_reply("SX", kWait);
+      reply = get_reply(AXO_SX, kWait);
       if (reply == answer) break;
       if (gmb_box(
               "Failure to write shaft number on rotor!" + kCrLf + "Should be:" + answer + "   Is:" + reply,
@@ -136,9 +137,9 @@ double ratio_to_nearest_decade(double ratio) {
 
 // Scales one load span by the ratio of the actual span on a known fixture to the full scale.
 void tweak_span(bool positive) {
-  const float full_scale = get_f32("CEA", kWait);
-  const double load = positive ? get_f64("CEB", kWait) : std::fabs(get_f64("CEC", kWait));
-  const std::string span_word = positive ? "CFB" : "CFC";
+  const float full_scale = get_f32(AXO_CEA, kWait);
+  const double load = positive ? get_f64(AXO_CEB, kWait) : std::fabs(get_f64(AXO_CEC, kWait));
+  const std::string span_word = positive ? AXO_CFB : AXO_CFC;
   const std::string side = positive ? "Positive" : "Negative";
   if (!isalmostequal(full_scale, load, 1e-6)) {
     const std::string text = "Full Scale (" + general_text_single(full_scale) + ") does not equal" + kCrLf +
@@ -168,7 +169,7 @@ void tweak_span(bool positive) {
 
 // One toggle per bit of the misc-flag word.
 void edit_misc_flags(frm_main& w) {
-  std::int32_t mask = get_si32("MF", kWait);
+  std::int32_t mask = get_si32(AXO_MF, kWait);
   const std::string items =
       "^Do^Don't^ Tare on Shunt|^^No ^LS Bits Data Flag|^Don't ^^LOP 3 bits from Rotor Data|^3.327^20^ kHz "
       "Trivial "
@@ -176,7 +177,7 @@ void edit_misc_flags(frm_main& w) {
       "hardware";
   const std::int32_t none_disabled = 0;
   if (gibcb_box(items, mask, "Info Box", "Courier New", none_disabled, "Apply Changes|Cancel") == 0) {
-    write("MF" + int_text(mask));
+    write(AXO_MF + int_text(mask));
     main_switch_rf_filter(w, false);
   }
   w.clear_command();

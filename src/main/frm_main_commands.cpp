@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "config/check_report.h"
+#include "link/axo_commands.h"
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -185,11 +186,11 @@ void frm_main::main_register_control_commands() {
       return false;
     };
   };
-  command_register(1, ok_command("ASB"));
-  command_register(2, ok_command("ASA"));
-  command_register(3, ok_command("ASC"));
+  command_register(1, ok_command(AXO_AS_POS));
+  command_register(2, ok_command(AXO_AS_NONE));
+  command_register(3, ok_command(AXO_AS_NEG));
   command_register(4, 5, [](frm_main& w, std::int32_t code) {
-    expect_ok(code == 4 ? "TR*" : "TR0", kSwitchTimeout, kTries);
+    expect_ok(code == 4 ? AXO_TR_NOW : AXO_TR_CLEAR, kSwitchTimeout, kTries);
     w.main_refresh_tare_and_shunt_captions();
     return false;
   });
@@ -197,9 +198,9 @@ void frm_main::main_register_control_commands() {
     w.main_toggle_data_logging();
     return false;
   });
-  command_register(CMD_MXMN_RESET, ok_command("MX0"));
+  command_register(CMD_MXMN_RESET, ok_command(AXO_MX_RESET));
   command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
-    expect_ok("MX0", kSwitchTimeout, kTries);
+    expect_ok(AXO_MX_RESET, kSwitchTimeout, kTries);
     // a sweep origin two chart widths ahead puts the next sample before the
     // previous one, which restarts the sweep at the left edge
     w.sweep_origin += 2 * w.pic_graph->width_twips();
@@ -263,7 +264,7 @@ void frm_main::main_register_control_commands() {
   command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + kFilterMenuItems - 1,
                    [](frm_main& w, std::int32_t code) {
                      w.filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
-                     get_reply("FL" + int_text(w.filter_index),
+                     get_reply(AXO_FL + int_text(w.filter_index),
                                kMin);  // the instrument takes the filter; the reply says nothing
                      w.main_refresh_filter_overload_unit();
                      return false;
@@ -276,10 +277,10 @@ void frm_main::main_register_control_commands() {
 }
 
 void frm_main::main_toggle_data_logging() {
-  const std::string md = get_reply("MD", kMin);
-  const std::string sn = get_reply("SN", kMin);
-  const std::string sh = get_reply("SH", kMin);
-  const std::string un = get_reply("UN", kMin);
+  const std::string md = get_reply(AXO_MD, kMin);
+  const std::string sn = get_reply(AXO_SN, kMin);
+  const std::string sh = get_reply(AXO_SH, kMin);
+  const std::string un = get_reply(AXO_UN, kMin);
   dtdr_toggle(main_datalog_information(md, sn, sh), main_datalog_columns(un));
   btn_cmd[5]->setText(platform::to_qstring(dtdr_button_caption()));
   pending_command = 0;
@@ -301,8 +302,8 @@ void frm_main::main_select_unit(std::int16_t index) {
     set_deg_c_ticked(!deg_c_ticked());
     tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_DEG_C, deg_c_ticked() ? "True" : "False");
   } else {
-    expect_ok("UN" + units_name(index, 0), kMin, kTries);
-    expect_ok("DS" + general_text(units_factor(index, 0)), kMin, kTries);
+    expect_ok(AXO_UN + units_name(index, 0), kMin, kTries);
+    expect_ok(AXO_DS + general_text(units_factor(index, 0)), kMin, kTries);
   }
   main_read_scaling_and_shunt();
   main_refresh_units_menu();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "main/frm_main.h"
+#include "main/rotor_power.h"
 #include "platform/open_modals.h"
 #include "platform/screen.h"
 #include "platform/text_qt.h"
@@ -73,6 +74,7 @@ QLineEdit* make_text(QWidget* parent, std::int32_t left, std::int32_t top, std::
 
 frm_main::frm_main(QWidget* parent) : QWidget(parent) {
   setObjectName("frm_main");
+  rotor_power_reset();
   QFont design_font(kSansSerif);
   design_font.setStyleHint(QFont::SansSerif);
   design_font.setPointSizeF(8.25);

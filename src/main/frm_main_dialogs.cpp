@@ -2,16 +2,18 @@
 // dialog: read the values, ask, check, show the problems, ask again until the
 // values pass or the user cancels, then send.
 #include <QDateTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "config/check_report.h"
 #include "config/checks.h"
+#include "link/axo_window.h"
 #include "link/constants.h"
 #include "link/inst_settings.h"
 #include "link/model_rules.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/frm_main.h"
@@ -29,12 +31,8 @@ namespace ms = main_settings;
 
 namespace {
 
-constexpr double kWait = RS232_MIN_TIMEOUT;
-constexpr std::int16_t kTries = 3;
 const std::string kDelim = "`";
 const std::string kCrLf = "\r\n";
-
-bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
 
 std::int16_t error_box(const std::string& text, const std::string& buttons) {
   return gmb_box(text, buttons, 0, "", "Courier New", 0, 8, 36);
@@ -67,15 +65,12 @@ std::string numeric_problem(std::int16_t index, const std::string& text) {
 }  // namespace
 
 void frm_main::main_adjustment_setup_dialog() {
-  static const std::array<const char*, 3> words = {"CEA", "CEB", "CEC"};
   static const std::array<const char*, 3> names = {"Full Scale", "Positive Load Value",
                                                    "Negative Load Value"};
-  const float d = get_f32("DS", kWait);
-  std::array<float, 3> read_value{};
-  std::array<bool, 3> was_read{};
-  for (std::size_t i = 0; i < words.size(); ++i)
-    was_read[i] = get_f32_checked(words[i], kWait, read_value[i]);
-  const std::string unit = get_reply("UN", kWait);
+  const AxoAdjustmentSetup setup = axo_read_adjustment_setup();
+  const float d = setup.display_scaling;
+  const std::array<float, 3>& read_value = setup.values;
+  const std::string& unit = setup.unit;
   if (d == 0) {
     // every value is shown and sent scaled by the display scaling
     error_box(
@@ -87,7 +82,7 @@ void frm_main::main_adjustment_setup_dialog() {
 
   std::string labels;
   std::string values;
-  for (std::size_t i = 0; i < words.size(); ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) {
       labels += kDelim;
       values += kDelim;
@@ -110,15 +105,19 @@ void frm_main::main_adjustment_setup_dialog() {
           problems += numeric_problem(i, " less than 0");
         }
       }
+      std::array<std::optional<std::string>, 3> sent;
       if (problems.empty()) {
-        for (std::int16_t i = 0; i < 3; ++i) write(words[i] + general_text(cdbl(field(i)) / d));
+        for (std::int16_t i = 0; i < 3; ++i)
+          sent[static_cast<std::size_t>(i)] = general_text(cdbl(field(i)) / d);
+        axo_write_adjustment_setup(sent);
         break;
       }
       error_box(problems, "OK");
       if (!user_input_show_again()) {
         // a value whose read was given up is not known, so it is not sent back
-        for (std::size_t i = 0; i < words.size(); ++i)
-          if (was_read[i]) write(words[i] + general_text_single(read_value[i]));
+        for (std::size_t i = 0; i < sent.size(); ++i)
+          if (setup.read[i]) sent[i] = general_text_single(read_value[i]);
+        axo_write_adjustment_setup(sent);
         break;
       }
     }
@@ -127,21 +126,19 @@ void frm_main::main_adjustment_setup_dialog() {
 }
 
 void frm_main::main_analog_output_setup_dialog() {
-  static const std::array<const char*, 4> words = {"AVA", "AVB", "AFA", "AFB"};
   // replies are microvolts and millihertz; the dialog shows volts and hertz
   static const std::array<double, 4> factors = {0.000001, 0.000001, 0.001, 0.001};
-  std::array<std::string, 4> replies;
-  for (std::size_t i = 0; i < words.size(); ++i) replies[i] = get_reply(words[i], kWait);
-  const std::string cea = get_reply("CEA", kWait);
-  const float ds = get_f32("DS", kWait);
-  const std::string zero_text = "(0 " + get_reply("UN", kWait) + ")";
+  const AxoAnalogOutputs outputs = axo_read_analog_outputs();
+  const std::array<std::string, 4>& replies = outputs.replies;
+  const std::string zero_text = "(0 " + outputs.unit_at_zero + ")";
   const std::string fs_text =
-      "(" + format_number(cdbl(cea) * ds, 7, -2, false, " ") + " " + get_reply("UN", kWait) + ")";
+      "(" + format_number(cdbl(outputs.full_scale) * outputs.display_scaling, 7, -2, false, " ") + " " +
+      outputs.unit_at_fs + ")";
 
   const std::string labels = "Volts Out At 0 " + zero_text + kDelim + "Volts Out At FS " + fs_text + kDelim +
                              "Frequency at 0 " + zero_text + kDelim + "Frequency at FS " + fs_text;
   std::string values;
-  for (std::size_t i = 0; i < words.size(); ++i) {
+  for (std::size_t i = 0; i < replies.size(); ++i) {
     if (i > 0) values += kDelim;
     values += general_text(clng(val(replies[i])) * factors[i]);
   }
@@ -167,33 +164,40 @@ void frm_main::main_analog_output_setup_dialog() {
           error_box("Range Problems:" + kCrLf + ranges + kCrLf + "Is this what you want to do?", "Yes|No") ==
               0;
       if (accepted) {
-        for (std::int16_t i = 0; i < 4; ++i) write(words[i] + int_text(clng(cdbl(field(i)) / factors[i])));
+        std::array<std::optional<std::string>, 4> sent;
+        for (std::int16_t i = 0; i < 4; ++i) {
+          const auto at = static_cast<std::size_t>(i);
+          sent[at] = int_text(clng(cdbl(field(i)) / factors[at]));
+        }
+        axo_write_analog_outputs(sent);
         return;
       }
     }
     if (!user_input_show_again()) {
       // only what the instrument actually answered goes back
-      for (std::size_t i = 0; i < words.size(); ++i)
-        if (is_numeric(replies[i])) write(words[i] + replies[i]);
+      std::array<std::optional<std::string>, 4> sent;
+      for (std::size_t i = 0; i < replies.size(); ++i)
+        if (is_numeric(replies[i])) sent[i] = replies[i];
+      axo_write_analog_outputs(sent);
       return;
     }
   }
 }
 
 void frm_main::main_calibration_setup_dialog() {
+  const AxoCalibrationValues read = axo_read_calibration_values();
   std::string labels;
   std::string values;
-  for (char letter = 'A'; letter <= 'E'; ++letter) {
-    const std::string ce = std::string("CE") + letter;
-    const std::string cf = std::string("CF") + letter;
-    if (letter != 'A') {
+  for (std::size_t i = 0; i < read.spans.size(); ++i) {
+    if (i > 0) {
       labels += kDelim;
       values += kDelim;
     }
-    labels += ce + kDelim + cf;
-    values += get_reply(ce, kWait) + kDelim + int_text(get_si32(cf, kWait));
+    // the fields are named by their mnemonics
+    labels += axo_calibration_word(2 * i) + kDelim + axo_calibration_word(2 * i + 1);
+    values += read.spans[i] + kDelim + int_text(read.counts[i]);
   }
-  const std::string unit = tmi_model_unit(get_reply("MD", kWait));
+  const std::string unit = tmi_model_unit(read.model);
   const std::string comments =
       "Full Scale(" + unit + ")`Zero (mRRC)`+Load (" + unit + ")`+Reading (mRRC) 39893808`-Load (" + unit +
       ")`-Reading (mRRC) -39893808`+Shunt (" + unit + ")`+SReading (mRRC) 117177784`-Shunt (" + unit +
@@ -204,7 +208,9 @@ void frm_main::main_calibration_setup_dialog() {
     for (std::int16_t i = 0; i < 10; ++i)
       if (!is_numeric(field(i))) problems += numeric_problem(i, " must be numeric");
     if (problems.empty()) {
-      for (std::int16_t i = 0; i < 10; ++i) write(user_input_get_label(i) + field(i));
+      std::array<std::string, 10> sent;
+      for (std::int16_t i = 0; i < 10; ++i) sent[static_cast<std::size_t>(i)] = field(i);
+      axo_write_calibration_values(sent);
       return;
     }
     error_box(problems, "OK");
@@ -230,30 +236,22 @@ namespace {
 
 struct InfoRow {
   const char* label;
-  const char* query;
   const char* comment;
-  double firmware_above;  // shown only when the main firmware is above this; -1 always
 };
 
+// In the order of axo_read_information's replies; the firmware decides how many are shown.
 const std::array<InfoRow, 10> kInfoRows = {{
-    {"Model Number", "MD", "Example:\r\n   VEMQ50505V(3-7)", -1},
-    {"Serial Number", "SN", "for stock units\r\n   use Shaft SN", -1},
-    {"Customer Name", "CN", "if no customer\r\n   type \"Stock\"", -1},
-    {"Work Order Number", "WO", "Example:\r\n   VA000001", -1},
-    {"FullScale Counts", "FS", "Example:\r\n   20000", -1},
-    {"Shaft Number", "SH", "Example:\r\n   22000", -1},
-    {"Shunt Scaling", "SS", "Example:(Don't change from 1.000!)\r\n   1.0000", 106},
-    {"Analog Ouput Scaling A", "AOA", "Example:(Don't change from 1.000!)\r\n   1.000", 116},
-    {"Analog Ouput Scaling B", "AOB", "Example:\r\n   0.200", 116},
-    {"Analog Ouput Scaling C", "AOC", "Example:\r\n   0.100", 116},
+    {"Model Number", "Example:\r\n   VEMQ50505V(3-7)"},
+    {"Serial Number", "for stock units\r\n   use Shaft SN"},
+    {"Customer Name", "if no customer\r\n   type \"Stock\""},
+    {"Work Order Number", "Example:\r\n   VA000001"},
+    {"FullScale Counts", "Example:\r\n   20000"},
+    {"Shaft Number", "Example:\r\n   22000"},
+    {"Shunt Scaling", "Example:(Don't change from 1.000!)\r\n   1.0000"},
+    {"Analog Ouput Scaling A", "Example:(Don't change from 1.000!)\r\n   1.000"},
+    {"Analog Ouput Scaling B", "Example:\r\n   0.200"},
+    {"Analog Ouput Scaling C", "Example:\r\n   0.100"},
 }};
-
-std::size_t info_rows_shown() {
-  std::size_t n = 0;
-  for (const InfoRow& r : kInfoRows)
-    if (r.firmware_above < 0 || tmi_firmware_above(r.firmware_above)) ++n;
-  return n;
-}
 
 std::string torquemeter_information_problems(std::size_t rows) {
   std::string problems;
@@ -292,12 +290,11 @@ std::string torquemeter_information_problems(std::size_t rows) {
 }  // namespace
 
 bool frm_main::main_edit_torquemeter_information() {
-  const std::size_t rows = info_rows_shown();
+  const std::vector<std::string> replies = axo_read_information();
+  const std::size_t rows = std::min(replies.size(), kInfoRows.size());
   std::string list;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const InfoRow& r = kInfoRows[i];
-    list += grouped_field(r.label, get_reply(r.query, kWait), r.comment);
-  }
+  for (std::size_t i = 0; i < rows; ++i)
+    list += grouped_field(kInfoRows[i].label, replies[i], kInfoRows[i].comment);
   if (!ask_grouped(list, "Torquemeter Information")) return false;
   if (static_cast<std::size_t>(user_input_count()) != rows) {
     // a reply holding the list's delimiter would move every later value to the wrong parameter
@@ -326,27 +323,19 @@ bool frm_main::main_edit_torquemeter_information() {
 }
 
 std::string frm_main::main_write_torquemeter_information() {
-  static const std::array<const char*, 5> identity = {"SN==", "CN==", "WO==", "FS==", "SH=="};
-  for (std::size_t i = 0; i < identity.size(); ++i)
-    write(identity[i] + field(static_cast<std::int16_t>(i + 1)));
-  if (tmi_firmware_above(106)) write("SS" + field(6));
-  if (tmi_firmware_above(116)) {
-    write("AOA" + field(7));
-    write("AOB" + field(8));
-    write("AOC" + field(9));
-  }
-  const std::string model = field(0);
-  write("MD==" + model);
-  return model;
+  std::vector<std::string> fields;
+  for (std::int16_t i = 0; i < user_input_count(); ++i) fields.push_back(field(i));
+  axo_write_information(fields);
+  return field(0);
 }
 
 bool frm_main::main_edit_zero_temp_compensation() {
   const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
+  const AxoZeroTempCompensation tc = axo_read_zero_temp_compensation();
   const std::string list =
-      grouped_field("Ambient Temperature", general_text(get_si32("TCA", kWait) * 0.1), sym_degf()) +
-      grouped_field("Elevated Temperature", general_text(get_si32("TCC", kWait) * 0.1), sym_degf()) +
-      grouped_field("Elevated Reading", general_text(get_si32("TCD", kWait) * 0.1 * uvpv_per_raw),
-                    sym_uvpv());
+      grouped_field("Ambient Temperature", general_text(tc.ambient * 0.1), sym_degf()) +
+      grouped_field("Elevated Temperature", general_text(tc.elevated * 0.1), sym_degf()) +
+      grouped_field("Elevated Reading", general_text(tc.reading * 0.1 * uvpv_per_raw), sym_uvpv());
   const std::string title =
       "TC-" + tmi_get_text(TMI_UID) + "  " + datetime_text(QDateTime::currentDateTime(), "T");
   if (!ask_grouped(list, title)) return false;
@@ -385,16 +374,17 @@ bool frm_main::main_write_zero_temp_compensation() {
     return false;
   }
   // temperatures in tenths of a degree F, the reading in raw counts over ten
-  write("TCA" + int_text(clng(cdbl(field(0)) / 0.1)));
-  write("TCB0");
-  write("TCC" + int_text(clng(cdbl(field(1)) / 0.1)));
-  write("TCD" + int_text(clng(qor::round(cdbl(field(2)) / 0.1 / uvpv_per_raw))));
+  AxoZeroTempCompensation tc;
+  tc.ambient = clng(cdbl(field(0)) / 0.1);
+  tc.elevated = clng(cdbl(field(1)) / 0.1);
+  tc.reading = clng(qor::round(cdbl(field(2)) / 0.1 / uvpv_per_raw));
+  axo_write_zero_temp_compensation(tc);
   return true;
 }
 
 bool frm_main::main_edit_span_temp_compensation() {
   const std::string list =
-      grouped_field("Slope", general_text(get_si32("TCE", kWait) * 0.000001), "/" + sym_degf());
+      grouped_field("Slope", general_text(axo_read_span_temp_compensation() * 0.000001), "/" + sym_degf());
   if (!ask_grouped(list, "Temperature Span Compensation")) return false;
   while (!is_numeric(field(0))) {
     if (error_box(field(0) + " must be numeric!", "Cancel|Reenter Data") != 1) return false;
@@ -405,7 +395,7 @@ bool frm_main::main_edit_span_temp_compensation() {
 
 void frm_main::main_write_span_temp_compensation() {
   // the slope goes in parts per million per degree F
-  write("TCE" + int_text(clng(cdbl(field(0)) * 1000000)));
+  axo_write_span_temp_compensation(clng(cdbl(field(0)) * 1000000));
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "link/axo_commands.h"
 #include "link/config_writer.h"
 #include "link/constants.h"
 #include "link/families.h"
@@ -74,7 +75,7 @@ bool two_numbers(const std::string& reply, double& a, double& b) {
   return true;
 }
 
-const char* const kSampleQuery[4] = {"XC", "XE", "P4", "DC"};
+const char* const kSampleQuery[4] = {AXO_XC, AXO_XE, AXO_P4, AXO_DC};
 
 // The raw count of a sample reply; false when the reply is not valid for the mode.
 bool raw_count_of(std::int32_t mode, const std::string& reply, std::int32_t& raw) {
@@ -125,7 +126,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   chart_back_colour = pic_graph->back_color;
   run.last_refresh = ms_counter();
 
-  misc_flags = get_si32("MF", kMin);
+  misc_flags = get_si32(AXO_MF, kMin);
   main_apply_mode_menus();
 
   double lower = 0, upper = 0;
@@ -297,7 +298,7 @@ void frm_main::main_display_refresh(LoopRun& run) {
 
 void frm_main::main_refresh_maxmin(LoopRun& run) {
   const bool mode0 = data_word_mode == 0;
-  const std::string reply = get_reply(mode0 ? "MX" : "MX4", kMin);
+  const std::string reply = get_reply(mode0 ? AXO_MX : AXO_MX4, kMin);
   PieceArray parts(11);
   const std::int32_t n = split(reply, ",", parts);
   if (n != 2) {
@@ -325,13 +326,13 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
 
   if (mode_is_engineering()) {
     double a = 0, b = 0;
-    if (two_numbers(get_reply("MX4", kMin), a, b)) {
+    if (two_numbers(get_reply(AXO_MX4, kMin), a, b)) {
       a /= 32768;
       b /= 32768;
       text += "\r\n" + format_pattern(a, "0.000") + " - " + format_pattern(b, "0.000") + " = " +
               format_pattern(a - b, "0.000") + " P4";
     }
-    if (two_numbers(get_reply("MXR", kMin), a, b)) {
+    if (two_numbers(get_reply(AXO_MXR, kMin), a, b)) {
       const std::int32_t ra = clng(a), rb = clng(b);
       text += "\r\n" + int_text(ra) + " - " + int_text(rb) + " = " +
               int_text(static_cast<std::int64_t>(ra) - rb) + " RAW rotor";
@@ -341,7 +342,7 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
 }
 
 void frm_main::main_refresh_fidelity() {
-  fidelity = static_cast<float>(get_si16("AA", kMin));
+  fidelity = static_cast<float>(get_si16(AXO_AA, kMin));
   const float shown = std::min(fidelity, kFidelityFull);
   const float part = shown / kFidelityFull;
   std::string text = format_pattern(part, "000.00%");
@@ -369,8 +370,8 @@ void frm_main::main_refresh_fidelity() {
 
 std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   main_check_shaft_numbers();
-  const std::int16_t cal_state = get_si16("RCC", kMin);
-  rotor_temperature = get_f32("TP", kMin);
+  const std::int16_t cal_state = get_si16(AXO_RCC, kMin);
+  rotor_temperature = get_f32(AXO_TP, kMin);
 
   double shown = rotor_temperature;
   std::string unit = sym_degf();
@@ -381,11 +382,11 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   const std::string temperature = format_pattern(shown, "0.0");
   set_caption(lb_rotor_temp, "Rotor Temp:" + temperature + " " + unit);
 
-  main_show_range_captions(get_reply("AI*", kMin));
+  main_show_range_captions(get_reply(AXO_AI_IN_USE, kMin));
   if (tmi_firmware_above(54)) main_light_shunt_buttons(cal_state);
 
   std::vector<std::int32_t> words;
-  if (main_rotor_words(get_hexstr("RB", kMin), words) && words.size() > 2) {
+  if (main_rotor_words(get_hexstr(AXO_RB, kMin), words) && words.size() > 2) {
     if (words[2] != prev_message_counter) {
       rotor_messages = true;
       prev_message_counter = words[2];
@@ -399,7 +400,7 @@ bool frm_main::main_read_raw_data_word(double& time, double& value) {
   bool read = false;
   const std::int32_t mode = data_word_mode;
   if (mode == 3) {
-    value = get_f32("DC", kMin);
+    value = get_f32(AXO_DC, kMin);
     read = !please_exit_axo_flag && !rs232_get_exit_flag();
   } else if (mode >= 0 && mode <= 2) {
     const std::string query = kSampleQuery[mode];
@@ -423,7 +424,7 @@ bool frm_main::main_read_raw_data_word(double& time, double& value) {
 
 void frm_main::main_flash_save_and_upc() {
   tmi_flash_write(-1);
-  expect_ok("UPC", 1000, 3);
+  expect_ok(AXO_UPC, AXO_UPC_TIMEOUT_MS, 3);
 }
 
 void frm_main::timer1_timer() {

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "config/firmware_check.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -106,7 +107,7 @@ void frm_main::main_apply_menu_levels() {
 }
 
 void frm_main::main_apply_password_protect_menus() {
-  const bool is_protected = get_si16("PS", kMin) == 1;
+  const bool is_protected = get_si16(AXO_PS, kMin) == 1;
   for (QMenu* menu : {mnu_edit, mnu_cal_lab, mnu_filter, mnu_units}) {
     for (QAction* item : menu->actions()) set_enabled_unless_separator(item, !is_protected);
   }
@@ -126,7 +127,7 @@ std::string frm_main::main_query_firmware_versions(const std::string& bus_addres
   if (!bus_address.empty()) rs232_set_id(bus_address);
   std::string reply;
   for (int i = 0; i < 10; ++i) {
-    reply = rs232_send_and_wait("VR", 250);
+    reply = rs232_send_and_wait(AXO_VR, 250);
     if (reply == last_vr_reply) break;
     last_vr_reply = reply;
   }
@@ -180,7 +181,7 @@ void frm_main::main_check_firmware_versions(bool force) {
     }
   }
   setWindowTitle(platform::to_qstring(tmi_status_line(mode_is_tech())));
-  const std::int16_t fl = get_si16("FL", kMin);
+  const std::int16_t fl = get_si16(AXO_FL, kMin);
   if (fl >= 0 && fl <= 14) {
     mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
   }
@@ -188,11 +189,11 @@ void frm_main::main_check_firmware_versions(bool force) {
 
 std::string frm_main::main_check_shaft_numbers() {
   if (!tmi_firmware_above(82)) return "";
-  const std::string rotor_command = tmi_firmware_above(86) ? "SX" : "SHR";
+  const std::string rotor_command = tmi_firmware_above(86) ? AXO_SX : AXO_SHR;
   std::int32_t rotor = 0, stator = 0;
   for (int i = 0; i < 5; ++i) {
     rotor = get_si32(rotor_command, kMin);
-    stator = get_si32("SH", kMin);
+    stator = get_si32(AXO_SH, kMin);
     if (rotor == stator) break;
   }
   const std::string text = "\r\nSHAFT:" + int_text(stator) + "  RTR:" + int_text(rotor);

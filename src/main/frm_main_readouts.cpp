@@ -5,10 +5,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "link/constants.h"
+#include "link/axo_window.h"
 #include "link/inst_settings.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "main/access.h"
 #include "main/frm_main.h"
 #include "main/settings_names.h"
@@ -22,12 +20,6 @@
 namespace qor {
 
 namespace ms = main_settings;
-
-namespace {
-
-constexpr double kMin = RS232_MIN_TIMEOUT;
-
-}  // namespace
 
 double frm_main::main_scale_by_fs(double x) const { return x >= 0 ? x * fs_factor_pos : x * fs_factor_neg; }
 
@@ -46,72 +38,54 @@ std::string frm_main::main_format_signed_value(double value, std::int16_t extra)
   return value >= 0 ? "+" + text : text;
 }
 
-void frm_main::main_read_scaling_and_shunt() {
-  PieceArray parts(11);
-  if (split(get_reply("SC", kMin), ",", parts) == 2) {
-    fs_factor_pos = cdbl(parts[0]);
-    fs_factor_neg = cdbl(parts[1]);
-  }
-  const float ds = get_f32("DS", kMin);
-  const float cea = get_f32("CEA", kMin);
-  const double full_scale = static_cast<double>(ds) * cea;
-  display_format = sigdig_format(full_scale / 2, data_word_mode != 0 ? 6 : 5, false);
-  model_text = get_reply("MD", kMin);
+void frm_main::main_show_shunt_spans(double positive, double negative) {
+  set_caption(btn_cmd[0], "+CAL " + format_pattern(positive, display_format));
+  set_caption(btn_cmd[2], "-CAL " + format_pattern(negative, display_format));
+}
 
-  double shunt_scaling = 0.9;
-  if (!tmi_firmware_below(107)) {
-    shunt_scaling = get_f32("SS", kMin);
-    if (std::fabs(shunt_scaling) < 0.01) {
-      const float ced = get_f32("CED", kMin);
-      const float cee = get_f32("CEE", kMin);
-      set_caption(btn_cmd[0], "+CAL " + format_pattern(static_cast<double>(ds) * ced, display_format));
-      set_caption(btn_cmd[2], "-CAL " + format_pattern(static_cast<double>(ds) * cee, display_format));
-      return;
-    }
-    if (tmi_firmware_above(117)) {
-      const std::int16_t n = get_si16("AI*", kMin);
-      shunt_scaling *= get_f32("AO" + letter_of(n), kMin);
-    }
+void frm_main::main_read_scaling_and_shunt() {
+  const AxoScaling s = axo_read_scaling();
+  if (s.factors_read) {
+    fs_factor_pos = s.factor_pos;
+    fs_factor_neg = s.factor_neg;
   }
-  shunt_text = format_pattern(shunt_scaling * full_scale, display_format);
+  const double full_scale = static_cast<double>(s.display_scaling) * s.full_scale;
+  display_format = sigdig_format(full_scale / 2, data_word_mode != 0 ? 6 : 5, false);
+  model_text = s.model;
+  if (s.shunt_spans) {
+    const double ds = s.display_scaling;
+    main_show_shunt_spans(ds * s.shunt_spans->positive, ds * s.shunt_spans->negative);
+    return;
+  }
+  shunt_text = format_pattern(s.shunt_scaling * full_scale, display_format);
 }
 
 void frm_main::main_refresh_tare_and_shunt_captions() {
-  const std::int32_t raw_tare = get_si32("TR", kMin);
-  std::string caption = "TARE " + format_number(main_raw_counts_to_eng(raw_tare), 7, 3, false, " ");
-  if (mode_is_tech()) caption += "\r\n" + int_text(raw_tare);
+  const AxoTareShunt t = axo_read_tare_shunt();
+  std::string caption = "TARE " + format_number(main_raw_counts_to_eng(t.raw_tare), 7, 3, false, " ");
+  if (mode_is_tech()) caption += "\r\n" + int_text(t.raw_tare);
   set_caption(btn_cmd[3], caption);
-
-  const float ds = get_f32("DS", kMin);
-  if (tmi_firmware_below(107)) return;
-  const float ss = get_f32("SS", kMin);
-  if (std::fabs(ss) < 0.01f) {
-    const float ced = get_f32("CED", kMin);
-    const float cee = get_f32("CEE", kMin);
-    set_caption(btn_cmd[0], "+CAL " + format_pattern(ds * ced, display_format));
-    set_caption(btn_cmd[2], "-CAL " + format_pattern(ds * cee, display_format));
-  }
+  // the spans are scaled in single precision here
+  if (t.shunt_spans)
+    main_show_shunt_spans(t.display_scaling * t.shunt_spans->positive,
+                          t.display_scaling * t.shunt_spans->negative);
 }
 
 void frm_main::main_refresh_filter_overload_unit() {
-  const std::string fl = get_reply("FL", 50);
-  std::int16_t index = 0;
-  if (is_numeric(fl) && cint16_checked(cdbl(fl), index)) filter_index = index;
+  const AxoFilterOverloadUnit r = axo_read_filter_overload_unit();
+  if (r.filter) filter_index = *r.filter;
   if (filter_index >= 0 && filter_index <= 14) {
     for (auto* item : mn_filter) set_menu_ticked(item, false);
     set_menu_ticked(mn_filter[filter_index], true);
     mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[filter_index])));
   }
-  set_menu_ticked(menu_item(MN_OVERLOAD_2X), get_si32("OL", kMin) != 0);
-  lb_unit->setText(platform::to_qstring(get_reply("UN", kMin)));
+  set_menu_ticked(menu_item(MN_OVERLOAD_2X), r.overload_2x);
+  lb_unit->setText(platform::to_qstring(r.unit));
   main_refresh_load_scaling_check();
   main_apply_password_protect_menus();
 }
 
-std::int32_t frm_main::main_write_read_cff(std::int32_t value) {
-  if (value >= 0) expect_ok("CFF" + int_text(value), kMin, 3);
-  return get_si32("CFF", kMin);
-}
+std::int32_t frm_main::main_write_read_cff(std::int32_t value) { return axo_write_read_cal_flags(value); }
 
 void frm_main::main_refresh_load_scaling_check() {
   set_menu_ticked(menu_item(MN_LOAD_SCALING), (main_write_read_cff(-1) & 1) == 0);

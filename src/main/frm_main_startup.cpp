@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/inst_settings.h"
@@ -52,7 +53,7 @@ void frm_main::form_load() {
     set_caption(btn_cmd[i], cmd_captions[i]);
     btn_cmd[i]->setVisible(true);
   }
-  ao_msg = "AD";
+  ao_msg = AXO_AD;
   rs232_set_id("");
 
   // the rotor power frequency: 60 MHz clock, 512 ticks, in kHz

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/constants.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -85,22 +87,22 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   std::string temperature;
 
   std::vector<std::int32_t> w;
-  if (!main_rotor_words(get_reply("RCR", kMin), w) || w.size() < 7) {
+  if (!main_rotor_words(get_reply(AXO_RCR, kMin), w) || w.size() < 7) {
     set_back_color(lb_techy_rotor_config, kRed);
   } else {
     main_light_shunt_buttons(w[4]);
 
     // asked in the order the line reads
-    const std::string as = get_reply("AS", kMin);
-    const std::int32_t os = hexstr_to_long(get_hexstr("OS", kMin));  // hexadecimal text
-    const std::string letter = (os & 1) != 0 ? "B" : "A";
-    const double mhz = get_si32("OF" + letter, kMin) / 1000000.0;
-    const std::string id = get_reply("ID", kMin);
+    const std::string as = get_reply(AXO_AS, kMin);
+    const std::int32_t os = hexstr_to_long(get_hexstr(AXO_OS, kMin));  // hexadecimal text
+    const std::string letter = axo_rf_letter(os);
+    const double mhz = get_si32(AXO_OF + letter, kMin) / 1000000.0;
+    const std::string id = get_reply(AXO_ID, kMin);
     rotor = "v" + word_text(clng(val(tmi_get_version(TMI_VERSION_ROTOR)))) + " " +
             shunt_state_words[w[4] & 3] + "(" + word_text(w[4]) + "," + as + ")" +
             " RF:" + format_pattern(mhz, "0.00") + " MHz " + letter + "  ID:" + id + kCrLf;
     rotor += "ASKnm,er,edg:" + word_text(w[0]) + "," + word_text(w[1]) + "," + word_text(w[5]) + " (" +
-             word_text(w[6]) + ")" + " Redo:" + word_text(get_si32("AE", kMin)) + kCrLf;
+             word_text(w[6]) + ")" + " Redo:" + word_text(get_si32(AXO_AE, kMin)) + kCrLf;
 
     const std::string unit = " " + (deg_c_ticked() ? sym_degc() : sym_degf());
     if (mode_is_tech()) {
@@ -121,20 +123,20 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
       }
     } else {
       // the level dropped while the link waited
-      rotor_temperature = get_f32("TP", kMin);
+      rotor_temperature = get_f32(AXO_TP, kMin);
       float shown = rotor_temperature;
       temperature = main_format_rotor_temperature(shown, false);
       set_caption(lb_rotor_temp, "Rotor Temp:" + temperature + unit);
     }
 
-    const std::string range = get_reply("AI*", kMin);
+    const std::string range = get_reply(AXO_AI_IN_USE, kMin);
     if (!range.empty()) {
       main_read_scaling_and_shunt();
       main_show_range_captions(range);
     }
 
     std::vector<std::int32_t> r;
-    if (main_rotor_words(get_hexstr("RB", kMin), r) && r.size() >= 7) {
+    if (main_rotor_words(get_hexstr(AXO_RB, kMin), r) && r.size() >= 7) {
       const std::int32_t counter = r[2];
       const bool changed = counter != prev_message_counter;
       // a 16-bit counter that wrapped
@@ -155,17 +157,17 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
 
   std::string data_word = "N/A";
   if (tmi_firmware_above(109)) {
-    std::string xe = get_reply("XE", kMin);
+    std::string xe = get_reply(AXO_XE, kMin);
     if (xe.empty()) xe = "0";
     bool ok = false;
     const std::int32_t v = xe.size() == 8 ? hexstr_to_long(xe, &ok) : 0;
     data_word = ok ? format_pattern(fraction - v / 256.0, "0.00000")
                    : "N/A:" + int_text(static_cast<std::int64_t>(xe.size()));
   }
-  const std::int32_t p0 = get_si32("P0", kMin);
-  const std::int32_t rr = get_si32("RR", kMin);
+  const std::int32_t p0 = get_si32(AXO_P0, kMin);
+  const std::int32_t rr = get_si32(AXO_RR, kMin);
   const std::int32_t misses = rs232_get_wait_count();
-  const std::int32_t mf = get_si32("MF", kMin);
+  const std::int32_t mf = get_si32(AXO_MF, kMin);
   rotor += kCrLf + "P0:" + format_number(p0 / 32768.0, 13, 5, false, " ");
   if (eng) {
     rotor += "  RR:" + word_text(rr) + " miss:" + word_text(misses) + kCrLf +
@@ -174,8 +176,8 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   }
   fit_caption(lb_techy_rotor_config, rotor);
 
-  const std::int16_t pr = get_si16("PR", kMin);
-  const std::int16_t pd = get_si16("PD", kMin);
+  const std::int16_t pr = get_si16(AXO_PR, kMin);
+  const std::int16_t pd = get_si16(AXO_PD, kMin);
   std::string power;
   if (pr != 0) {
     power_rate = pr;
@@ -193,7 +195,7 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   std::string ar;
   PieceArray parts(4);
   for (int i = 0; i < kArTries; ++i) {
-    ar = get_reply("AR", kMin);
+    ar = get_reply(AXO_AR, kMin);
     if (split(ar, ",", parts) == 3) break;
     // an instrument that never answers in three pieces must not hold the window
     if (please_exit_axo_flag || rs232_get_exit_flag()) break;
@@ -215,8 +217,8 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
 
     float pwa = kBuiltInPwa, pwb = kBuiltInPwb;
     if (tmi_firmware_above(96)) {
-      pwa = static_cast<float>(get_si32("PWA", kMin));
-      pwb = static_cast<float>(get_si32("PWB", kMin));
+      pwa = static_cast<float>(get_si32(AXO_PWA, kMin));
+      pwb = static_cast<float>(get_si32(AXO_PWB, kMin));
     }
     if (c[1] != 0) power += "  (" + fixed((pwa / c[1] - pwb) * pr * 0.001, 2) + ")";
     power += main_check_shaft_numbers();
@@ -239,10 +241,10 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
   }
 
   if (tmi_firmware_above(116)) {
-    const std::string pda = get_hexstr("PDA", kMin);
+    const std::string pda = get_hexstr(AXO_PDA, kMin);
     set_back_color(btn_pwm[4], is_numeric(pda) && cdbl(pda) != 0 ? kGreen : kRed);
   }
-  if (eng) power += " IOEx:" + get_reply("IO", kMin);
+  if (eng) power += " IOEx:" + get_reply(AXO_IO, kMin);
   fit_caption(lb_techy_other, power);
   return temperature;
 }
@@ -250,10 +252,10 @@ std::string frm_main::main_update_techy_panels(double& fraction, bool& new_data)
 void frm_main::main_sync_485_termination(bool& toggle) {
   rs485_termination = 0;
   if (tmi_firmware_above(90)) {
-    const std::int16_t value = get_si16("CM", kMin);
+    const std::int16_t value = get_si16(AXO_CM, kMin);
     rs485_termination = value;
     if (toggle) {
-      expect_ok("CM" + int_text(value ^ 1), kMin, 3);
+      expect_ok(AXO_CM + int_text(value ^ 1), kMin, 3);
       rs485_termination = value ^ 1;
     }
   }

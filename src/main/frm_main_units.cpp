@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <cstddef>
 
+#include "link/axo_commands.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -66,9 +67,9 @@ void frm_main::main_add_extra_units(double& span, double& counts, double& full_s
 }
 
 void frm_main::unit_replace_extra() {
-  double cea = get_f32("CEA", kMin);
-  double ceb = get_f32("CEB", kMin);
-  double counts = get_si32("CFB", kMin) * 0.001;
+  double cea = get_f32(AXO_CEA, kMin);
+  double ceb = get_f32(AXO_CEB, kMin);
+  double counts = get_si32(AXO_CFB, kMin) * 0.001;
   if (counts != 0 && cea != 0 && units_count(0) > 12) {
     for (int i = 0; i < kExtraUnits; ++i) units_remove_last(0);
     main_add_extra_units(ceb, counts, cea);
@@ -76,7 +77,7 @@ void frm_main::unit_replace_extra() {
 }
 
 void frm_main::main_refresh_units_menu() {
-  const std::string un = get_reply("UN", kMin);
+  const std::string un = get_reply(AXO_UN, kMin);
   lb_unit->setText(platform::to_qstring(un));
   unit_replace_extra();
 

@@ -1,5 +1,6 @@
 #include "main/reset_flash.h"
 
+#include "link/axo_commands.h"
 #include "platform/environment.h"
 #include "shared/files.h"
 #include "shared/runtime.h"
@@ -9,7 +10,7 @@ namespace qor {
 namespace {
 
 bool is_command_word(const std::string& word) {
-  if (word.size() < 3 || word.rfind("@@", 0) != 0) return false;
+  if (word.size() < 3 || word.rfind(AXO_COMMIT, 0) != 0) return false;
   for (const char c : word) {
     const auto u = static_cast<unsigned char>(c);
     if (u <= 32 || u >= 127) return false;

@@ -2,7 +2,7 @@
 // The rotor's power drive and radio link as the main window's technician
 // buttons change them, and the zero shift. The buttons' mouse handlers set the
 // window's step (frm_main::posted_step) and post a code; the loop's command
-// rows call these, which talk to the instrument.
+// rows call these, which talk to the instrument through link/axo_window.h.
 //
 // Instrument words: "PR" the power rate in ticks of a 60 MHz clock (512 ticks
 // = 117.19 kHz), "PD" the duty in the same ticks ("PD-" automatic duty, "PD+"
@@ -44,10 +44,12 @@ void main_shift_zero_by_fraction(frm_main& w, float& step);
 // level, else 0, 1).
 void main_next_output_range(frm_main& w);
 
-// The RF register in use and its frequency, as btn_os shows them.
-std::int16_t rotor_rf_register();                  // "OS"
-std::string rotor_rf_letter(std::int32_t os);      // "A" or "B" by bit 0
-std::int32_t rotor_rf_frequency(std::int32_t os);  // "OFA" or "OFB", Hz
-std::string rotor_rf_caption(std::int32_t hz);     // "0.00 MHz"
+// The frequency of the RF register in use as btn_os shows it: "0.00 MHz".
+std::string rotor_rf_caption(std::int32_t hz);
+
+// The presses' state starts afresh with each main window.
+void rotor_power_reset();
+// The "Fixed %" ratio, 0 until the box is ticked with a rate other than 0.
+float rotor_fixed_duty_ratio();
 
 }  // namespace qor

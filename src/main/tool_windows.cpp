@@ -1,5 +1,6 @@
 #include "main/tool_windows.h"
 
+#include "link/axo_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "main/access.h"
@@ -44,7 +45,7 @@ bool main_user_analog_tweak_command(frm_main& w) {
     open = ask(text, "Yes, I'll go to the Tech-Mode stuff|No, I know what I'm doing") != 0;
   }
   if (open) {
-    w.ao_msg = "AC";
+    w.ao_msg = AXO_AC;
     main_install_tool_services(w);
     aoc_show();
   }
@@ -55,17 +56,17 @@ bool main_user_analog_tweak_command(frm_main& w) {
 bool main_tech_analog_adjust_command(frm_main& w) {
   bool any_tweak = false;
   // all five points are asked, also after one that is not 0
-  for (int i = 0; i < 5; ++i) any_tweak = (get_si32("AC" + letter_of(i), kMin) != 0) || any_tweak;
+  for (int i = 0; i < 5; ++i) any_tweak = (get_si32(AXO_AC + letter_of(i), kMin) != 0) || any_tweak;
   if (any_tweak) {
     const std::int16_t answer = ask("The user's analog output Tweak is not Zero!",
                                     "Cancel|Zero User's Tweak and proceed|Proceed Anyway");
     if (answer == 1) {
-      for (int i = 0; i < 5; ++i) expect_ok("AC" + letter_of(i) + "0", kMin, 3);
+      for (int i = 0; i < 5; ++i) expect_ok(AXO_AC + letter_of(i) + "0", kMin, 3);
     } else if (answer != 2) {
       return false;
     }
   }
-  w.ao_msg = "AD";
+  w.ao_msg = AXO_AD;
   main_install_tool_services(w);
   aoc_show();
   w.main_read_scaling_and_shunt();

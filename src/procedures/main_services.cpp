@@ -1,5 +1,6 @@
 #include "procedures/main_services.h"
 
+#include "link/axo_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 
@@ -17,7 +18,7 @@ ProcMainServices& services() {
 
 void proc_set_main_services(ProcMainServices s) { services() = std::move(s); }
 
-std::string proc_ao_msg() { return services().ao_msg ? services().ao_msg() : "AD"; }
+std::string proc_ao_msg() { return services().ao_msg ? services().ao_msg() : AXO_AD; }
 
 bool proc_mode_is_tech() { return services().mode_is_tech ? services().mode_is_tech() : false; }
 

@@ -11,6 +11,7 @@
 
 #include "frm_main_fixture.h"
 #include "main/frm_main_loop.h"
+#include "main/rotor_power.h"
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "shared/settings.h"
@@ -52,7 +53,7 @@ struct frm_main_loop_test_access {
   static bool rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {
     return frm_main::main_rotor_words(reply, words);
   }
-  static float& fixed_duty_ratio(frm_main& w) { return w.fixed_duty_ratio; }
+  static float fixed_duty_ratio(frm_main& /*w*/) { return rotor_fixed_duty_ratio(); }
   static std::int32_t normal_colour(const frm_main& w) { return w.normal_back_color; }
 };
 

@@ -1,0 +1,257 @@
+#include "link/axo_window.h"
+
+#include <cmath>
+
+#include "link/axo_commands.h"
+#include "link/constants.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "shared/numlib.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double kMin = RS232_MIN_TIMEOUT;
+constexpr std::int16_t kTries = 3;
+constexpr double kFilterWaitMs = 50;
+
+bool write(const std::string& command, double wait_ms = kMin) { return expect_ok(command, wait_ms, kTries); }
+
+// The shunt spans, read when "SS" was below 0.01, where the CAL buttons show them.
+std::optional<AxoShuntSpans> read_shunt_spans(bool ss_below) {
+  if (!ss_below) return std::nullopt;
+  AxoShuntSpans spans;
+  spans.positive = get_f32(AXO_CED, kMin);
+  spans.negative = get_f32(AXO_CEE, kMin);
+  return spans;
+}
+
+template <typename Word, std::size_t N>
+void write_given(const std::array<Word, N>& words, const std::array<std::optional<std::string>, N>& values) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (values[i]) write(axo_set(words[i], *values[i]));
+}
+
+const std::array<const char*, 3> kAdjustmentWords = {AXO_CEA, AXO_CEB, AXO_CEC};
+const std::array<std::string, 4> kAnalogOutputWords = {axo_member(AXO_AV, 'A'), axo_member(AXO_AV, 'B'),
+                                                       axo_member(AXO_AF, 'A'), axo_member(AXO_AF, 'B')};
+
+}  // namespace
+
+AxoScaling axo_read_scaling() {
+  AxoScaling s;
+  PieceArray parts(11);
+  if (split(get_reply(AXO_SC, kMin), ",", parts) == 2) {
+    s.factors_read = true;
+    s.factor_pos = cdbl(parts[0]);
+    s.factor_neg = cdbl(parts[1]);
+  }
+  s.display_scaling = get_f32(AXO_DS, kMin);
+  s.full_scale = get_f32(AXO_CEA, kMin);
+  s.model = get_reply(AXO_MD, kMin);
+  if (tmi_firmware_below(107)) return s;
+  const float ss = get_f32(AXO_SS, kMin);
+  s.shunt_scaling = ss;
+  // compared as the double it is multiplied into below
+  s.shunt_spans = read_shunt_spans(std::fabs(s.shunt_scaling) < 0.01);
+  if (s.shunt_spans) return s;
+  if (tmi_firmware_above(117)) {
+    const std::int16_t n = get_si16(AXO_AI_IN_USE, kMin);
+    s.shunt_scaling *= get_f32(axo_set(AXO_AO, letter_of(n)), kMin);
+  }
+  return s;
+}
+
+AxoTareShunt axo_read_tare_shunt() {
+  AxoTareShunt t;
+  t.raw_tare = get_si32(AXO_TR, kMin);
+  t.display_scaling = get_f32(AXO_DS, kMin);
+  if (tmi_firmware_below(107)) return t;
+  t.shunt_spans = read_shunt_spans(std::fabs(get_f32(AXO_SS, kMin)) < 0.01f);
+  return t;
+}
+
+AxoFilterOverloadUnit axo_read_filter_overload_unit() {
+  AxoFilterOverloadUnit r;
+  const std::string fl = get_reply(AXO_FL, kFilterWaitMs);
+  std::int16_t index = 0;
+  if (is_numeric(fl) && cint16_checked(cdbl(fl), index)) r.filter = index;
+  r.overload_2x = get_si32(AXO_OL, kMin) != 0;
+  r.unit = get_reply(AXO_UN, kMin);
+  return r;
+}
+
+std::int32_t axo_write_read_cal_flags(std::int32_t value) {
+  if (value >= 0) write(axo_set(AXO_CFF, int_text(value)));
+  return get_si32(AXO_CFF, kMin);
+}
+
+AxoPowerDrive axo_read_power_drive() {
+  AxoPowerDrive d;
+  d.rate = get_si16(AXO_PR, kMin);
+  d.duty = get_si16(AXO_PD, kMin);
+  return d;
+}
+
+bool axo_write_power_rate(std::int32_t ticks, double wait_ms) {
+  return write(axo_set(AXO_PR, int_text(ticks)), wait_ms);
+}
+
+bool axo_write_duty(std::int32_t ticks, double wait_ms) {
+  return write(axo_set(AXO_PD, int_text(ticks)), wait_ms);
+}
+
+bool axo_duty_after_rate_change() { return write(AXO_PD_PLUS); }
+
+bool axo_duty_automatic() { return write(AXO_PD_AUTO); }
+
+bool axo_automatic_duty_on() { return get_si16(AXO_PDA, kMin) != 0; }
+
+std::string axo_read_supply_readings() { return get_reply(AXO_AR, kMin); }
+
+AxoPowerCoefficients axo_read_power_coefficients() {
+  AxoPowerCoefficients c;
+  c.a = get_si32(AXO_PWA, kMin);
+  c.b = get_si32(AXO_PWB, kMin);
+  return c;
+}
+
+void axo_write_power_coefficients(double a, double b) {
+  write(axo_set_identity(AXO_PWA, general_text(a)));
+  write(axo_set_identity(AXO_PWB, general_text(b)));
+}
+
+std::int16_t axo_rf_register() { return get_si16(AXO_OS, kMin); }
+
+bool axo_write_rf_register(std::int32_t os) { return write(axo_set(AXO_OS, int_text(os))); }
+
+std::string axo_rf_letter(std::int32_t os) { return (os & 1) != 0 ? "B" : "A"; }
+
+std::int32_t axo_rf_frequency(std::int32_t os) { return get_si32(axo_set(AXO_OF, axo_rf_letter(os)), kMin); }
+
+bool axo_write_rf_frequency(std::int32_t os, std::int32_t hz) {
+  return write(axo_set(AXO_OF, axo_rf_letter(os)) + int_text(hz));
+}
+
+AxoRfState axo_read_rf_state() {
+  AxoRfState s;
+  s.os = get_si32(AXO_OS, kMin);
+  s.mf = get_si32(AXO_MF, kMin);
+  return s;
+}
+
+AxoZeroSpan axo_read_zero_span() {
+  AxoZeroSpan z;
+  z.full_scale = get_f64(AXO_CEA, kMin);
+  z.load_span = get_f64(AXO_CEB, kMin);
+  z.zero = get_si32(AXO_CFA, kMin);
+  z.load_counts = get_si32(AXO_CFB, kMin);
+  return z;
+}
+
+bool axo_write_zero(std::int32_t milli_ad) { return write(axo_set(AXO_CFA, int_text(milli_ad))); }
+
+std::int16_t axo_output_range() { return get_si16(AXO_AI, kMin); }
+
+bool axo_write_output_range(std::int16_t range) { return write(axo_set(AXO_AI, int_text(range))); }
+
+AxoAdjustmentSetup axo_read_adjustment_setup() {
+  AxoAdjustmentSetup a;
+  a.display_scaling = get_f32(AXO_DS, kMin);
+  for (std::size_t i = 0; i < kAdjustmentWords.size(); ++i)
+    a.read[i] = get_f32_checked(kAdjustmentWords[i], kMin, a.values[i]);
+  a.unit = get_reply(AXO_UN, kMin);
+  return a;
+}
+
+void axo_write_adjustment_setup(const std::array<std::optional<std::string>, 3>& values) {
+  write_given(kAdjustmentWords, values);
+}
+
+AxoAnalogOutputs axo_read_analog_outputs() {
+  AxoAnalogOutputs o;
+  for (std::size_t i = 0; i < kAnalogOutputWords.size(); ++i)
+    o.replies[i] = get_reply(kAnalogOutputWords[i], kMin);
+  o.full_scale = get_reply(AXO_CEA, kMin);
+  o.display_scaling = get_f32(AXO_DS, kMin);
+  o.unit_at_zero = get_reply(AXO_UN, kMin);
+  o.unit_at_fs = get_reply(AXO_UN, kMin);
+  return o;
+}
+
+void axo_write_analog_outputs(const std::array<std::optional<std::string>, 4>& values) {
+  write_given(kAnalogOutputWords, values);
+}
+
+AxoCalibrationValues axo_read_calibration_values() {
+  AxoCalibrationValues c;
+  for (std::size_t i = 0; i < c.spans.size(); ++i) {
+    const char letter = static_cast<char>('A' + i);
+    c.counts[i] = get_si32(axo_member(AXO_CF, letter), kMin);
+    c.spans[i] = get_reply(axo_member(AXO_CE, letter), kMin);
+  }
+  c.model = get_reply(AXO_MD, kMin);
+  return c;
+}
+
+std::string axo_calibration_word(std::size_t i) {
+  return axo_member(i % 2 == 0 ? AXO_CE : AXO_CF, static_cast<char>('A' + i / 2));
+}
+
+void axo_write_calibration_values(const std::array<std::string, 10>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) write(axo_set(axo_calibration_word(i), values[i]));
+}
+
+namespace {
+
+const std::array<const char*, 5> kIdentityWords = {AXO_SN, AXO_CN, AXO_WO, AXO_FS, AXO_SH};
+const std::array<std::string, 3> kOutputScalingWords = {axo_member(AXO_AO, 'A'), axo_member(AXO_AO, 'B'),
+                                                        axo_member(AXO_AO, 'C')};
+
+}  // namespace
+
+std::vector<std::string> axo_read_information() {
+  std::vector<std::string> replies{get_reply(AXO_MD, kMin)};
+  for (const char* word : kIdentityWords) replies.push_back(get_reply(word, kMin));
+  if (tmi_firmware_above(106)) replies.push_back(get_reply(AXO_SS, kMin));
+  if (tmi_firmware_above(116))
+    for (const std::string& word : kOutputScalingWords) replies.push_back(get_reply(word, kMin));
+  return replies;
+}
+
+void axo_write_information(const std::vector<std::string>& fields) {
+  auto at = [&fields](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
+  for (std::size_t i = 0; i < kIdentityWords.size(); ++i)
+    write(axo_set_identity(kIdentityWords[i], at(i + 1)));
+  if (tmi_firmware_above(106)) write(axo_set(AXO_SS, at(6)));
+  if (tmi_firmware_above(116))
+    for (std::size_t i = 0; i < kOutputScalingWords.size(); ++i)
+      write(axo_set(kOutputScalingWords[i], at(7 + i)));
+  write(axo_set_identity(AXO_MD, at(0)));
+}
+
+AxoZeroTempCompensation axo_read_zero_temp_compensation() {
+  AxoZeroTempCompensation t;
+  t.reading = get_si32(axo_member(AXO_TC, 'D'), kMin);
+  t.elevated = get_si32(axo_member(AXO_TC, 'C'), kMin);
+  t.ambient = get_si32(axo_member(AXO_TC, 'A'), kMin);
+  return t;
+}
+
+void axo_write_zero_temp_compensation(const AxoZeroTempCompensation& values) {
+  write(axo_set(axo_member(AXO_TC, 'A'), int_text(values.ambient)));
+  write(AXO_TCB_CLEAR);
+  write(axo_set(axo_member(AXO_TC, 'C'), int_text(values.elevated)));
+  write(axo_set(axo_member(AXO_TC, 'D'), int_text(values.reading)));
+}
+
+std::int32_t axo_read_span_temp_compensation() { return get_si32(axo_member(AXO_TC, 'E'), kMin); }
+
+void axo_write_span_temp_compensation(std::int32_t ppm) {
+  write(axo_set(axo_member(AXO_TC, 'E'), int_text(ppm)));
+}
+
+}  // namespace qor
