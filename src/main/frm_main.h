@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/menu_items.h"
+#include "main/strip_chart.h"
 
 class QAction;
 class QCheckBox;
@@ -27,16 +28,6 @@ class QTimer;
 namespace qor {
 
 class PictureBox;
-
-// One technical trace of the strip chart; y runs from minimum (0) to maximum (1).
-struct TraceChannel {
-  std::int32_t colour = 0;
-  float last_y = 0;
-  float maximum = 1;
-  float minimum = 0;
-  std::string unit;
-  std::string name;
-};
 
 // Codes the window's controls and the program post (a menu item's code is its id, main/menu_items.h).
 enum : std::int32_t {
@@ -224,8 +215,6 @@ class frm_main : public QWidget {
   void txt_graph_limits_change(int index);
   void pic_graph_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   void pic_graph_mouse_move(std::int16_t button, std::int16_t shift, double x, double y);
-  // Draws one technical trace channel from the previous to the current trace x.
-  void main_plot_trace_channel(float& value, std::int16_t& channel);
 
   // ---- units menu (frm_main_units.cpp) ----
   void main_build_units_menu();
@@ -383,24 +372,8 @@ class frm_main : public QWidget {
   double filter_base_frequency = 3327.62079824;
   std::size_t deg_c_index = static_cast<std::size_t>(-1);  // Units menu element of the degree-C toggle
 
-  // ---- strip chart ----
-  float graph_upper = 10000;
-  float graph_lower = -10000;
-  double sweep_origin = 0;
-  float erased_to = -1;
-  float cursor_width = 0;
-  float grid_interval = 1000;
-  float next_tick = 1000;
-  std::int32_t chart_back_colour = 0xFFFFFF;
-  bool dots_mode = false;
-  double prev_x = 0;
-  double prev_y = 0;
-  float prev_second_y = 0;
-  std::string trace_legend;
-  float trace_x_prev = 0;
-  float trace_x_now = 0;
-  std::array<TraceChannel, 9> trace_channels{};
-  // technical values (filled by the technical panels and the loop)
+  StripChart chart;  // draws on pic_graph
+  // technical values (filled by the technical panels and the loop), drawn as the chart's traces
   float coil_power = 0;
   float product_x = 0;
   float coil_voltage = 0;

@@ -36,18 +36,18 @@ struct frm_main_test_access {
   static double& fs_pos(frm_main& f) { return f.fs_factor_pos; }
   static double& fs_neg(frm_main& f) { return f.fs_factor_neg; }
   static std::int16_t& filter_index(frm_main& f) { return f.filter_index; }
-  static float& upper(frm_main& f) { return f.graph_upper; }
-  static float& lower(frm_main& f) { return f.graph_lower; }
-  static bool& dots(frm_main& f) { return f.dots_mode; }
-  static float& cursor_width(frm_main& f) { return f.cursor_width; }
-  static float& grid_interval(frm_main& f) { return f.grid_interval; }
-  static double& sweep_origin(frm_main& f) { return f.sweep_origin; }
-  static std::int32_t& chart_back(frm_main& f) { return f.chart_back_colour; }
+  static float& upper(frm_main& f) { return f.chart.upper_; }
+  static float& lower(frm_main& f) { return f.chart.lower_; }
+  static bool& dots(frm_main& f) { return f.chart.dots_; }
+  static float& cursor_width(frm_main& f) { return f.chart.cursor_width_; }
+  static float& grid_interval(frm_main& f) { return f.chart.grid_interval_; }
+  static double& sweep_origin(frm_main& f) { return f.chart.sweep_origin_; }
+  static std::int32_t& chart_back(frm_main& f) { return f.chart.back_colour_; }
   static std::int32_t normal_colour(frm_main& f) { return f.normal_back_color; }
   static float& torque_low(frm_main& f) { return f.torque_low_limit; }
   static float& torque_high(frm_main& f) { return f.torque_high_limit; }
   static float& coil_power(frm_main& f) { return f.coil_power; }
-  static std::string& legend(frm_main& f) { return f.trace_legend; }
+  static std::string& legend(frm_main& f) { return f.chart.legend_; }
 };
 
 namespace test {
