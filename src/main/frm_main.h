@@ -61,11 +61,9 @@ class frm_main : public QWidget {
   explicit frm_main(QWidget* parent = nullptr);
   ~frm_main() override;
 
-  // ---- public members used by the loop's callers and the tool windows ----
-  bool please_exit_axo_flag = false;
-  bool in_loopy_flag = false;
-  std::string ao_msg;       // analog-output command prefix, "AC" or "AD"
-  std::string config_path;  // last configuration file chosen in this run of the loop
+  // The tool windows' analog-output command prefix, "AC" or "AD".
+  const std::string& analog_output_prefix() const { return ao_msg; }
+  void set_analog_output_prefix(const std::string& prefix) { ao_msg = prefix; }
 
   // Recomputes the three extra units from the instrument's calibration.
   void unit_replace_extra();
@@ -110,53 +108,8 @@ class frm_main : public QWidget {
   // Called after the shut-down sequence has unloaded the window.
   std::function<void()> on_unloaded;
 
-  // ---- controls ----
-  QMenuBar* menu_bar = nullptr;
-  QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
-
-  std::array<QPushButton*, 6> btn_cmd{};
-  QLabel* lb_data = nullptr;
-  QLabel* lb_unit = nullptr;
-  std::array<QLabel*, 3> lb_limit_status{};
-  QLabel* lb_mxmn = nullptr;
-  PictureBox* pic_percent = nullptr;
-  QLabel* lb_info = nullptr;
-  QLabel* lb_rotor_temp = nullptr;
-  QPushButton* btn_change_range = nullptr;
-  QLabel* lb_techy_other = nullptr;
-  QLabel* lb_techy_rotor_config = nullptr;
-  std::array<QLineEdit*, 2> txt_graph_limits{};
-  PictureBox* pic_graph = nullptr;
-  QLabel* lb_xy = nullptr;
-  QLabel* lb_sec_per_screen = nullptr;
-  QLineEdit* txt_sec_per_screen = nullptr;
-  QCheckBox* cb_pause_graphing = nullptr;
-  QLabel* lb_hz = nullptr;
-  QCheckBox* cb_dots = nullptr;
-  std::array<QPushButton*, 5> btn_pwm{};
-  QCheckBox* cb_preserve_duty = nullptr;
-  std::array<QPushButton*, 2> btn_ofb{};
-  QPushButton* btn_os = nullptr;
-  QPushButton* btn_ruxa = nullptr;
-  QPushButton* btn_shift_zero = nullptr;
-  QPushButton* btn_pwc = nullptr;
-  QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
-
-  // ---- menus (a separator has the caption "-") ----
-  QMenu* mnu_file = nullptr;
-  QMenu* mnu_edit = nullptr;
-  QMenu* mnu_view = nullptr;
-  QMenu* mnu_technician = nullptr;
-  QMenu* mnu_misc = nullptr;
-  QMenu* mnu_rf = nullptr;
-  QMenu* mnu_cal_lab = nullptr;
-  QMenu* mnu_filter = nullptr;
-  QMenu* mnu_units = nullptr;
   // The action a fixed menu's row built (main/menu_items.h); null for an id without a row.
   QAction* menu_item(std::int32_t id) const;
-  // The generated menus, by the filter setting and by the units tables' index.
-  std::array<QAction*, kFilterMenuItems> mn_filter{};
-  std::vector<QAction*> mn_units;  // grows on demand, never shrinks
 
   // ---- layout (frm_main_layout.cpp) ----
   // The resize handler: places every control from the inner size, the fonts
@@ -275,6 +228,58 @@ class frm_main : public QWidget {
  private:
   friend struct frm_main_test_access;
   friend struct frm_main_loop_test_access;
+  friend class CommandMouseFilter;  // frm_main_commands.cpp: presses on the posting controls
+
+  bool please_exit_axo_flag = false;
+  bool in_loopy_flag = false;
+  std::string ao_msg;       // analog-output command prefix, "AC" or "AD"
+  std::string config_path;  // last configuration file chosen in this run of the loop
+
+  // ---- controls ----
+  QMenuBar* menu_bar = nullptr;
+  QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
+
+  std::array<QPushButton*, 6> btn_cmd{};
+  QLabel* lb_data = nullptr;
+  QLabel* lb_unit = nullptr;
+  std::array<QLabel*, 3> lb_limit_status{};
+  QLabel* lb_mxmn = nullptr;
+  PictureBox* pic_percent = nullptr;
+  QLabel* lb_info = nullptr;
+  QLabel* lb_rotor_temp = nullptr;
+  QPushButton* btn_change_range = nullptr;
+  QLabel* lb_techy_other = nullptr;
+  QLabel* lb_techy_rotor_config = nullptr;
+  std::array<QLineEdit*, 2> txt_graph_limits{};
+  PictureBox* pic_graph = nullptr;
+  QLabel* lb_xy = nullptr;
+  QLabel* lb_sec_per_screen = nullptr;
+  QLineEdit* txt_sec_per_screen = nullptr;
+  QCheckBox* cb_pause_graphing = nullptr;
+  QLabel* lb_hz = nullptr;
+  QCheckBox* cb_dots = nullptr;
+  std::array<QPushButton*, 5> btn_pwm{};
+  QCheckBox* cb_preserve_duty = nullptr;
+  std::array<QPushButton*, 2> btn_ofb{};
+  QPushButton* btn_os = nullptr;
+  QPushButton* btn_ruxa = nullptr;
+  QPushButton* btn_shift_zero = nullptr;
+  QPushButton* btn_pwc = nullptr;
+  QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
+
+  // ---- menus (a separator has the caption "-") ----
+  QMenu* mnu_file = nullptr;
+  QMenu* mnu_edit = nullptr;
+  QMenu* mnu_view = nullptr;
+  QMenu* mnu_technician = nullptr;
+  QMenu* mnu_misc = nullptr;
+  QMenu* mnu_rf = nullptr;
+  QMenu* mnu_cal_lab = nullptr;
+  QMenu* mnu_filter = nullptr;
+  QMenu* mnu_units = nullptr;
+  // The generated menus, by the filter setting and by the units tables' index.
+  std::array<QAction*, kFilterMenuItems> mn_filter{};
+  std::vector<QAction*> mn_units;  // grows on demand, never shrinks
 
   // ---- the command table: the menus' rows and the window's own controls ----
   static void main_register_commands();          // every row, once
@@ -316,7 +321,8 @@ class frm_main : public QWidget {
   friend void main_adjust_rotor_power(frm_main& w, std::int16_t index);
   friend void main_fix_duty_ratio(frm_main& w);
   friend void main_calibrate_power_supply_coefficients(frm_main& w);
-  float fixed_duty_ratio = 0;                // "PD" / "PR" kept while "Fixed %" is ticked
+  friend void main_switch_rf_filter(frm_main& w, bool toggle);  // sets btn_os's caption
+  float fixed_duty_ratio = 0;                                   // "PD" / "PR" kept while "Fixed %" is ticked
   std::int16_t supply_cal_point = 0;         // the supply compensation's next point: 0 A, 1 B
   std::array<double, 2> supply_cal_volts{};  // supply at each point, "AR" counts
   std::array<double, 2> supply_cal_duty{};   // duty at each point, thousandths of the rate

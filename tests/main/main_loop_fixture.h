@@ -18,7 +18,8 @@
 
 namespace qor {
 
-struct frm_main_loop_test_access {
+// The loop's private steps besides the window's members.
+struct frm_main_loop_test_access : frm_main_test_access {
   using Run = frm_main::LoopRun;
   static void prepare(frm_main& w, Run& r) { w.main_loop_prepare(r); }
   static bool pass(frm_main& w, Run& r) { return w.main_loop_pass(r); }
