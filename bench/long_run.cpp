@@ -38,7 +38,20 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 
+namespace qor {
+
+// What the run watches and presses of the window.
+struct frm_main_test_access {
+  static bool in_loop(const frm_main& w) { return w.in_loopy_flag; }
+  static QPushButton* save_button(const frm_main& w) { return w.btn_cmd[5]; }
+  static QLabel* reading(const frm_main& w) { return w.lb_data; }
+};
+
+}  // namespace qor
+
 namespace {
+
+using A = qor::frm_main_test_access;
 
 struct Sim {
   pid_t pid = -1;
@@ -141,9 +154,9 @@ int main(int argc, char** argv) {
     QObject::connect(step, &QTimer::timeout, [&] {
       const double t = bench::now_s();
       if (!clicked) {
-        if (!w.in_loopy_flag || w.posted_command() != 0) return;
+        if (!A::in_loop(w) || w.posted_command() != 0) return;
         clicked = true;
-        w.btn_cmd[5]->click();  // Save Data
+        A::save_button(w)->click();  // Save Data
         return;
       }
       if (t0 == 0) {
@@ -152,14 +165,14 @@ int main(int argc, char** argv) {
         last_lines = lines_at_t0 = qor::dtdr_lines_written();
         rss_start = bench::rss_kb();
         std::printf("  %6d   %9s   %11ld   %s\n", 0, "-", rss_start,
-                    qor::platform::from_qstring(w.lb_data->text()).c_str());
+                    qor::platform::from_qstring(A::reading(w)->text()).c_str());
         std::fflush(stdout);
         return;
       }
       if (t - last_t >= 60 || (t - t0 >= seconds && !ended)) {
         const long lines = qor::dtdr_lines_written();
         std::printf("  %6d   %9.1f   %11ld   %s\n", ++minute, (lines - last_lines) / (t - last_t),
-                    bench::rss_kb(), qor::platform::from_qstring(w.lb_data->text()).c_str());
+                    bench::rss_kb(), qor::platform::from_qstring(A::reading(w)->text()).c_str());
         std::fflush(stdout);
         last_t = t;
         last_lines = lines;
@@ -169,7 +182,7 @@ int main(int argc, char** argv) {
         step->stop();
         rss_end = bench::rss_kb();
         file = qor::dtdr_file_name();
-        shown_end = qor::platform::from_qstring(w.lb_data->text());
+        shown_end = qor::platform::from_qstring(A::reading(w)->text());
         std::printf("  mean over the run: %.1f samples/s\n",
                     (qor::dtdr_lines_written() - lines_at_t0) / (t - t0));
         ::raise(SIGTERM);

@@ -39,6 +39,7 @@ struct frm_main_loop_test_access {
   static std::int32_t data_word_mode(frm_main& w) { return w.data_word_mode; }
   static bool full_update(frm_main& w) { return w.full_update; }
   static double display_interval(frm_main& w) { return w.display_interval_ms; }
+  static QCheckBox* pause_graphing(frm_main& w) { return w.cb_pause_graphing; }
 };
 
 }  // namespace qor
@@ -166,12 +167,12 @@ int main(int argc, char** argv) {
     std::printf("main loop at 115200 baud, %d rounds of %.2f s a side\n", rounds, side_s);
     report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
     // the two settings apart, to show what each costs
-    w.cb_pause_graphing->setChecked(true);
+    A::pause_graphing(w)->setChecked(true);
     report("graphing paused, display refresh", w, run, plain, rounds, side_s, sim_threads);
     refresh_off(w);
     for (int i = 0; i < 50; ++i) A::pass(w, run);
     report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
-    w.cb_pause_graphing->setChecked(false);
+    A::pause_graphing(w)->setChecked(false);
     report("chart drawing, refresh off", w, run, plain, rounds, side_s, sim_threads);
   }
   qor::rs232_close_if_open(port);

@@ -102,12 +102,10 @@ frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
 }
 
 void frm_data_dir::dtdr_update_description() {
-  QString text =
-      to_qstring("Data will be saved in a *.csv format in a file named like: \r\n   " + current_choice_ +
-                 ".0000.csv\r\nThese files can be easily imported into most spreadsheet programs for "
-                 "further analysis.");
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  lb_desc->setText(text);
+  set_caption(lb_desc,
+              "Data will be saved in a *.csv format in a file named like: \r\n   " + current_choice_ +
+                  ".0000.csv\r\nThese files can be easily imported into most spreadsheet programs for "
+                  "further analysis.");
 }
 
 std::string frm_data_dir::dtdr_check_save_options() const {

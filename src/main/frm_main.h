@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/menu_items.h"
+#include "main/strip_chart.h"
 
 class QAction;
 class QCheckBox;
@@ -27,16 +28,6 @@ class QTimer;
 namespace qor {
 
 class PictureBox;
-
-// One technical trace of the strip chart; y runs from minimum (0) to maximum (1).
-struct TraceChannel {
-  std::int32_t colour = 0;
-  float last_y = 0;
-  float maximum = 1;
-  float minimum = 0;
-  std::string unit;
-  std::string name;
-};
 
 // Codes the window's controls and the program post (a menu item's code is its id, main/menu_items.h).
 enum : std::int32_t {
@@ -70,11 +61,9 @@ class frm_main : public QWidget {
   explicit frm_main(QWidget* parent = nullptr);
   ~frm_main() override;
 
-  // ---- public members used by the loop's callers and the tool windows ----
-  bool please_exit_axo_flag = false;
-  bool in_loopy_flag = false;
-  std::string ao_msg;       // analog-output command prefix, "AC" or "AD"
-  std::string config_path;  // last configuration file chosen in this run of the loop
+  // The tool windows' analog-output command prefix, "AC" or "AD".
+  const std::string& analog_output_prefix() const { return ao_msg; }
+  void set_analog_output_prefix(const std::string& prefix) { ao_msg = prefix; }
 
   // Recomputes the three extra units from the instrument's calibration.
   void unit_replace_extra();
@@ -86,6 +75,12 @@ class frm_main : public QWidget {
   void clear_command() { pending_command = 0; }
   // The signed step the last press on a stepping button prepared (main/rotor_power.h).
   float posted_step() const { return step_value; }
+  // What the technician's rotor-power presses (main/rotor_power.cpp) show on the window.
+  bool preserve_duty_ticked() const;
+  void show_preserved_duty(const std::string& text);
+  void show_techy_other(const std::string& text);
+  void show_power_point(const std::string& caption);
+  void show_rf_register(const std::string& caption);
 
   // ---- start-up, main loop and commands (frm_main_startup/loop/commands.cpp) ----
   // The load handler: runs once while the window is hidden, ends with the window
@@ -119,53 +114,8 @@ class frm_main : public QWidget {
   // Called after the shut-down sequence has unloaded the window.
   std::function<void()> on_unloaded;
 
-  // ---- controls ----
-  QMenuBar* menu_bar = nullptr;
-  QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
-
-  std::array<QPushButton*, 6> btn_cmd{};
-  QLabel* lb_data = nullptr;
-  QLabel* lb_unit = nullptr;
-  std::array<QLabel*, 3> lb_limit_status{};
-  QLabel* lb_mxmn = nullptr;
-  PictureBox* pic_percent = nullptr;
-  QLabel* lb_info = nullptr;
-  QLabel* lb_rotor_temp = nullptr;
-  QPushButton* btn_change_range = nullptr;
-  QLabel* lb_techy_other = nullptr;
-  QLabel* lb_techy_rotor_config = nullptr;
-  std::array<QLineEdit*, 2> txt_graph_limits{};
-  PictureBox* pic_graph = nullptr;
-  QLabel* lb_xy = nullptr;
-  QLabel* lb_sec_per_screen = nullptr;
-  QLineEdit* txt_sec_per_screen = nullptr;
-  QCheckBox* cb_pause_graphing = nullptr;
-  QLabel* lb_hz = nullptr;
-  QCheckBox* cb_dots = nullptr;
-  std::array<QPushButton*, 5> btn_pwm{};
-  QCheckBox* cb_preserve_duty = nullptr;
-  std::array<QPushButton*, 2> btn_ofb{};
-  QPushButton* btn_os = nullptr;
-  QPushButton* btn_ruxa = nullptr;
-  QPushButton* btn_shift_zero = nullptr;
-  QPushButton* btn_pwc = nullptr;
-  QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
-
-  // ---- menus (a separator has the caption "-") ----
-  QMenu* mnu_file = nullptr;
-  QMenu* mnu_edit = nullptr;
-  QMenu* mnu_view = nullptr;
-  QMenu* mnu_technician = nullptr;
-  QMenu* mnu_misc = nullptr;
-  QMenu* mnu_rf = nullptr;
-  QMenu* mnu_cal_lab = nullptr;
-  QMenu* mnu_filter = nullptr;
-  QMenu* mnu_units = nullptr;
   // The action a fixed menu's row built (main/menu_items.h); null for an id without a row.
   QAction* menu_item(std::int32_t id) const;
-  // The generated menus, by the filter setting and by the units tables' index.
-  std::array<QAction*, kFilterMenuItems> mn_filter{};
-  std::vector<QAction*> mn_units;  // grows on demand, never shrinks
 
   // ---- layout (frm_main_layout.cpp) ----
   // The resize handler: places every control from the inner size, the fonts
@@ -224,8 +174,6 @@ class frm_main : public QWidget {
   void txt_graph_limits_change(int index);
   void pic_graph_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   void pic_graph_mouse_move(std::int16_t button, std::int16_t shift, double x, double y);
-  // Draws one technical trace channel from the previous to the current trace x.
-  void main_plot_trace_channel(float& value, std::int16_t& channel);
 
   // ---- units menu (frm_main_units.cpp) ----
   void main_build_units_menu();
@@ -286,6 +234,58 @@ class frm_main : public QWidget {
  private:
   friend struct frm_main_test_access;
   friend struct frm_main_loop_test_access;
+  friend class CommandMouseFilter;  // frm_main_commands.cpp: presses on the posting controls
+
+  bool please_exit_axo_flag = false;
+  bool in_loopy_flag = false;
+  std::string ao_msg;       // analog-output command prefix, "AC" or "AD"
+  std::string config_path;  // last configuration file chosen in this run of the loop
+
+  // ---- controls ----
+  QMenuBar* menu_bar = nullptr;
+  QWidget* pnl_client = nullptr;  // the inner area below the menu bar; controls live here
+
+  std::array<QPushButton*, 6> btn_cmd{};
+  QLabel* lb_data = nullptr;
+  QLabel* lb_unit = nullptr;
+  std::array<QLabel*, 3> lb_limit_status{};
+  QLabel* lb_mxmn = nullptr;
+  PictureBox* pic_percent = nullptr;
+  QLabel* lb_info = nullptr;
+  QLabel* lb_rotor_temp = nullptr;
+  QPushButton* btn_change_range = nullptr;
+  QLabel* lb_techy_other = nullptr;
+  QLabel* lb_techy_rotor_config = nullptr;
+  std::array<QLineEdit*, 2> txt_graph_limits{};
+  PictureBox* pic_graph = nullptr;
+  QLabel* lb_xy = nullptr;
+  QLabel* lb_sec_per_screen = nullptr;
+  QLineEdit* txt_sec_per_screen = nullptr;
+  QCheckBox* cb_pause_graphing = nullptr;
+  QLabel* lb_hz = nullptr;
+  QCheckBox* cb_dots = nullptr;
+  std::array<QPushButton*, 5> btn_pwm{};
+  QCheckBox* cb_preserve_duty = nullptr;
+  std::array<QPushButton*, 2> btn_ofb{};
+  QPushButton* btn_os = nullptr;
+  QPushButton* btn_ruxa = nullptr;
+  QPushButton* btn_shift_zero = nullptr;
+  QPushButton* btn_pwc = nullptr;
+  QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
+
+  // ---- menus (a separator has the caption "-") ----
+  QMenu* mnu_file = nullptr;
+  QMenu* mnu_edit = nullptr;
+  QMenu* mnu_view = nullptr;
+  QMenu* mnu_technician = nullptr;
+  QMenu* mnu_misc = nullptr;
+  QMenu* mnu_rf = nullptr;
+  QMenu* mnu_cal_lab = nullptr;
+  QMenu* mnu_filter = nullptr;
+  QMenu* mnu_units = nullptr;
+  // The generated menus, by the filter setting and by the units tables' index.
+  std::array<QAction*, kFilterMenuItems> mn_filter{};
+  std::vector<QAction*> mn_units;  // grows on demand, never shrinks
 
   // ---- the command table: the menus' rows and the window's own controls ----
   static void main_register_commands();          // every row, once
@@ -377,24 +377,8 @@ class frm_main : public QWidget {
   double filter_base_frequency = 3327.62079824;
   std::size_t deg_c_index = static_cast<std::size_t>(-1);  // Units menu element of the degree-C toggle
 
-  // ---- strip chart ----
-  float graph_upper = 10000;
-  float graph_lower = -10000;
-  double sweep_origin = 0;
-  float erased_to = -1;
-  float cursor_width = 0;
-  float grid_interval = 1000;
-  float next_tick = 1000;
-  std::int32_t chart_back_colour = 0xFFFFFF;
-  bool dots_mode = false;
-  double prev_x = 0;
-  double prev_y = 0;
-  float prev_second_y = 0;
-  std::string trace_legend;
-  float trace_x_prev = 0;
-  float trace_x_now = 0;
-  std::array<TraceChannel, 9> trace_channels{};
-  // technical values (filled by the technical panels and the loop)
+  StripChart chart;  // draws on pic_graph
+  // technical values (filled by the technical panels and the loop), drawn as the chart's traces
   float coil_power = 0;
   float product_x = 0;
   float coil_voltage = 0;

@@ -201,11 +201,7 @@ void frm_main::main_register_control_commands() {
   command_register(CMD_MXMN_RESET, ok_command(AXO_MX_RESET));
   command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
     expect_ok(AXO_MX_RESET, kSwitchTimeout, kTries);
-    // a sweep origin two chart widths ahead puts the next sample before the
-    // previous one, which restarts the sweep at the left edge
-    w.sweep_origin += 2 * w.pic_graph->width_twips();
-    w.pic_graph->clear();
-    w.pic_graph->picture_changed();
+    w.chart.restart_sweep();
     return false;
   });
   command_register(CMD_SEC_PER_SCREEN, [](frm_main& w, std::int32_t) {
@@ -220,8 +216,8 @@ void frm_main::main_register_control_commands() {
     return false;
   });
   command_register(CMD_DOTS, [](frm_main& w, std::int32_t) {
-    w.dots_mode = !w.dots_mode;
-    tmi_save_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, w.dots_mode);
+    w.chart.set_dots(!w.chart.dots());
+    tmi_save_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, w.chart.dots());
     return false;
   });
   command_register(CMD_EXIT, [](frm_main& w, std::int32_t) {

@@ -142,6 +142,7 @@ void frm_main::create_controls() {
   lb_techy_rotor_config = make_label(p, "", 120, 720, 1935, 1455, Qt::AlignLeft | Qt::AlignTop, true);
   for (auto& box : txt_graph_limits) box = make_text(p, 120, 3360, 1095, 285);
   pic_graph = new PictureBox(p);
+  chart.attach(pic_graph);
   pic_graph->back_color = 0xFFFFFF;
   pic_percent->set_border(true);
   pic_graph->setCursor(Qt::CrossCursor);

@@ -160,8 +160,8 @@ void frm_main::form_resize() {
                whole(main_text_height_in_font("Mj", lb_techy_rotor_config) * (eng ? 6.5 : 5.5)), 2 * bw});
 
   for (auto* box : txt_graph_limits) set_left(box, M);
-  txt_graph_limits[0]->setText(platform::to_qstring(general_text_single(graph_upper)));
-  txt_graph_limits[1]->setText(platform::to_qstring(general_text_single(graph_lower)));
+  txt_graph_limits[0]->setText(platform::to_qstring(general_text_single(chart.upper())));
+  txt_graph_limits[1]->setText(platform::to_qstring(general_text_single(chart.lower())));
 
   set_height(lb_techy_other, whole(main_text_height_in_font("Mj", lb_techy_other) * (eng ? 7.5 : 6.5)));
 
@@ -196,9 +196,7 @@ void frm_main::form_resize() {
 
   set_top(txt_graph_limits[1], geo_bottom(pic_graph) - geo_height(txt_graph_limits[0]));
 
-  if (pic_graph->picture().width() > 0) {
-    cursor_width = static_cast<float>(3.0 * pic_graph->scale_width() / pic_graph->picture().width());
-  }
+  chart.fit_cursor();
 
   set_width(lb_sec_per_screen, geo_width(lb_data) / 2);
   place_above(lb_sec_per_screen, pic_graph, lr_rights_aligned, 2);
@@ -322,7 +320,7 @@ void frm_main::main_apply_mode_colours() {
   for (auto* b : btn_pwm) set_back_color(b, mode_color_tech());
   for (auto* b : btn_ofb) set_back_color(b, mode_color_tech());
 
-  set_tooltip(pic_graph, mode_is_tech() ? trace_legend : std::string());
+  set_tooltip(pic_graph, mode_is_tech() ? chart.legend() : std::string());
   set_tooltip(lb_hz, "Ctrl+Alt+Shift+Right to change text update rate");
   stts_set_show_uncertainty(mode_is_engineering());
   main_apply_mode_menus();

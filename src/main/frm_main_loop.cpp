@@ -123,7 +123,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   main_set_data_word_format(mode);
   set_tooltip(btn_cmd[5], "Save to " + dtdr_next_file(false));
 
-  chart_back_colour = pic_graph->back_color;
+  chart.set_back_colour(pic_graph->back_color);
   run.last_refresh = ms_counter();
 
   misc_flags = get_si32(AXO_MF, kMin);
@@ -133,8 +133,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   split_limits(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_GRAPHING_LIMITS, "-10000,10000"), lower,
                upper);
   if (lower == upper) upper = lower + 1;
-  graph_upper = static_cast<float>(upper);
-  graph_lower = static_cast<float>(lower);
+  chart.set_limits(static_cast<float>(lower), static_cast<float>(upper));
   txt_graph_limits[0]->setText(platform::to_qstring(general_text(upper)));
   txt_graph_limits[1]->setText(platform::to_qstring(general_text(lower)));
 
@@ -179,7 +178,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   tmi_get_data_ini(family, -1, 0, "", true, false);
   main_build_units_menu();
 
-  trace_legend.clear();
+  chart.clear_legend();
   const std::string deg_f = " " + sym_degf();
   main_add_graph_trace(0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
   main_add_graph_trace(0xFFFF00, 1, 350, 0, " Vpk-pk", "Coil Voltage", "Cyan");

@@ -107,8 +107,8 @@ void frm_main::form_load() {
   tmi_get_data_ini(family, -1, 0, "", true, true);
 
   // read once the instrument's own settings name is known, so the stored choice counts
-  dots_mode = tmi_get_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, false);
-  cb_dots->setChecked(dots_mode);
+  chart.set_dots(tmi_get_bool_setting(ms::SEC_SETTINGS, ms::KEY_GRAPH_WITH_DOTS, false));
+  cb_dots->setChecked(chart.dots());
 
   main_build_units_menu();
   main_connect_command_handlers();

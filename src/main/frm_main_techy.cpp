@@ -1,6 +1,7 @@
 // The technician's panels about the rotor and its power link, the RS-485
 // termination, and the technician log that writes the panels' summary.
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -273,5 +274,17 @@ void frm_main::btn_ruxa_click() {
   tech_save_due = periodic_tech_save_on;
   set_back_color(btn_ruxa, periodic_tech_save_on ? kGreen : mode_color_engineering());
 }
+
+bool frm_main::preserve_duty_ticked() const { return cb_preserve_duty->isChecked(); }
+
+void frm_main::show_preserved_duty(const std::string& text) {
+  cb_preserve_duty->setText(platform::to_qstring(text));
+}
+
+void frm_main::show_techy_other(const std::string& text) { set_caption(lb_techy_other, text); }
+
+void frm_main::show_power_point(const std::string& caption) { set_caption(btn_pwc, caption); }
+
+void frm_main::show_rf_register(const std::string& caption) { set_caption(btn_os, caption); }
 
 }  // namespace qor

@@ -1,8 +1,5 @@
 #include "main/rotor_power.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,9 +12,7 @@
 #include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/frm_main.h"
-#include "platform/text_qt.h"
 #include "shared/dialogs/gmb.h"
-#include "shared/dialogs/layout.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -57,14 +52,14 @@ float rotor_fixed_duty_ratio() { return state.fixed_duty_ratio; }
 std::string rotor_rf_caption(std::int32_t hz) { return format_pattern(hz / 1000000.0, "0.00 MHz"); }
 
 void main_adjust_rotor_power(frm_main& w, std::int16_t index) {
-  set_caption(w.lb_techy_other, "*********");
+  w.show_techy_other("*********");
   const AxoPowerDrive drive = axo_read_power_drive();
   const std::int16_t pr = drive.rate;
   const std::int16_t pd = drive.duty;
   float step = w.posted_step();
   if (index == 1) step = static_cast<float>(ROTOR_POWER_RATE_NOMINAL - pr);
   if (index == 3) step = static_cast<float>(-pd);
-  const bool fixed = w.cb_preserve_duty->isChecked();
+  const bool fixed = w.preserve_duty_ticked();
   const float ratio = state.fixed_duty_ratio;
 
   if (index == 0 || index == 1) {
@@ -97,14 +92,14 @@ void main_adjust_rotor_power(frm_main& w, std::int16_t index) {
 }
 
 void main_fix_duty_ratio(frm_main& w) {
-  if (!w.cb_preserve_duty->isChecked()) {
-    w.cb_preserve_duty->setText(QStringLiteral("NONE"));
+  if (!w.preserve_duty_ticked()) {
+    w.show_preserved_duty("NONE");
     return;
   }
   const AxoPowerDrive drive = axo_read_power_drive();
   state.fixed_duty_ratio =
       drive.rate != 0 ? static_cast<float>(drive.duty) / static_cast<float>(drive.rate) : 0.0f;
-  w.cb_preserve_duty->setText(platform::to_qstring(num(state.fixed_duty_ratio * 100.0, 4, 2) + "%"));
+  w.show_preserved_duty(num(state.fixed_duty_ratio * 100.0, 4, 2) + "%");
 }
 
 void main_calibrate_power_supply_coefficients(frm_main& w) {
@@ -149,7 +144,7 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
     }
   }
   axo_duty_automatic();
-  set_caption(w.btn_pwc, std::string("Power:") + (state.supply_cal_point == 0 ? "A" : "B"));
+  w.show_power_point(std::string("Power:") + (state.supply_cal_point == 0 ? "A" : "B"));
 }
 
 void main_switch_rf_filter(frm_main& w, bool toggle) {
@@ -158,7 +153,7 @@ void main_switch_rf_filter(frm_main& w, bool toggle) {
     os ^= 1;
     axo_write_rf_register(os);
   }
-  set_caption(w.btn_os, rotor_rf_caption(axo_rf_frequency(os)));
+  w.show_rf_register(rotor_rf_caption(axo_rf_frequency(os)));
 }
 
 void main_step_rf_frequency(frm_main& w) {

@@ -24,7 +24,7 @@ std::int16_t ask(const std::string& text, const std::string& buttons) {
 
 void main_install_tool_services(frm_main& w) {
   ProcMainServices s;
-  s.ao_msg = [&w] { return w.ao_msg; };
+  s.ao_msg = [&w] { return w.analog_output_prefix(); };
   s.mode_is_tech = [] { return mode_is_tech(); };
   s.mode_color_tech = [] { return mode_color_tech(); };
   s.data_dir = [] { return dtdr_data_dir(); };
@@ -45,7 +45,7 @@ bool main_user_analog_tweak_command(frm_main& w) {
     open = ask(text, "Yes, I'll go to the Tech-Mode stuff|No, I know what I'm doing") != 0;
   }
   if (open) {
-    w.ao_msg = AXO_AC;
+    w.set_analog_output_prefix(AXO_AC);
     main_install_tool_services(w);
     aoc_show();
   }
@@ -66,7 +66,7 @@ bool main_tech_analog_adjust_command(frm_main& w) {
       return false;
     }
   }
-  w.ao_msg = AXO_AD;
+  w.set_analog_output_prefix(AXO_AD);
   main_install_tool_services(w);
   aoc_show();
   w.main_read_scaling_and_shunt();

@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::int32_t kYellow = 0x00FFFF;  // 0xBBGGRR
 
-QString shown_text(const std::string& text) {
-  std::string t;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    t += text[i] == '\r' ? '\n' : text[i];
-  }
-  return platform::to_qstring(t);
-}
-
 void set_back_colour(QWidget* w, std::int32_t colour) {
   QPalette pal = w->palette();
   const QColor c = qcolor_of(colour);
@@ -108,13 +99,13 @@ void frm_display_data::form_load() {
 
   size_to_text(this, lb_info, info);
   layout_start(lb_info);
-  lb_info->setText(shown_text(info));
+  set_caption(lb_info, info);
 
   double input_row_w = 0;
   if (!label.empty()) {
     size_to_text(this, lb_input, label);
     place_below(lb_input, lb_info, lr_lefts_aligned);
-    lb_input->setText(shown_text(label));
+    set_caption(lb_input, label);
     lb_input->show();
     size_to_text(this, txt_input, "-1000000.0");
     place_right_of(txt_input, lb_input, ttb_tops_aligned);
@@ -122,7 +113,7 @@ void frm_display_data::form_load() {
     txt_input->show();
     size_to_text(this, lb_units2, units);
     place_right_of(lb_units2, txt_input, ttb_tops_aligned);
-    lb_units2->setText(shown_text(units));
+    set_caption(lb_units2, units);
     lb_units2->show();
     // one margin in and one between each pair: the unit ends at the row's edge
     input_row_w = control_geometry(lb_input).width + control_geometry(txt_input).width +
@@ -140,7 +131,7 @@ void frm_display_data::form_load() {
   data.left = whole(m);
   set_control_geometry(lb_data, data);
   size_to_text(this, lb_units, units);
-  lb_units->setText(shown_text(units));
+  set_caption(lb_units, units);
 
   double row_w = 2 * m;
   double bottom = allowed_h;

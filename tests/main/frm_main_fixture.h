@@ -1,8 +1,7 @@
 #pragma once
 // The main window against the simulated instrument: the simulator on a
 // pseudo-terminal (no pacing), bound as the link's port, and an instrument
-// record as the identification leaves it. Also the window's private state
-// that the tests look at.
+// record as the identification leaves it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frm_main_access.h"
 #include "link/families.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -22,33 +22,6 @@
 #include "support/sim_port.h"
 
 namespace qor {
-
-struct frm_main_test_access {
-  static std::int32_t& pending(frm_main& f) { return f.pending_command; }
-  static bool& guard(frm_main& f) { return f.control_event_guard; }
-  static double& display_interval(frm_main& f) { return f.display_interval_ms; }
-  static bool& full_update(frm_main& f) { return f.full_update; }
-  static std::int32_t& data_word_mode(frm_main& f) { return f.data_word_mode; }
-  static std::int32_t& misc_flags(frm_main& f) { return f.misc_flags; }
-  static std::string& display_format(frm_main& f) { return f.display_format; }
-  static std::string& shunt_text(frm_main& f) { return f.shunt_text; }
-  static std::string& model_text(frm_main& f) { return f.model_text; }
-  static double& fs_pos(frm_main& f) { return f.fs_factor_pos; }
-  static double& fs_neg(frm_main& f) { return f.fs_factor_neg; }
-  static std::int16_t& filter_index(frm_main& f) { return f.filter_index; }
-  static float& upper(frm_main& f) { return f.graph_upper; }
-  static float& lower(frm_main& f) { return f.graph_lower; }
-  static bool& dots(frm_main& f) { return f.dots_mode; }
-  static float& cursor_width(frm_main& f) { return f.cursor_width; }
-  static float& grid_interval(frm_main& f) { return f.grid_interval; }
-  static double& sweep_origin(frm_main& f) { return f.sweep_origin; }
-  static std::int32_t& chart_back(frm_main& f) { return f.chart_back_colour; }
-  static std::int32_t normal_colour(frm_main& f) { return f.normal_back_color; }
-  static float& torque_low(frm_main& f) { return f.torque_low_limit; }
-  static float& torque_high(frm_main& f) { return f.torque_high_limit; }
-  static float& coil_power(frm_main& f) { return f.coil_power; }
-  static std::string& legend(frm_main& f) { return f.trace_legend; }
-};
 
 namespace test {
 

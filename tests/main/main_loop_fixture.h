@@ -19,7 +19,8 @@
 
 namespace qor {
 
-struct frm_main_loop_test_access {
+// The loop's private steps besides the window's members.
+struct frm_main_loop_test_access : frm_main_test_access {
   using Run = frm_main::LoopRun;
   static void prepare(frm_main& w, Run& r) { w.main_loop_prepare(r); }
   static bool pass(frm_main& w, Run& r) { return w.main_loop_pass(r); }
@@ -30,13 +31,13 @@ struct frm_main_loop_test_access {
   static float& step(frm_main& w) { return w.step_value; }
   static std::int32_t& tune_signal(frm_main& w) { return w.tune_signal; }
   static bool& guard(frm_main& w) { return w.control_event_guard; }
-  static bool& dots(frm_main& w) { return w.dots_mode; }
+  static bool& dots(frm_main& w) { return w.chart.dots_; }
   static double& interval(frm_main& w) { return w.display_interval_ms; }
   static bool& full_update(frm_main& w) { return w.full_update; }
   static std::int32_t& data_word_mode(frm_main& w) { return w.data_word_mode; }
   static std::int16_t& filter_index(frm_main& w) { return w.filter_index; }
-  static float& upper(frm_main& w) { return w.graph_upper; }
-  static float& lower(frm_main& w) { return w.graph_lower; }
+  static float& upper(frm_main& w) { return w.chart.upper_; }
+  static float& lower(frm_main& w) { return w.chart.lower_; }
   static float& torque_low(frm_main& w) { return w.torque_low_limit; }
   static float& torque_high(frm_main& w) { return w.torque_high_limit; }
   static float& fidelity(frm_main& w) { return w.fidelity; }

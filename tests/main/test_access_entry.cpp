@@ -71,15 +71,15 @@ class AccessEntryTest : public test::LoopFixture {
   }
   void gesture(Qt::MouseButton button = Qt::RightButton,
                Qt::KeyboardModifiers mods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) {
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), w().lb_data->mapToGlobal(QPointF(3, 3)), button,
-                  button, mods);
-    QApplication::sendEvent(w().lb_data, &e);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), A::lb_data(w())->mapToGlobal(QPointF(3, 3)),
+                  button, button, mods);
+    QApplication::sendEvent(A::lb_data(w()), &e);
   }
   CodeList codes_;
 };
 
 TEST_F(AccessEntryTest, RightCodeRaisesTheLevelAndTheWindowFollows) {
-  EXPECT_FALSE(w().mnu_technician->menuAction()->isVisible());
+  EXPECT_FALSE(A::mnu_technician(w())->menuAction()->isVisible());
   {
     test::PromptScript script;
     script.expect(PromptKind::password, "Enter Password", typed("tech-code"));
@@ -90,7 +90,7 @@ TEST_F(AccessEntryTest, RightCodeRaisesTheLevelAndTheWindowFollows) {
   EXPECT_EQ(A::pending(w()), CMD_REFRESH);
   EXPECT_NE(remembered(), "NONE");
   pass();  // the refresh lays the window out for the new level
-  EXPECT_TRUE(w().mnu_technician->menuAction()->isVisible());
+  EXPECT_TRUE(A::mnu_technician(w())->menuAction()->isVisible());
   EXPECT_EQ(w().window_colour(), 0xD0D000);
 
   // the remembered level comes back at the next start

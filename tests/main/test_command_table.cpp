@@ -285,7 +285,8 @@ TEST_F(CommandTableTest, DataLoggingOptionsNameTheNextFile) {
   script.expect_form("frm_data_dir", {});
   w().post_command(MN_DATA_DIRECTORY);
   pass();
-  EXPECT_EQ(platform::from_qstring(w().btn_cmd[5]->toolTip()).rfind("Save to ", 0), 0u);
+  EXPECT_EQ(platform::from_qstring(frm_main_test_access::btn_cmd(w())[5]->toolTip()).rfind("Save to ", 0),
+            0u);
 }
 
 // The reset word is an installation setting beside the program, sent but never shown.

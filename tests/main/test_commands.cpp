@@ -87,10 +87,10 @@ TEST_F(CommandTest, SlotRulesOverOnePass) {
     const bool reconnect = pass();
     EXPECT_EQ(reconnect, c.ends_for_reconnect);
     EXPECT_EQ(A::pending(w()), c.slot_after);
-    EXPECT_EQ(w().please_exit_axo_flag, c.leaving);
+    EXPECT_EQ(A::please_exit_axo_flag(w()), c.leaving);
     EXPECT_EQ(rs232_get_exit_flag(), c.leaving);
     // nothing posted during the command runs in the next pass
-    w().please_exit_axo_flag = false;
+    A::please_exit_axo_flag(w()) = false;
     rs232_set_exit_flag(false);
     A::pending(w()) = 0;
     pass();
@@ -150,20 +150,20 @@ TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
     float step;
   };
   const Case cases[] = {
-      {"RF*10 right with Shift+Ctrl", w().btn_ofb[1], Qt::RightButton,
+      {"RF*10 right with Shift+Ctrl", A::btn_ofb(w())[1], Qt::RightButton,
        Qt::ShiftModifier | Qt::ControlModifier, CMD_SIGNAL_RF, 2000000},
-      {"RF left", w().btn_ofb[0], Qt::LeftButton, Qt::NoModifier, CMD_SIGNAL_RF, -50000},
-      {"RF left with all three keys", w().btn_ofb[0], Qt::LeftButton,
+      {"RF left", A::btn_ofb(w())[0], Qt::LeftButton, Qt::NoModifier, CMD_SIGNAL_RF, -50000},
+      {"RF left with all three keys", A::btn_ofb(w())[0], Qt::LeftButton,
        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, CMD_SIGNAL_RF, -200000},
-      {"rate left is positive", w().btn_pwm[0], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE, 1},
-      {"power frequency right is negative", w().btn_pwm[1], Qt::RightButton, Qt::ShiftModifier,
+      {"rate left is positive", A::btn_pwm(w())[0], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE, 1},
+      {"power frequency right is negative", A::btn_pwm(w())[1], Qt::RightButton, Qt::ShiftModifier,
        CMD_PWM_BASE + 1, -10},
-      {"duty left", w().btn_pwm[2], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE + 2, -1},
-      {"auto duty right with Ctrl+Alt", w().btn_pwm[4], Qt::RightButton,
+      {"duty left", A::btn_pwm(w())[2], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE + 2, -1},
+      {"auto duty right with Ctrl+Alt", A::btn_pwm(w())[4], Qt::RightButton,
        Qt::ControlModifier | Qt::AltModifier, CMD_PWM_BASE + 4, 20},
-      {"zero shift left with all keys", w().btn_shift_zero, Qt::LeftButton,
+      {"zero shift left with all keys", A::btn_shift_zero(w()), Qt::LeftButton,
        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, CMD_SHIFT_ZERO, -0.2f},
-      {"zero shift right", w().btn_shift_zero, Qt::RightButton, Qt::NoModifier, CMD_SHIFT_ZERO, 0.01f},
+      {"zero shift right", A::btn_shift_zero(w()), Qt::RightButton, Qt::NoModifier, CMD_SHIFT_ZERO, 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,15 +178,15 @@ TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
 TEST_F(CommandTest, MiddleButtonOnTheRfButtonsCyclesTheRangeModeWithStepZero) {
   w().main_connect_command_handlers();
   A::step(w()) = 5;
-  press(w().btn_ofb[1], Qt::MiddleButton, Qt::NoModifier);
+  press(A::btn_ofb(w())[1], Qt::MiddleButton, Qt::NoModifier);
   EXPECT_EQ(A::tune_signal(w()), 1);
-  EXPECT_EQ(w().btn_ofb[0]->text(), "Sgnl 1-65/.2 RF");
-  EXPECT_EQ(w().btn_ofb[1]->text(), "Sgnl 1-65/.2 RF*10");
+  EXPECT_EQ(A::btn_ofb(w())[0]->text(), "Sgnl 1-65/.2 RF");
+  EXPECT_EQ(A::btn_ofb(w())[1]->text(), "Sgnl 1-65/.2 RF*10");
   EXPECT_EQ(A::step(w()), 0);
   EXPECT_EQ(A::pending(w()), CMD_SIGNAL_RF);
-  for (int i = 0; i < 3; ++i) press(w().btn_ofb[0], Qt::MiddleButton, Qt::NoModifier);
+  for (int i = 0; i < 3; ++i) press(A::btn_ofb(w())[0], Qt::MiddleButton, Qt::NoModifier);
   EXPECT_EQ(A::tune_signal(w()), 0);
-  EXPECT_EQ(w().btn_ofb[1]->text(), "Signal RF*10");
+  EXPECT_EQ(A::btn_ofb(w())[1]->text(), "Signal RF*10");
 }
 
 TEST_F(CommandTest, MaxMinLabelModifiersOnlyAtEngineeringLevel) {
@@ -210,7 +210,7 @@ TEST_F(CommandTest, MaxMinLabelModifiersOnlyAtEngineeringLevel) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " code " << c.code);
     g_access_mode = c.level;
     A::pending(w()) = 0;
-    press(w().lb_mxmn, c.button, c.mods);
+    press(A::lb_mxmn(w()), c.button, c.mods);
     EXPECT_EQ(A::pending(w()), c.code);
   }
   g_access_mode = 0;
@@ -228,7 +228,7 @@ TEST_F(CommandTest, ShuntTareAndMaxMinCommandsTalkToTheInstrument) {
   const double origin = frm_main_test_access::sweep_origin(w());
   w().post_command(CMD_MXMN_RESET_RESTART);
   pass();
-  EXPECT_GE(frm_main_test_access::sweep_origin(w()), origin + 2 * w().pic_graph->width_twips() - 1);
+  EXPECT_GE(frm_main_test_access::sweep_origin(w()), origin + 2 * A::pic_graph(w())->width_twips() - 1);
 }
 
 TEST_F(CommandTest, FilterAndSecondsPerScreen) {
@@ -237,16 +237,16 @@ TEST_F(CommandTest, FilterAndSecondsPerScreen) {
   EXPECT_TRUE(test::was_sent(sim(), "FL3"));
   EXPECT_EQ(A::filter_index(w()), 3);
 
-  const double span = w().pic_graph->scale_width();
-  w().txt_sec_per_screen->setText("0.5");
+  const double span = A::pic_graph(w())->scale_width();
+  A::txt_sec_per_screen(w())->setText("0.5");
   EXPECT_EQ(A::pending(w()), CMD_SEC_PER_SCREEN);  // any change of the text posts
   pass();
-  EXPECT_EQ(frm_main::back_color(w().txt_sec_per_screen), 0x0000FF);
-  EXPECT_EQ(w().pic_graph->scale_width(), span);
-  w().txt_sec_per_screen->setText("2");
+  EXPECT_EQ(frm_main::back_color(A::txt_sec_per_screen(w())), 0x0000FF);
+  EXPECT_EQ(A::pic_graph(w())->scale_width(), span);
+  A::txt_sec_per_screen(w())->setText("2");
   pass();
-  EXPECT_EQ(frm_main::back_color(w().txt_sec_per_screen), 0xFFFFFF);
-  EXPECT_EQ(w().pic_graph->scale_width(), 2000);
+  EXPECT_EQ(frm_main::back_color(A::txt_sec_per_screen(w())), 0xFFFFFF);
+  EXPECT_EQ(A::pic_graph(w())->scale_width(), 2000);
 }
 
 TEST_F(CommandTest, UnitsAndTheDegreeCToggleLeaveTheRefreshCode) {
@@ -261,9 +261,9 @@ TEST_F(CommandTest, UnitsAndTheDegreeCToggleLeaveTheRefreshCode) {
   EXPECT_EQ(A::pending(w()), 0);
 
   const bool before = w().deg_c_ticked();
-  const int last = static_cast<int>(w().mn_units.size()) - 1;
+  const int last = static_cast<int>(A::mn_units(w()).size()) - 1;
   for (int i = last; i >= 0; --i) {
-    if (!w().mn_units[i]->isVisible() || frm_main::menu_caption(w().mn_units[i]) == "-") continue;
+    if (!A::mn_units(w())[i]->isVisible() || frm_main::menu_caption(A::mn_units(w())[i]) == "-") continue;
     w().post_command(MENU_BASE_UNITS + i);
     break;
   }
@@ -282,10 +282,10 @@ TEST_F(CommandTest, DotsAndDataLogging) {
 
   // the program's own setting of the box posts nothing while the guard is on
   A::guard(w()) = true;
-  w().cb_dots->setChecked(!w().cb_dots->isChecked());
+  A::cb_dots(w())->setChecked(!A::cb_dots(w())->isChecked());
   EXPECT_EQ(A::pending(w()), 0);
   A::guard(w()) = false;
-  w().cb_dots->click();
+  A::cb_dots(w())->click();
   EXPECT_EQ(A::pending(w()), CMD_DOTS);
   A::pending(w()) = 0;
 
@@ -298,7 +298,7 @@ TEST_F(CommandTest, DotsAndDataLogging) {
   w().post_command(6);
   pass();
   EXPECT_FALSE(dtdr_saving());
-  EXPECT_EQ(w().btn_cmd[5]->text(), "Save Data");
+  EXPECT_EQ(A::btn_cmd(w())[5]->text(), "Save Data");
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ class ChartTest : public ::testing::Test {
     now_ = t;
     w_->main_plot_graph_sample(value);
   }
-  const QImage& image() { return w_->pic_graph->picture(); }
-  int px(double x) { return static_cast<int>(std::floor(w_->pic_graph->to_px_x(x))); }
-  int py(double y) { return static_cast<int>(std::floor(w_->pic_graph->to_px_y(y))); }
+  const QImage& image() { return A::pic_graph(*w_)->picture(); }
+  int px(double x) { return static_cast<int>(std::floor(A::pic_graph(*w_)->to_px_x(x))); }
+  int py(double y) { return static_cast<int>(std::floor(A::pic_graph(*w_)->to_px_y(y))); }
   // Any pixel of the colour in the column between the two y values.
   bool column_has(int x, double y_from, double y_to, std::int32_t colour) {
     int a = py(y_from), b = py(y_to);
@@ -103,12 +103,12 @@ TEST_F(ChartTest, GridTicksFollowTheTimeSpan) {
     double s = seconds;
     w_->main_set_seconds_per_screen(s);
     EXPECT_FLOAT_EQ(A::grid_interval(*w_), interval) << seconds;
-    EXPECT_DOUBLE_EQ(w_->pic_graph->scale_width(), seconds * 1000);
+    EXPECT_DOUBLE_EQ(A::pic_graph(*w_)->scale_width(), seconds * 1000);
   }
   EXPECT_EQ(tmi_get_text_setting("Settings", "Sec Per Screen", ""), "7201");
   double tiny = 0.05;
   w_->main_set_seconds_per_screen(tiny);
-  EXPECT_DOUBLE_EQ(w_->pic_graph->scale_width(), 7201000);
+  EXPECT_DOUBLE_EQ(A::pic_graph(*w_)->scale_width(), 7201000);
 
   double one = 1;
   w_->main_set_seconds_per_screen(one);
@@ -119,15 +119,15 @@ TEST_F(ChartTest, GridTicksFollowTheTimeSpan) {
 
 TEST_F(ChartTest, LimitBoxesRefuseTextAndEqualLimits) {
   A::guard(*w_) = false;
-  w_->txt_graph_limits[1]->setText("-100");
-  w_->txt_graph_limits[0]->setText("100");
-  w_->txt_graph_limits[1]->setText("abc");
-  EXPECT_EQ(frm_main::back_color(w_->txt_graph_limits[1]), kRed);
+  A::txt_graph_limits(*w_)[1]->setText("-100");
+  A::txt_graph_limits(*w_)[0]->setText("100");
+  A::txt_graph_limits(*w_)[1]->setText("abc");
+  EXPECT_EQ(frm_main::back_color(A::txt_graph_limits(*w_)[1]), kRed);
   EXPECT_FLOAT_EQ(A::lower(*w_), -100);
-  w_->txt_graph_limits[1]->setText("100");  // equal to the upper limit: refused, but the box is white
-  EXPECT_EQ(frm_main::back_color(w_->txt_graph_limits[1]), kWhite);
+  A::txt_graph_limits(*w_)[1]->setText("100");  // equal to the upper limit: refused, but the box is white
+  EXPECT_EQ(frm_main::back_color(A::txt_graph_limits(*w_)[1]), kWhite);
   EXPECT_FLOAT_EQ(A::lower(*w_), -100);
-  w_->txt_graph_limits[1]->setText("-20");
+  A::txt_graph_limits(*w_)[1]->setText("-20");
   EXPECT_FLOAT_EQ(A::lower(*w_), -20);
   EXPECT_EQ(tmi_get_text_setting("Settings", "Graphing Limits", ""), "-20,100");
 }
@@ -144,17 +144,17 @@ TEST_F(ChartTest, CtrlAndShiftClicksZoomTheRange) {
       {MOUSE_LEFT, SHIFT_ALT, "100", "-100"},  // Alt below technician level does nothing
   };
   for (const auto& c : cases) {
-    w_->txt_graph_limits[0]->setText("100");
-    w_->txt_graph_limits[1]->setText("-100");
+    A::txt_graph_limits(*w_)[0]->setText("100");
+    A::txt_graph_limits(*w_)[1]->setText("-100");
     w_->pic_graph_mouse_down(c.button, c.shift, 0, 0);
-    EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[0]->text()), c.hi);
-    EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[1]->text()), c.lo);
+    EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[0]->text()), c.hi);
+    EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[1]->text()), c.lo);
   }
-  w_->txt_graph_limits[0]->setText("130");
-  w_->txt_graph_limits[1]->setText("-100");
+  A::txt_graph_limits(*w_)[0]->setText("130");
+  A::txt_graph_limits(*w_)[1]->setText("-100");
   w_->pic_graph_mouse_down(MOUSE_LEFT, SHIFT_SHIFT, 0, 0);  // 245 and -215 to the 1-2-5 series
-  EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[0]->text()), "200");
-  EXPECT_EQ(platform::from_qstring(w_->txt_graph_limits[1]->text()), "-200");
+  EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[0]->text()), "200");
+  EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[1]->text()), "-200");
   EXPECT_FLOAT_EQ(A::upper(*w_), 200);
   EXPECT_FLOAT_EQ(A::lower(*w_), -200);
   EXPECT_FALSE(A::dots(*w_));
@@ -185,10 +185,10 @@ TEST_F(ChartTest, TechnicalTracesAtTechnicianLevel) {
 
 TEST_F(ChartTest, CursorReadOut) {
   A::display_format(*w_) = "0.00";
-  w_->txt_graph_limits[0]->setText("100");
-  w_->txt_graph_limits[1]->setText("-100");
+  A::txt_graph_limits(*w_)[0]->setText("100");
+  A::txt_graph_limits(*w_)[1]->setText("-100");
   w_->pic_graph_mouse_move(0, 0, 2500, 0.75);
-  EXPECT_EQ(platform::from_qstring(w_->lb_xy->text()), "(2.5,50.00)");
+  EXPECT_EQ(platform::from_qstring(A::lb_xy(*w_)->text()), "(2.5,50.00)");
 }
 
 }  // namespace

@@ -20,40 +20,40 @@ using A = frm_main_test_access;
 std::vector<std::pair<const char*, QWidget*>> all_controls(frm_main& w) {
   std::vector<std::pair<const char*, QWidget*>> c;
   const char* cmd[6] = {"btn_cmd0", "btn_cmd1", "btn_cmd2", "btn_cmd3", "btn_cmd4", "btn_cmd5"};
-  for (int i = 0; i < 6; ++i) c.push_back({cmd[i], w.btn_cmd[i]});
-  c.push_back({"lb_data", w.lb_data});
-  c.push_back({"lb_unit", w.lb_unit});
+  for (int i = 0; i < 6; ++i) c.push_back({cmd[i], A::btn_cmd(w)[i]});
+  c.push_back({"lb_data", A::lb_data(w)});
+  c.push_back({"lb_unit", A::lb_unit(w)});
   const char* lamps[3] = {"lamp0", "lamp1", "lamp2"};
-  for (int i = 0; i < 3; ++i) c.push_back({lamps[i], w.lb_limit_status[i]});
-  c.push_back({"lb_mxmn", w.lb_mxmn});
-  c.push_back({"pic_percent", w.pic_percent});
-  c.push_back({"lb_info", w.lb_info});
-  c.push_back({"lb_rotor_temp", w.lb_rotor_temp});
-  c.push_back({"lb_techy_other", w.lb_techy_other});
-  c.push_back({"lb_techy_rotor_config", w.lb_techy_rotor_config});
-  c.push_back({"txt_graph_limits0", w.txt_graph_limits[0]});
-  c.push_back({"txt_graph_limits1", w.txt_graph_limits[1]});
-  c.push_back({"pic_graph", w.pic_graph});
-  c.push_back({"lb_xy", w.lb_xy});
-  c.push_back({"lb_sec_per_screen", w.lb_sec_per_screen});
-  c.push_back({"txt_sec_per_screen", w.txt_sec_per_screen});
-  c.push_back({"cb_pause_graphing", w.cb_pause_graphing});
-  c.push_back({"lb_hz", w.lb_hz});
-  c.push_back({"cb_dots", w.cb_dots});
+  for (int i = 0; i < 3; ++i) c.push_back({lamps[i], A::lb_limit_status(w)[i]});
+  c.push_back({"lb_mxmn", A::lb_mxmn(w)});
+  c.push_back({"pic_percent", A::pic_percent(w)});
+  c.push_back({"lb_info", A::lb_info(w)});
+  c.push_back({"lb_rotor_temp", A::lb_rotor_temp(w)});
+  c.push_back({"lb_techy_other", A::lb_techy_other(w)});
+  c.push_back({"lb_techy_rotor_config", A::lb_techy_rotor_config(w)});
+  c.push_back({"txt_graph_limits0", A::txt_graph_limits(w)[0]});
+  c.push_back({"txt_graph_limits1", A::txt_graph_limits(w)[1]});
+  c.push_back({"pic_graph", A::pic_graph(w)});
+  c.push_back({"lb_xy", A::lb_xy(w)});
+  c.push_back({"lb_sec_per_screen", A::lb_sec_per_screen(w)});
+  c.push_back({"txt_sec_per_screen", A::txt_sec_per_screen(w)});
+  c.push_back({"cb_pause_graphing", A::cb_pause_graphing(w)});
+  c.push_back({"lb_hz", A::lb_hz(w)});
+  c.push_back({"cb_dots", A::cb_dots(w)});
   const char* pwm[5] = {"pwm0", "pwm1", "pwm2", "pwm3", "pwm4"};
-  for (int i = 0; i < 5; ++i) c.push_back({pwm[i], w.btn_pwm[i]});
-  c.push_back({"cb_preserve_duty", w.cb_preserve_duty});
-  c.push_back({"ofb0", w.btn_ofb[0]});
-  c.push_back({"ofb1", w.btn_ofb[1]});
-  c.push_back({"btn_os", w.btn_os});
-  c.push_back({"btn_ruxa", w.btn_ruxa});
-  c.push_back({"btn_shift_zero", w.btn_shift_zero});
-  c.push_back({"btn_pwc", w.btn_pwc});
+  for (int i = 0; i < 5; ++i) c.push_back({pwm[i], A::btn_pwm(w)[i]});
+  c.push_back({"cb_preserve_duty", A::cb_preserve_duty(w)});
+  c.push_back({"ofb0", A::btn_ofb(w)[0]});
+  c.push_back({"ofb1", A::btn_ofb(w)[1]});
+  c.push_back({"btn_os", A::btn_os(w)});
+  c.push_back({"btn_ruxa", A::btn_ruxa(w)});
+  c.push_back({"btn_shift_zero", A::btn_shift_zero(w)});
+  c.push_back({"btn_pwc", A::btn_pwc(w)});
   return c;
 }
 
 void expect_inside_and_apart(frm_main& w) {
-  const QRect client(QPoint(0, 0), w.pnl_client->size());
+  const QRect client(QPoint(0, 0), A::pnl_client(w)->size());
   const auto controls = all_controls(w);
   for (const auto& [name, c] : controls) {
     if (c->isHidden()) continue;
@@ -96,32 +96,32 @@ TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
     }
     expect_inside_and_apart(*w);
 
-    EXPECT_EQ(!w->btn_pwm[0]->isHidden(), c.tech);
-    EXPECT_EQ(!w->cb_preserve_duty->isHidden(), c.tech);
-    EXPECT_EQ(!w->btn_ofb[1]->isHidden(), c.tech);
-    EXPECT_EQ(!w->btn_os->isHidden(), c.tech);
-    EXPECT_EQ(!w->lb_techy_other->isHidden(), c.tech);
-    EXPECT_EQ(!w->lb_techy_rotor_config->isHidden(), c.tech);
-    EXPECT_EQ(w->mnu_technician->menuAction()->isVisible(), c.tech);
-    EXPECT_EQ(w->mnu_rf->menuAction()->isVisible(), c.tech);
+    EXPECT_EQ(!A::btn_pwm(*w)[0]->isHidden(), c.tech);
+    EXPECT_EQ(!A::cb_preserve_duty(*w)->isHidden(), c.tech);
+    EXPECT_EQ(!A::btn_ofb(*w)[1]->isHidden(), c.tech);
+    EXPECT_EQ(!A::btn_os(*w)->isHidden(), c.tech);
+    EXPECT_EQ(!A::lb_techy_other(*w)->isHidden(), c.tech);
+    EXPECT_EQ(!A::lb_techy_rotor_config(*w)->isHidden(), c.tech);
+    EXPECT_EQ(A::mnu_technician(*w)->menuAction()->isVisible(), c.tech);
+    EXPECT_EQ(A::mnu_rf(*w)->menuAction()->isVisible(), c.tech);
     for (std::int32_t id : {MN_SEND_MESSAGE, MN_NOISE_RRC, MN_NOISE_EXTENDED, MN_NOISE_FILTERED,
                             MN_NOISE_FILTERED_X10, MN_HISTOGRAM, MN_HISTOGRAMX, MN_CHECK_CONFIGURATION}) {
       EXPECT_EQ(w->menu_item(id)->isVisible(), c.tech) << "Misc item " << id;
     }
-    EXPECT_EQ(w->mnu_cal_lab->menuAction()->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(A::mnu_cal_lab(*w)->menuAction()->isVisible(), c.cal_lab_menu);
     EXPECT_EQ(w->menu_item(MN_NOISE_LBFIN)->isVisible(), c.cal_lab_menu);
-    EXPECT_EQ(!w->btn_ruxa->isHidden(), c.ruxa);
-    EXPECT_EQ(!w->btn_shift_zero->isHidden(), c.full);
-    EXPECT_EQ(!w->btn_pwc->isHidden(), c.full);
+    EXPECT_EQ(!A::btn_ruxa(*w)->isHidden(), c.ruxa);
+    EXPECT_EQ(!A::btn_shift_zero(*w)->isHidden(), c.full);
+    EXPECT_EQ(!A::btn_pwc(*w)->isHidden(), c.full);
     EXPECT_EQ(w->menu_item(MN_OVERLOAD_2X)->isVisible(), c.full);
 
     const std::int32_t expected = c.colour < 0 ? A::normal_colour(*w) : c.colour;
-    EXPECT_EQ(frm_main::back_color(w->pnl_client), expected);
-    EXPECT_EQ(frm_main::back_color(w->btn_cmd[0]), expected);
-    EXPECT_EQ(frm_main::back_color(w->lb_techy_other), mode_color_tech());
-    EXPECT_EQ(frm_main::back_color(w->btn_shift_zero), mode_color_full());
-    EXPECT_EQ(frm_main::back_color(w->btn_ruxa), mode_color_engineering());
-    EXPECT_EQ(frm_main::back_color(w->lb_mxmn), (c.level & 2) ? mode_color_engineering() : expected);
+    EXPECT_EQ(frm_main::back_color(A::pnl_client(*w)), expected);
+    EXPECT_EQ(frm_main::back_color(A::btn_cmd(*w)[0]), expected);
+    EXPECT_EQ(frm_main::back_color(A::lb_techy_other(*w)), mode_color_tech());
+    EXPECT_EQ(frm_main::back_color(A::btn_shift_zero(*w)), mode_color_full());
+    EXPECT_EQ(frm_main::back_color(A::btn_ruxa(*w)), mode_color_engineering());
+    EXPECT_EQ(frm_main::back_color(A::lb_mxmn(*w)), (c.level & 2) ? mode_color_engineering() : expected);
   }
   g_access_mode = 0;
 }
@@ -129,27 +129,27 @@ TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
 TEST(FrmMainLayout, ButtonColumnsChartAndStackedControls) {
   test::store_axo_record();
   auto w = test::shown_window(31);
-  const Geometry b0 = control_geometry(w->btn_cmd[0]);
+  const Geometry b0 = control_geometry(A::btn_cmd(*w)[0]);
   for (int i = 0; i < 6; ++i) {
-    const Geometry b = control_geometry(w->btn_cmd[i]);
+    const Geometry b = control_geometry(A::btn_cmd(*w)[i]);
     EXPECT_EQ(b.top, b0.top + (i % 3) * b0.height) << i;
     EXPECT_EQ(b.left, b0.left + (i / 3) * b0.width) << i;
   }
   EXPECT_EQ(b0.top, 60);
   EXPECT_EQ(b0.left, 60);
-  const Geometry chart = control_geometry(w->pic_graph);
-  const Geometry limit0 = control_geometry(w->txt_graph_limits[0]);
-  const Geometry limit1 = control_geometry(w->txt_graph_limits[1]);
+  const Geometry chart = control_geometry(A::pic_graph(*w));
+  const Geometry limit0 = control_geometry(A::txt_graph_limits(*w)[0]);
+  const Geometry limit1 = control_geometry(A::txt_graph_limits(*w)[1]);
   EXPECT_EQ(limit0.top, chart.top);
   EXPECT_EQ(limit1.bottom(), chart.bottom());
   EXPECT_EQ(chart.left, limit0.right() + 60);
-  EXPECT_DOUBLE_EQ(w->pic_graph->scale_width(), 10000);
-  EXPECT_DOUBLE_EQ(w->pic_graph->scale_top(), 1);
-  EXPECT_DOUBLE_EQ(w->pic_graph->scale_height(), -1);
+  EXPECT_DOUBLE_EQ(A::pic_graph(*w)->scale_width(), 10000);
+  EXPECT_DOUBLE_EQ(A::pic_graph(*w)->scale_top(), 1);
+  EXPECT_DOUBLE_EQ(A::pic_graph(*w)->scale_height(), -1);
   // the rotor power buttons leave a gap for the "Fixed %" box between 1 and 2
-  const Geometry p1 = control_geometry(w->btn_pwm[1]);
-  const Geometry p2 = control_geometry(w->btn_pwm[2]);
-  const Geometry duty = control_geometry(w->cb_preserve_duty);
+  const Geometry p1 = control_geometry(A::btn_pwm(*w)[1]);
+  const Geometry p2 = control_geometry(A::btn_pwm(*w)[2]);
+  const Geometry duty = control_geometry(A::cb_preserve_duty(*w));
   EXPECT_EQ(duty.top, p1.bottom());
   EXPECT_EQ(p2.top, duty.bottom());
   g_access_mode = 0;
@@ -160,41 +160,42 @@ TEST(FrmMainLayout, NarrowWindowKeepsReadingRightOfButtonsAndTemperatureOffTheLa
   auto w = test::shown_window(0);
   w->resize(300, 500);
   QApplication::processEvents();
-  const Geometry b3 = control_geometry(w->btn_cmd[3]);
-  EXPECT_GE(control_geometry(w->lb_data).left, b3.right() + 60);
-  EXPECT_GE(control_geometry(w->lb_rotor_temp).left, control_geometry(w->lb_limit_status[0]).right() + 60);
+  const Geometry b3 = control_geometry(A::btn_cmd(*w)[3]);
+  EXPECT_GE(control_geometry(A::lb_data(*w)).left, b3.right() + 60);
+  EXPECT_GE(control_geometry(A::lb_rotor_temp(*w)).left,
+            control_geometry(A::lb_limit_status(*w)[0]).right() + 60);
 }
 
 TEST(FrmMainLayout, EngineeringLevelEnlargesMaxMinAndInfo) {
   test::store_axo_record();
   auto w = test::shown_window(0);
-  const Geometry ordinary = control_geometry(w->lb_mxmn);
-  EXPECT_DOUBLE_EQ(w->lb_mxmn->font().pointSizeF(), 11);
-  EXPECT_TRUE(w->lb_mxmn->font().bold());
+  const Geometry ordinary = control_geometry(A::lb_mxmn(*w));
+  EXPECT_DOUBLE_EQ(A::lb_mxmn(*w)->font().pointSizeF(), 11);
+  EXPECT_TRUE(A::lb_mxmn(*w)->font().bold());
   g_access_mode = 30;
   w->form_resize();
-  EXPECT_DOUBLE_EQ(w->lb_mxmn->font().pointSizeF(), 8);
-  EXPECT_FALSE(w->lb_mxmn->font().bold());
-  EXPECT_GT(control_geometry(w->lb_mxmn).height, 1.5 * ordinary.height);
-  EXPECT_GT(control_geometry(w->lb_info).height, 1.5 * ordinary.height);
+  EXPECT_DOUBLE_EQ(A::lb_mxmn(*w)->font().pointSizeF(), 8);
+  EXPECT_FALSE(A::lb_mxmn(*w)->font().bold());
+  EXPECT_GT(control_geometry(A::lb_mxmn(*w)).height, 1.5 * ordinary.height);
+  EXPECT_GT(control_geometry(A::lb_info(*w)).height, 1.5 * ordinary.height);
   g_access_mode = 0;
   w->form_resize();
-  EXPECT_EQ(control_geometry(w->lb_mxmn).height, ordinary.height);
+  EXPECT_EQ(control_geometry(A::lb_mxmn(*w)).height, ordinary.height);
 }
 
 TEST(FrmMainLayout, MinimisedWindowIsLeftAlone) {
   test::store_axo_record();
   auto w = test::shown_window(0);
-  const Geometry before = control_geometry(w->pic_graph);
+  const Geometry before = control_geometry(A::pic_graph(*w));
   w->setWindowState(Qt::WindowMinimized);
   Geometry g = before;
   g.width = 100;
-  set_control_geometry(w->pic_graph, g);
+  set_control_geometry(A::pic_graph(*w), g);
   w->form_resize();
-  EXPECT_EQ(control_geometry(w->pic_graph).width, 100);
+  EXPECT_EQ(control_geometry(A::pic_graph(*w)).width, 100);
   w->setWindowState(Qt::WindowNoState);
   w->form_resize();
-  EXPECT_EQ(control_geometry(w->pic_graph).width, before.width);
+  EXPECT_EQ(control_geometry(A::pic_graph(*w)).width, before.width);
 }
 
 TEST(FrmMainLayout, UpdateRateColourByDisplayInterval) {
@@ -205,7 +206,7 @@ TEST(FrmMainLayout, UpdateRateColourByDisplayInterval) {
   for (const auto& [interval, colour] : cases) {
     A::display_interval(*w) = interval;
     w->main_apply_mode_colours();
-    EXPECT_EQ(frm_main::back_color(w->lb_hz), colour < 0 ? w->window_colour() : colour) << interval;
+    EXPECT_EQ(frm_main::back_color(A::lb_hz(*w)), colour < 0 ? w->window_colour() : colour) << interval;
   }
 }
 
@@ -220,25 +221,25 @@ TEST(FrmMainLayout, MenusPostTheirBasePlusIndex) {
       {w->menu_item(MN_SPREAD_TEST_X10), 922},
       {w->menu_item(MN_SAVE_RUXA), 1006},
       {w->menu_item(MN_LAB_SHAFT_NUMBER), 1107},
-      {w->mn_filter[14], 1614},
-      {w->mn_units[0], 1800},
+      {A::mn_filter(*w)[14], 1614},
+      {A::mn_units(*w)[0], 1800},
   };
   for (const auto& [item, code] : cases) {
     item->trigger();
     EXPECT_EQ(w->posted_command(), code);
   }
-  w->btn_cmd[5]->click();
+  A::btn_cmd(*w)[5]->click();
   EXPECT_EQ(w->posted_command(), 6);
-  w->btn_os->click();
+  A::btn_os(*w)->click();
   EXPECT_EQ(w->posted_command(), 2210);
-  w->txt_sec_per_screen->setText("5");
+  A::txt_sec_per_screen(*w)->setText("5");
   EXPECT_EQ(w->posted_command(), 1700);
   // the program's own setting of the dots box posts nothing while the guard is on
   w->clear_command();
-  w->cb_dots->click();
+  A::cb_dots(*w)->click();
   EXPECT_EQ(w->posted_command(), 0);
   A::guard(*w) = false;
-  w->cb_dots->click();
+  A::cb_dots(*w)->click();
   EXPECT_EQ(w->posted_command(), 2400);
   g_access_mode = 0;
 }

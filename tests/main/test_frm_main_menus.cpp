@@ -46,25 +46,25 @@ class MenusOnSim : public MenusTest {
 TEST_F(MenusOnSim, FilterCaptionsByLevel) {
   open(0);
   w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3000 Hz");
-  EXPECT_FALSE(w_->mn_filter[12]->isVisible());
-  EXPECT_TRUE(w_->mn_filter[11]->isVisible());
-  const std::string ordinary1 = frm_main::menu_caption(w_->mn_filter[1]);
+  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3000 Hz");
+  EXPECT_FALSE(A::mn_filter(*w_)[12]->isVisible());
+  EXPECT_TRUE(A::mn_filter(*w_)[11]->isVisible());
+  const std::string ordinary1 = frm_main::menu_caption(A::mn_filter(*w_)[1]);
   EXPECT_EQ(ordinary1.substr(ordinary1.size() - 3), " Hz");
 
   g_access_mode = 20;
   w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3327.6208 Hz");
-  EXPECT_TRUE(w_->mn_filter[12]->isVisible());
+  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz");
+  EXPECT_TRUE(A::mn_filter(*w_)[12]->isVisible());
   A::misc_flags(*w_) = 8;
   w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "20000.0000 Hz");
+  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "20000.0000 Hz");
   EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_20KHZ_FILTER)));
 
   g_access_mode = 30;
   A::misc_flags(*w_) = 0;
   w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(w_->mn_filter[0]), "3327.6208 Hz:0");
+  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz:0");
 }
 
 TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
@@ -86,7 +86,7 @@ TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
                           MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
     EXPECT_TRUE(w_->menu_item(id)->isVisible()) << id;
   // the separator above the two switches goes with them
-  const QList<QAction*> misc = w_->mnu_misc->actions();
+  const QList<QAction*> misc = A::mnu_misc(*w_)->actions();
   const qsizetype first = misc.indexOf(w_->menu_item(MN_DISABLE_STATOR_CAL));
   ASSERT_GT(first, 0);
   for (QAction* item : {misc[first - 1], misc[first], w_->menu_item(MN_RELAX_CPU)})
@@ -118,13 +118,13 @@ TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
   open(31);
   link_.sim().set("PS", "1");
   w_->main_apply_password_protect_menus();
-  for (auto* item : w_->mnu_edit->actions()) {
+  for (auto* item : A::mnu_edit(*w_)->actions()) {
     if (frm_main::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled()) << frm_main::menu_caption(item);
     }
   }
-  for (auto* item : w_->mn_filter) EXPECT_FALSE(item->isEnabled());
-  for (auto* item : w_->mnu_cal_lab->actions()) {
+  for (auto* item : A::mn_filter(*w_)) EXPECT_FALSE(item->isEnabled());
+  for (auto* item : A::mnu_cal_lab(*w_)->actions()) {
     if (frm_main::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled());
     }
@@ -145,7 +145,8 @@ TEST_F(MenusOnSim, CurrentFirmwareShowsNoNoticeAndSetsTheCaption) {
   test::PromptScript script;  // any box would fail the test
   w_->main_check_firmware_versions(true);
   EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
-  EXPECT_EQ(from_qstring(w_->mnu_filter->title()), "Filter:" + frm_main::menu_caption(w_->mn_filter[4]));
+  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()),
+            "Filter:" + frm_main::menu_caption(A::mn_filter(*w_)[4]));
 }
 
 TEST_F(MenusTest, OldFirmwareNoticeOncePerVersionsAndPortUnlessForced) {

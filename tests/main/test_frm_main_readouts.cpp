@@ -67,8 +67,8 @@ TEST_F(ReadoutTest, InstrumentWithoutShuntScalingShowsItsCalibrationSpans) {
   link_.sim().set("CEE", "-1200");
   w_->main_read_scaling_and_shunt();
   const std::string fmt = A::display_format(*w_);
-  EXPECT_EQ(caption(w_->btn_cmd[0]), "+CAL " + format_pattern(1234.5, fmt));
-  EXPECT_EQ(caption(w_->btn_cmd[2]), "-CAL " + format_pattern(-1200, fmt));
+  EXPECT_EQ(caption(A::btn_cmd(*w_)[0]), "+CAL " + format_pattern(1234.5, fmt));
+  EXPECT_EQ(caption(A::btn_cmd(*w_)[2]), "-CAL " + format_pattern(-1200, fmt));
   EXPECT_EQ(A::shunt_text(*w_), "");
 }
 
@@ -108,12 +108,12 @@ TEST_F(ReadoutTest, TareCaptionInTorqueAndAtTechnicianLevelInCounts) {
   ASSERT_NE(raw, 0);
   w_->main_read_scaling_and_shunt();
   w_->main_refresh_tare_and_shunt_captions();
-  EXPECT_EQ(caption(w_->btn_cmd[3]),
+  EXPECT_EQ(caption(A::btn_cmd(*w_)[3]),
             "TARE " + format_number(w_->main_raw_counts_to_eng(raw), 7, 3, false, " "));
   g_access_mode = 20;
   w_->main_refresh_tare_and_shunt_captions();
   EXPECT_EQ(
-      caption(w_->btn_cmd[3]),
+      caption(A::btn_cmd(*w_)[3]),
       "TARE " + format_number(w_->main_raw_counts_to_eng(raw), 7, 3, false, " ") + "\n" + int_text(raw));
 }
 
@@ -121,10 +121,11 @@ TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
   w_->main_apply_mode_menus();
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 4);
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_filter[4]));
-  EXPECT_EQ(from_qstring(w_->mnu_filter->title()), "Filter:" + frm_main::menu_caption(w_->mn_filter[4]));
+  EXPECT_TRUE(frm_main::menu_ticked(A::mn_filter(*w_)[4]));
+  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()),
+            "Filter:" + frm_main::menu_caption(A::mn_filter(*w_)[4]));
   EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
-  EXPECT_EQ(from_qstring(w_->lb_unit->text()), "lbf-in");
+  EXPECT_EQ(from_qstring(A::lb_unit(*w_)->text()), "lbf-in");
   EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));  // CFF 0: load scaling active
 
   link_.sim().set("FL", "15");
@@ -132,7 +133,7 @@ TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
   link_.sim().set("CFF", "1");
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 15);
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_filter[4]));  // an index outside 0..14 changes nothing
+  EXPECT_TRUE(frm_main::menu_ticked(A::mn_filter(*w_)[4]));  // an index outside 0..14 changes nothing
   EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
   EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));
 }
@@ -154,19 +155,19 @@ TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
     w_->main_set_data_word_format(mode);
     EXPECT_EQ(A::data_word_mode(*w_), c.mode);
     EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_DATA_WORD)), c.item);
-    EXPECT_EQ(from_qstring(w_->mnu_misc->title()), c.menu);
+    EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), c.menu);
     EXPECT_EQ(tmi_get_text_setting("Settings", "32-bit-data", ""), int_text(c.mode));
   }
   A::misc_flags(*w_) = 4;
   std::int32_t zero = 0;
   w_->main_set_data_word_format(zero);
-  EXPECT_EQ(from_qstring(w_->mnu_misc->title()), "Misc-16bits");
+  EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), "Misc-16bits");
 }
 
 TEST_F(ReadoutTest, LimitLampsAgainstTheTorqueLimits) {
   A::torque_low(*w_) = -10;
   A::torque_high(*w_) = 10;
-  const std::int32_t off = frm_main::back_color(w_->pnl_client);
+  const std::int32_t off = frm_main::back_color(A::pnl_client(*w_));
   const struct {
     float sample;
     std::int32_t l0, l1, l2;
@@ -176,9 +177,9 @@ TEST_F(ReadoutTest, LimitLampsAgainstTheTorqueLimits) {
                {-11, off, off, 0x0000FF}};
   for (const auto& c : cases) {
     w_->main_show_limit_lamps(c.sample);
-    EXPECT_EQ(frm_main::back_color(w_->lb_limit_status[0]), c.l0) << c.sample;
-    EXPECT_EQ(frm_main::back_color(w_->lb_limit_status[1]), c.l1) << c.sample;
-    EXPECT_EQ(frm_main::back_color(w_->lb_limit_status[2]), c.l2) << c.sample;
+    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[0]), c.l0) << c.sample;
+    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[1]), c.l1) << c.sample;
+    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[2]), c.l2) << c.sample;
   }
 }
 
@@ -227,7 +228,7 @@ TEST_F(ReadoutTest, UpdateRateGestureCycles) {
   w_->lb_hz_mouse_down(MOUSE_RIGHT, SHIFT_CTRL | SHIFT_ALT, 0, 0);
   EXPECT_DOUBLE_EQ(A::display_interval(*w_), 251);
   EXPECT_EQ(tmi_get_text_setting("Settings", "ms per display", ""), "251");
-  EXPECT_EQ(frm_main::back_color(w_->lb_hz), 0xFF0000);  // 251 with the full update off shows blue
+  EXPECT_EQ(frm_main::back_color(A::lb_hz(*w_)), 0xFF0000);  // 251 with the full update off shows blue
 }
 
 }  // namespace

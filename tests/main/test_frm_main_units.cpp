@@ -24,7 +24,9 @@ class UnitsMenuTest : public ::testing::Test {
     w_ = test::shown_window(level);
     w_->main_build_units_menu();
   }
-  std::string caption(std::size_t i) { return frm_main::menu_caption(w_->mn_units[i]); }
+  std::string caption(std::size_t i) {
+    return frm_main::menu_caption(frm_main_test_access::mn_units(*w_)[i]);
+  }
 
   test::SimLink link_;
   std::unique_ptr<frm_main> w_;
@@ -41,15 +43,18 @@ TEST_F(UnitsMenuTest, TorqueModelListsTorqueUnitsExtrasSeparatorAndDegreeC) {
   EXPECT_EQ(caption(14), sym_degc());
 
   w_->main_refresh_units_menu();
-  EXPECT_EQ(platform::from_qstring(w_->lb_unit->text()), "lbf-in");
+  EXPECT_EQ(platform::from_qstring(frm_main_test_access::lb_unit(*w_)->text()), "lbf-in");
   EXPECT_EQ(caption(0), "lbf-in");
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_units[0]));
-  for (std::size_t i = 1; i < 13; ++i) EXPECT_FALSE(frm_main::menu_ticked(w_->mn_units[i])) << i;
+  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
+  for (std::size_t i = 1; i < 13; ++i)
+    EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
   // the extra units are there but hidden below calibration-lab level
-  for (std::size_t i = 10; i < 13; ++i) EXPECT_FALSE(w_->mn_units[i]->isVisible()) << i;
-  EXPECT_TRUE(w_->mn_units[9]->isVisible());
+  for (std::size_t i = 10; i < 13; ++i)
+    EXPECT_FALSE(frm_main_test_access::mn_units(*w_)[i]->isVisible()) << i;
+  EXPECT_TRUE(frm_main_test_access::mn_units(*w_)[9]->isVisible());
   w_->form_resize();  // the layout's menu pass leaves them hidden
-  for (std::size_t i = 10; i < 13; ++i) EXPECT_FALSE(w_->mn_units[i]->isVisible()) << i;
+  for (std::size_t i = 10; i < 13; ++i)
+    EXPECT_FALSE(frm_main_test_access::mn_units(*w_)[i]->isVisible()) << i;
 }
 
 TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
@@ -61,7 +66,7 @@ TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
   EXPECT_DOUBLE_EQ(units_factor(10, 0), 1 / (4000 / 2000.0));  // RawRotor: the torque of one count
   EXPECT_DOUBLE_EQ(units_factor(11, 0), 0.4);                  // uV/V: 1 / 0.4 lbf-in
   EXPECT_DOUBLE_EQ(units_factor(12, 0), 1 / 50.0);             // %FS of 5000 lbf-in
-  for (std::size_t i = 10; i < 13; ++i) EXPECT_TRUE(w_->mn_units[i]->isVisible()) << i;
+  for (std::size_t i = 10; i < 13; ++i) EXPECT_TRUE(frm_main_test_access::mn_units(*w_)[i]->isVisible()) << i;
 
   // no usable span: the extra units keep their factors
   link_.sim().set("CFB", "0");
@@ -75,12 +80,13 @@ TEST_F(UnitsMenuTest, TechnicianCaptionsCarryTheFactorAndStillTick) {
   link_.sim().set("UN", "N-m");
   w_->main_refresh_units_menu();
   EXPECT_EQ(caption(4), "N-m  " + format_pattern(units_factor(4, 0), "0.00000"));
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_units[4]));
-  EXPECT_FALSE(frm_main::menu_ticked(w_->mn_units[0]));
+  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[4]));
+  EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
   link_.sim().set("UN", "furlong");
   w_->main_refresh_units_menu();
-  for (std::size_t i = 0; i < 13; ++i) EXPECT_FALSE(frm_main::menu_ticked(w_->mn_units[i])) << i;
-  EXPECT_EQ(platform::from_qstring(w_->lb_unit->text()), "furlong");
+  for (std::size_t i = 0; i < 13; ++i)
+    EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
+  EXPECT_EQ(platform::from_qstring(frm_main_test_access::lb_unit(*w_)->text()), "furlong");
 }
 
 TEST_F(UnitsMenuTest, ForceModelLoadsTheForceUnits) {
@@ -100,7 +106,7 @@ TEST_F(UnitsMenuTest, DegreeCToggleSurvivesARebuild) {
   w_->set_deg_c_ticked(true);
   w_->main_build_units_menu();
   EXPECT_TRUE(w_->deg_c_ticked());
-  EXPECT_TRUE(frm_main::menu_ticked(w_->mn_units[14]));
+  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[14]));
   EXPECT_EQ(w_->main_datalog_columns("lbf-in"),
             " Time(s),Torque(lbf-in),Temperature(\xba"
             "C),Max-Torque,Min-Torque");

@@ -37,14 +37,14 @@ TEST_F(LoopTest, PreparationReadsTheDisplaySettingsAndStoresTheirDefaults) {
     prepare();
     EXPECT_EQ(A::lower(w()), c.lower);
     EXPECT_EQ(A::upper(w()), c.upper);
-    EXPECT_EQ(w().txt_graph_limits[0]->text().toStdString(), general_text(c.upper));
-    EXPECT_EQ(w().txt_graph_limits[1]->text().toStdString(), general_text(c.lower));
+    EXPECT_EQ(A::txt_graph_limits(w())[0]->text().toStdString(), general_text(c.upper));
+    EXPECT_EQ(A::txt_graph_limits(w())[1]->text().toStdString(), general_text(c.lower));
   }
   EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Torque Limits", ""), "-10000,10000");
   EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Sec Per Screen", ""), "10");
   EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Deg C", ""), "False");
   EXPECT_EQ(A::interval(w()), 250);
-  EXPECT_TRUE(w().in_loopy_flag);
+  EXPECT_TRUE(A::in_loopy_flag(w()));
   EXPECT_FALSE(A::guard(w()));
   EXPECT_EQ(A::pending(w()), CMD_REFRESH);
   EXPECT_TRUE(test::was_sent(sim(), "MF"));
@@ -55,8 +55,8 @@ TEST_F(LoopTest, StoredDisplaySettingsThatAreNotNumbersFallBack) {
   save_setting(test::kRegkey, "Settings", "ms per display", "often");
   save_setting(test::kRegkey, "Settings", "Torque Limits", "-5,abc");
   prepare();
-  EXPECT_EQ(w().txt_sec_per_screen->text(), "10");
-  EXPECT_EQ(w().pic_graph->scale_width(), 10000);
+  EXPECT_EQ(A::txt_sec_per_screen(w())->text(), "10");
+  EXPECT_EQ(A::pic_graph(w())->scale_width(), 10000);
   EXPECT_EQ(A::interval(w()), 250);
   EXPECT_EQ(A::torque_low(w()), -5);
   EXPECT_EQ(A::torque_high(w()), 10000);
@@ -67,11 +67,11 @@ TEST_F(LoopTest, DisplayRefreshShowsRateReadingAndMaxMin) {
   A::interval(w()) = 20;
   const double start = ms_counter();
   while (ms_counter() - start < 120) pass();
-  EXPECT_NE(w().lb_hz->text().indexOf(" Samples/sec"), -1);
-  EXPECT_FALSE(w().lb_data->text().isEmpty());
-  EXPECT_NE(w().lb_mxmn->text().indexOf(" = "), -1);
-  EXPECT_FALSE(w().lb_info->text().isEmpty());
-  EXPECT_NE(w().lb_rotor_temp->text().indexOf("Rotor Temp:"), -1);
+  EXPECT_NE(A::lb_hz(w())->text().indexOf(" Samples/sec"), -1);
+  EXPECT_FALSE(A::lb_data(w())->text().isEmpty());
+  EXPECT_NE(A::lb_mxmn(w())->text().indexOf(" = "), -1);
+  EXPECT_FALSE(A::lb_info(w())->text().isEmpty());
+  EXPECT_NE(A::lb_rotor_temp(w())->text().indexOf("Rotor Temp:"), -1);
   for (const char* q : {"XC", "MX", "AA", "RCC", "TP", "AI*", "RB"})
     EXPECT_TRUE(test::was_sent(sim(), q)) << q;
 }
@@ -86,7 +86,7 @@ TEST_F(LoopTest, WithoutFullUpdateOnlyTheReadingIsRefreshed) {
   while (ms_counter() - start < 60) pass();
   for (const char* q : {"MX", "MX4", "AA", "RCC", "TP", "AI*", "RB"})
     EXPECT_FALSE(test::was_sent(sim(), q)) << q;
-  EXPECT_NE(w().lb_hz->text().indexOf(" Samples/sec"), -1);
+  EXPECT_NE(A::lb_hz(w())->text().indexOf(" Samples/sec"), -1);
 }
 
 TEST_F(LoopTest, StatisticsLineAtEngineeringLevelAfterMoreThanAHundredSamples) {
@@ -97,11 +97,11 @@ TEST_F(LoopTest, StatisticsLineAtEngineeringLevelAfterMoreThanAHundredSamples) {
   for (int i = 0; i < 101; ++i) pass();
   A::interval(w()) = 0.001;
   pass();
-  EXPECT_NE(w().lb_info->text().indexOf("NUM="), -1);
-  EXPECT_NE(w().lb_info->text().indexOf("=STDEV"), -1);
+  EXPECT_NE(A::lb_info(w())->text().indexOf("NUM="), -1);
+  EXPECT_NE(A::lb_info(w())->text().indexOf("=STDEV"), -1);
   // the statistics restarted: the next refresh keeps the line
   pass();
-  EXPECT_NE(w().lb_info->text().indexOf("=MEAN"), -1);
+  EXPECT_NE(A::lb_info(w())->text().indexOf("=MEAN"), -1);
   g_access_mode = 0;
 }
 
@@ -131,7 +131,7 @@ TEST_F(LoopTest, CloseRequestEndsAWaitForAValidSample) {
   test::PromptScript script;  // no dialog may appear
   QTimer::singleShot(0, &w(), [this] { w().main_close_request(); });
   EXPECT_FALSE(pass());
-  EXPECT_TRUE(w().please_exit_axo_flag);
+  EXPECT_TRUE(A::please_exit_axo_flag(w()));
   EXPECT_TRUE(rs232_get_exit_flag());
 }
 
@@ -241,7 +241,7 @@ TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
   w().timer1_timer();
   EXPECT_TRUE(unloaded);
   EXPECT_FALSE(w().isVisible());
-  EXPECT_TRUE(w().please_exit_axo_flag);
+  EXPECT_TRUE(A::please_exit_axo_flag(w()));
   EXPECT_TRUE(rs232_get_exit_flag());
   const auto sent = test::commands_sent(sim());
   ASSERT_GE(sent.size(), 3u);

@@ -175,45 +175,46 @@ const std::vector<Control>& controls() {
   static const std::vector<Control> list = [] {
     std::vector<Control> c;
     for (int i = 0; i < 6; ++i) {
-      c.push_back({i + 1, "btn_cmd", [i](frm_main& w) { return w.btn_cmd[i]; },
-                   [i](frm_main& w) { w.btn_cmd[i]->click(); }});
+      c.push_back({i + 1, "btn_cmd", [i](frm_main& w) { return A::btn_cmd(w)[i]; },
+                   [i](frm_main& w) { A::btn_cmd(w)[i]->click(); }});
     }
     // logging started by Save Data is stopped by it again
-    c.push_back(
-        {6, "btn_cmd", [](frm_main& w) { return w.btn_cmd[5]; }, [](frm_main& w) { w.btn_cmd[5]->click(); }});
+    c.push_back({6, "btn_cmd", [](frm_main& w) { return A::btn_cmd(w)[5]; },
+                 [](frm_main& w) { A::btn_cmd(w)[5]->click(); }});
     for (int i = 0; i < 2; ++i) {
-      c.push_back({CMD_SIGNAL_RF, "btn_ofb", [i](frm_main& w) { return w.btn_ofb[i]; },
-                   [i](frm_main& w) { press(w.btn_ofb[i], Qt::MiddleButton); }});
+      c.push_back({CMD_SIGNAL_RF, "btn_ofb", [i](frm_main& w) { return A::btn_ofb(w)[i]; },
+                   [i](frm_main& w) { press(A::btn_ofb(w)[i], Qt::MiddleButton); }});
     }
-    c.push_back({CMD_SHIFT_ZERO, "btn_shift_zero", [](frm_main& w) { return w.btn_shift_zero; },
-                 [](frm_main& w) { press(w.btn_shift_zero, Qt::RightButton); }});
-    c.push_back({CMD_MXMN_RESET, "lb_mxmn", [](frm_main& w) { return w.lb_mxmn; },
-                 [](frm_main& w) { press(w.lb_mxmn, Qt::LeftButton); }});
-    c.push_back({CMD_MXMN_RESET_RESTART, "lb_mxmn", [](frm_main& w) { return w.lb_mxmn; },
-                 [](frm_main& w) { press(w.lb_mxmn, Qt::RightButton); }});
-    c.push_back({CMD_SEC_PER_SCREEN, "txt_sec_per_screen", [](frm_main& w) { return w.txt_sec_per_screen; },
-                 [](frm_main& w) { w.txt_sec_per_screen->setText("7"); }});
+    c.push_back({CMD_SHIFT_ZERO, "btn_shift_zero", [](frm_main& w) { return A::btn_shift_zero(w); },
+                 [](frm_main& w) { press(A::btn_shift_zero(w), Qt::RightButton); }});
+    c.push_back({CMD_MXMN_RESET, "lb_mxmn", [](frm_main& w) { return A::lb_mxmn(w); },
+                 [](frm_main& w) { press(A::lb_mxmn(w), Qt::LeftButton); }});
+    c.push_back({CMD_MXMN_RESET_RESTART, "lb_mxmn", [](frm_main& w) { return A::lb_mxmn(w); },
+                 [](frm_main& w) { press(A::lb_mxmn(w), Qt::RightButton); }});
+    c.push_back({CMD_SEC_PER_SCREEN, "txt_sec_per_screen",
+                 [](frm_main& w) { return A::txt_sec_per_screen(w); },
+                 [](frm_main& w) { A::txt_sec_per_screen(w)->setText("7"); }});
     for (int i = 0; i < 2; ++i) {  // ticked, then not
-      c.push_back({CMD_PRESERVE_DUTY, "cb_preserve_duty", [](frm_main& w) { return w.cb_preserve_duty; },
-                   [](frm_main& w) { w.cb_preserve_duty->click(); }});
+      c.push_back({CMD_PRESERVE_DUTY, "cb_preserve_duty", [](frm_main& w) { return A::cb_preserve_duty(w); },
+                   [](frm_main& w) { A::cb_preserve_duty(w)->click(); }});
     }
     for (int i = 0; i < 5; ++i) {
-      c.push_back({CMD_PWM_BASE + i, "btn_pwm", [i](frm_main& w) { return w.btn_pwm[i]; },
-                   [i](frm_main& w) { press(w.btn_pwm[i], Qt::MiddleButton); }});
+      c.push_back({CMD_PWM_BASE + i, "btn_pwm", [i](frm_main& w) { return A::btn_pwm(w)[i]; },
+                   [i](frm_main& w) { press(A::btn_pwm(w)[i], Qt::MiddleButton); }});
     }
-    c.push_back(
-        {CMD_PWC, "btn_pwc", [](frm_main& w) { return w.btn_pwc; }, [](frm_main& w) { w.btn_pwc->click(); }});
+    c.push_back({CMD_PWC, "btn_pwc", [](frm_main& w) { return A::btn_pwc(w); },
+                 [](frm_main& w) { A::btn_pwc(w)->click(); }});
     for (int i = 0; i < 2; ++i) {  // the register switched and back
-      c.push_back(
-          {CMD_OS, "btn_os", [](frm_main& w) { return w.btn_os; }, [](frm_main& w) { w.btn_os->click(); }});
+      c.push_back({CMD_OS, "btn_os", [](frm_main& w) { return A::btn_os(w); },
+                   [](frm_main& w) { A::btn_os(w)->click(); }});
     }
     for (int i = 0; i < 3; ++i) {  // round the ranges back to the first
-      c.push_back({CMD_CHANGE_RANGE, "btn_change_range", [](frm_main& w) { return w.btn_change_range; },
-                   [](frm_main& w) { w.btn_change_range->click(); }});
+      c.push_back({CMD_CHANGE_RANGE, "btn_change_range", [](frm_main& w) { return A::btn_change_range(w); },
+                   [](frm_main& w) { A::btn_change_range(w)->click(); }});
     }
     for (int i = 0; i < 2; ++i) {
-      c.push_back({CMD_DOTS, "cb_dots", [](frm_main& w) { return w.cb_dots; },
-                   [](frm_main& w) { w.cb_dots->click(); }});
+      c.push_back({CMD_DOTS, "cb_dots", [](frm_main& w) { return A::cb_dots(w); },
+                   [](frm_main& w) { A::cb_dots(w)->click(); }});
     }
     return c;
   }();
@@ -439,7 +440,7 @@ std::vector<BuiltMenu> menus(frm_main& w) {
   const std::int32_t bases[] = {MENU_BASE_FILE,       MENU_BASE_EDIT,  MENU_BASE_VIEW,
                                 MENU_BASE_FILTER,     MENU_BASE_UNITS, MENU_BASE_MISC,
                                 MENU_BASE_TECHNICIAN, MENU_BASE_RF,    MENU_BASE_CAL_LAB};
-  const QList<QAction*> bar = w.menu_bar->actions();
+  const QList<QAction*> bar = A::menu_bar(w)->actions();
   EXPECT_EQ(bar.size(), std::ssize(bases));
   std::vector<BuiltMenu> built;
   for (qsizetype m = 0; m < bar.size() && m < std::ssize(bases); ++m) {
@@ -492,8 +493,8 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
     if (HasFatalFailure()) return;
   }
   run(CMD_EXIT, "close", [&] { w().main_close_request(); });
-  EXPECT_TRUE(w().please_exit_axo_flag);
-  w().please_exit_axo_flag = false;
+  EXPECT_TRUE(A::please_exit_axo_flag(w()));
+  A::please_exit_axo_flag(w()) = false;
 
   if (GetParam().model != nullptr) {
     EXPECT_EQ(walked_[CMD_CHANGE_RANGE], 3);

@@ -60,8 +60,8 @@ TEST_F(Reconnect, BacksUpCommitsChoosesIdentifiesAndRearmsTheTimer) {
   w().timer1_timer();
 
   EXPECT_TRUE(chooser_asked);
-  EXPECT_TRUE(w().Timer1->isActive());
-  w().Timer1->stop();
+  EXPECT_TRUE(A::Timer1(w())->isActive());
+  A::Timer1(w())->stop();
   const auto sent = test::commands_sent(sim());
   const auto upc = std::find(sent.begin(), sent.end(), "UPC");
   ASSERT_NE(upc, sent.end());

@@ -43,16 +43,16 @@ class RotorPowerTest : public test::LoopFixture {
   std::vector<std::string> press(QWidget* button, std::int16_t mouse, std::int16_t shift) {
     sim().clear_transcript();
     for (std::int16_t i = 0; i < 5; ++i) {
-      if (button == w().btn_pwm[i]) w().btn_pwm_mouse_down(i, mouse, shift, 0, 0);
+      if (button == A::btn_pwm(w())[i]) w().btn_pwm_mouse_down(i, mouse, shift, 0, 0);
     }
     for (std::int16_t i = 0; i < 2; ++i) {
-      if (button == w().btn_ofb[i]) w().btn_ofb_mouse_down(i, mouse, shift, 0, 0);
+      if (button == A::btn_ofb(w())[i]) w().btn_ofb_mouse_down(i, mouse, shift, 0, 0);
     }
-    if (button == w().btn_shift_zero) w().btn_shift_zero_mouse_down(mouse, shift, 0, 0);
-    if (button == w().btn_pwc) w().post_command(CMD_PWC);
-    if (button == w().btn_os) w().post_command(CMD_OS);
-    if (button == w().cb_preserve_duty) w().post_command(CMD_PRESERVE_DUTY);
-    if (button == w().btn_change_range) w().post_command(CMD_CHANGE_RANGE);
+    if (button == A::btn_shift_zero(w())) w().btn_shift_zero_mouse_down(mouse, shift, 0, 0);
+    if (button == A::btn_pwc(w())) w().post_command(CMD_PWC);
+    if (button == A::btn_os(w())) w().post_command(CMD_OS);
+    if (button == A::cb_preserve_duty(w())) w().post_command(CMD_PRESERVE_DUTY);
+    if (button == A::btn_change_range(w())) w().post_command(CMD_CHANGE_RANGE);
     w().main_execute_command();
     return writes();
   }
@@ -88,75 +88,75 @@ TEST_F(RotorPowerTest, RateButtonsStepTheRateAgainstTheMouseSign) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     send(c.before);
-    EXPECT_EQ(press(w().btn_pwm[c.button], c.mouse, c.shift), c.written);
+    EXPECT_EQ(press(A::btn_pwm(w())[c.button], c.mouse, c.shift), c.written);
   }
   // main firmware 119 and below sends no "PD+"
   test::store_axo_record("78", "119");
   send("PR512");
-  EXPECT_EQ(press(w().btn_pwm[0], L, 0), (V{"PR513"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[0], L, 0), (V{"PR513"}));
 }
 
 TEST_F(RotorPowerTest, DutyButtonsAndTheirLimits) {
   send("PD300");
-  EXPECT_EQ(press(w().btn_pwm[2], MOUSE_RIGHT, 0), (V{"PD256"})) << "no more than half the rate";
+  EXPECT_EQ(press(A::btn_pwm(w())[2], MOUSE_RIGHT, 0), (V{"PD256"})) << "no more than half the rate";
   send("PD100");
-  EXPECT_EQ(press(w().btn_pwm[2], MOUSE_LEFT, SHIFT_SHIFT), (V{"PD90"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[2], MOUSE_LEFT, SHIFT_SHIFT), (V{"PD90"}));
   send("PD5");
-  EXPECT_EQ(press(w().btn_pwm[2], MOUSE_LEFT, SHIFT_CTRL), (V{"PD0"})) << "never below 0";
+  EXPECT_EQ(press(A::btn_pwm(w())[2], MOUSE_LEFT, SHIFT_CTRL), (V{"PD0"})) << "never below 0";
   send("PD77");
-  EXPECT_EQ(press(w().btn_pwm[3], MOUSE_RIGHT, 0), (V{"PD0"}));
-  EXPECT_EQ(w().lb_techy_other->text(), "*********");
+  EXPECT_EQ(press(A::btn_pwm(w())[3], MOUSE_RIGHT, 0), (V{"PD0"}));
+  EXPECT_EQ(A::lb_techy_other(w())->text(), "*********");
 }
 
 TEST_F(RotorPowerTest, AutomaticDutyToggle) {
   send("PD-");
   const std::int16_t pd = get_si16("PD", RS232_MIN_TIMEOUT);
   // on: a fixed duty, one tick off and back, ends it
-  EXPECT_EQ(press(w().btn_pwm[4], MOUSE_LEFT, 0), (V{"PD" + int_text(pd - 1), "PD" + int_text(pd)}));
+  EXPECT_EQ(press(A::btn_pwm(w())[4], MOUSE_LEFT, 0), (V{"PD" + int_text(pd - 1), "PD" + int_text(pd)}));
   EXPECT_EQ(get_si16("PDA", RS232_MIN_TIMEOUT), 0);
   // off: on again
-  EXPECT_EQ(press(w().btn_pwm[4], MOUSE_LEFT, 0), (V{"PD-"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[4], MOUSE_LEFT, 0), (V{"PD-"}));
   // an automatic duty of 0 is ended through 1, not "PD-1"
   sim().set("PWA", "0");
-  EXPECT_EQ(press(w().btn_pwm[4], MOUSE_LEFT, 0), (V{"PD1", "PD0"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[4], MOUSE_LEFT, 0), (V{"PD1", "PD0"}));
   send("PD-");
   test::store_axo_record("78", "115");
-  EXPECT_EQ(press(w().btn_pwm[4], MOUSE_LEFT, 0), (V{"PD-"})) << "no \"PDA\" before firmware 116";
+  EXPECT_EQ(press(A::btn_pwm(w())[4], MOUSE_LEFT, 0), (V{"PD-"})) << "no \"PDA\" before firmware 116";
 }
 
 TEST_F(RotorPowerTest, FixedDutyRatioHoldsAcrossRateAndDutyChanges) {
-  w().cb_preserve_duty->setChecked(true);
+  A::cb_preserve_duty(w())->setChecked(true);
   send("PR512");
   send("PD128");
-  press(w().cb_preserve_duty, 0, 0);
+  press(A::cb_preserve_duty(w()), 0, 0);
   EXPECT_FLOAT_EQ(A::fixed_duty_ratio(w()), 0.25f);
-  EXPECT_EQ(w().cb_preserve_duty->text(), "25.0%") << "four characters wide";
+  EXPECT_EQ(A::cb_preserve_duty(w())->text(), "25.0%") << "four characters wide";
   send("PR580");
-  EXPECT_EQ(press(w().btn_pwm[0], MOUSE_LEFT, SHIFT_SHIFT | SHIFT_CTRL), (V{"PD150", "PR600", "PD+"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[0], MOUSE_LEFT, SHIFT_SHIFT | SHIFT_CTRL), (V{"PD150", "PR600", "PD+"}));
   // a duty step sets the rate that keeps the ratio
   send("PD150");
-  EXPECT_EQ(press(w().btn_pwm[2], MOUSE_RIGHT, SHIFT_SHIFT), (V{"PR640", "PD160"}));
-  w().cb_preserve_duty->setChecked(false);
-  press(w().cb_preserve_duty, 0, 0);
-  EXPECT_EQ(w().cb_preserve_duty->text(), "NONE");
+  EXPECT_EQ(press(A::btn_pwm(w())[2], MOUSE_RIGHT, SHIFT_SHIFT), (V{"PR640", "PD160"}));
+  A::cb_preserve_duty(w())->setChecked(false);
+  press(A::cb_preserve_duty(w()), 0, 0);
+  EXPECT_EQ(A::cb_preserve_duty(w())->text(), "NONE");
   send("PR600");
-  EXPECT_EQ(press(w().btn_pwm[0], MOUSE_LEFT, 0), (V{"PR601", "PD+"}));
+  EXPECT_EQ(press(A::btn_pwm(w())[0], MOUSE_LEFT, 0), (V{"PR601", "PD+"}));
 }
 
 TEST_F(RotorPowerTest, SupplyCompensationFromTwoPoints) {
   test::PromptScript script;
-  EXPECT_EQ(press(w().btn_pwc, 0, 0), (V{"PD-"}));
-  EXPECT_EQ(w().btn_pwc->text(), "Power:B");
+  EXPECT_EQ(press(A::btn_pwc(w()), 0, 0), (V{"PD-"}));
+  EXPECT_EQ(A::btn_pwc(w())->text(), "Power:B");
   // half a volt is not enough: point B again
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(12.5); });
   script.press("Supply Voltage didn't change enough!", 0);
-  EXPECT_EQ(press(w().btn_pwc, 0, 0), (V{"PD-"}));
-  EXPECT_EQ(w().btn_pwc->text(), "Power:B");
+  EXPECT_EQ(press(A::btn_pwc(w()), 0, 0), (V{"PD-"}));
+  EXPECT_EQ(A::btn_pwc(w())->text(), "Power:B");
   // Cancel keeps the instrument's coefficients and starts again at A
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(24); });
   script.press("/SupplyVoltageA/D - ", 0);
-  EXPECT_EQ(press(w().btn_pwc, 0, 0), (V{"PD-"}));
-  EXPECT_EQ(w().btn_pwc->text(), "Power:A");
+  EXPECT_EQ(press(A::btn_pwc(w()), 0, 0), (V{"PD-"}));
+  EXPECT_EQ(A::btn_pwc(w())->text(), "Power:A");
   const std::string offered = script.asked().back().text;
   EXPECT_TRUE(std::regex_match(
       offered, std::regex("SupplyVoltage=216\\d\\d\r\n"
@@ -167,10 +167,10 @@ TEST_F(RotorPowerTest, SupplyCompensationFromTwoPoints) {
 
   // a second pair of points, uploaded: the coefficients the instrument runs on come back
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(12); });
-  press(w().btn_pwc, 0, 0);
+  press(A::btn_pwc(w()), 0, 0);
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(24); });
   script.press("/SupplyVoltageA/D - ", 1);  // "Upload New Coefficients"
-  const V written = press(w().btn_pwc, 0, 0);
+  const V written = press(A::btn_pwc(w()), 0, 0);
   ASSERT_EQ(written.size(), 3u);
   EXPECT_EQ(written[2], "PD-");
   const double pwa = std::stod(sim().get("PWA"));
@@ -179,18 +179,19 @@ TEST_F(RotorPowerTest, SupplyCompensationFromTwoPoints) {
   EXPECT_NEAR(pwb, 10, 2);
   EXPECT_EQ(written[0], "PWA==" + sim().get("PWA"));
   EXPECT_EQ(written[1], "PWB==" + sim().get("PWB"));
-  EXPECT_EQ(w().btn_pwc->text(), "Power:A");
+  EXPECT_EQ(A::btn_pwc(w())->text(), "Power:A");
 }
 
 TEST_F(RotorPowerTest, RfRegisterAndFrequency) {
   sim().set("OS", "1");
-  EXPECT_EQ(press(w().btn_ofb[0], MOUSE_LEFT, SHIFT_SHIFT), (V{"OFB13300000"}));
-  EXPECT_EQ(press(w().btn_ofb[1], MOUSE_RIGHT, 0), (V{"OFB13800000"}));
-  EXPECT_EQ(press(w().btn_ofb[0], MOUSE_MIDDLE, 0), (V{"OFB13800000"})) << "the middle button writes it back";
-  EXPECT_EQ(press(w().btn_os, 0, 0), (V{"OS0"}));
-  EXPECT_EQ(w().btn_os->text(), "13.56 MHz");
-  EXPECT_EQ(press(w().btn_os, 0, 0), (V{"OS1"}));
-  EXPECT_EQ(w().btn_os->text(), "13.80 MHz");
+  EXPECT_EQ(press(A::btn_ofb(w())[0], MOUSE_LEFT, SHIFT_SHIFT), (V{"OFB13300000"}));
+  EXPECT_EQ(press(A::btn_ofb(w())[1], MOUSE_RIGHT, 0), (V{"OFB13800000"}));
+  EXPECT_EQ(press(A::btn_ofb(w())[0], MOUSE_MIDDLE, 0), (V{"OFB13800000"}))
+      << "the middle button writes it back";
+  EXPECT_EQ(press(A::btn_os(w()), 0, 0), (V{"OS0"}));
+  EXPECT_EQ(A::btn_os(w())->text(), "13.56 MHz");
+  EXPECT_EQ(press(A::btn_os(w()), 0, 0), (V{"OS1"}));
+  EXPECT_EQ(A::btn_os(w())->text(), "13.80 MHz");
   // the tuning window's view: register B and the second range mode after two middle clicks
   std::int32_t os = 0, mf = -1, tune = 0;
   w().btn_ofb_mouse_down(0, MOUSE_MIDDLE, 0, 0, 0);
@@ -198,9 +199,9 @@ TEST_F(RotorPowerTest, RfRegisterAndFrequency) {
   EXPECT_EQ(os, 1);
   EXPECT_EQ(mf, 0);
   EXPECT_EQ(tune, 2);
-  EXPECT_EQ(w().btn_ofb[0]->text(), "Sgnl 1-35/.2 RF");
-  EXPECT_EQ(w().btn_ofb[1]->text(), "Sgnl 1-35/.2 RF*10");
-  for (const QPushButton* b : w().btn_ofb) {
+  EXPECT_EQ(A::btn_ofb(w())[0]->text(), "Sgnl 1-35/.2 RF");
+  EXPECT_EQ(A::btn_ofb(w())[1]->text(), "Sgnl 1-35/.2 RF*10");
+  for (const QPushButton* b : A::btn_ofb(w())) {
     EXPECT_LE(QFontMetricsF(b->font()).horizontalAdvance(b->text()), b->contentsRect().width())
         << "a longer range word is drawn smaller, not cut off: " << platform::from_qstring(b->text());
   }
@@ -211,22 +212,22 @@ TEST_F(RotorPowerTest, ShiftZeroMovesTheStoredZeroByAFractionOfFullScale) {
   sim().set("CFB", "1000000");
   sim().set("CEA", "5000");
   sim().set("CEB", "5000");
-  EXPECT_EQ(press(w().btn_shift_zero, MOUSE_RIGHT, 0), (V{"CFA-10000"}));
+  EXPECT_EQ(press(A::btn_shift_zero(w()), MOUSE_RIGHT, 0), (V{"CFA-10000"}));
   sim().set("CFA", "0");
-  EXPECT_EQ(press(w().btn_shift_zero, MOUSE_LEFT, SHIFT_CTRL | SHIFT_ALT), (V{"CFA100000"}));
+  EXPECT_EQ(press(A::btn_shift_zero(w()), MOUSE_LEFT, SHIFT_CTRL | SHIFT_ALT), (V{"CFA100000"}));
   sim().set("CEB", "0");
-  EXPECT_TRUE(press(w().btn_shift_zero, MOUSE_RIGHT, 0).empty()) << "no span to scale by";
+  EXPECT_TRUE(press(A::btn_shift_zero(w()), MOUSE_RIGHT, 0).empty()) << "no span to scale by";
 }
 
 TEST_F(RotorPowerTest, OutputRangeCyclesOnDualRangeModelsOnly) {
-  EXPECT_TRUE(press(w().btn_change_range, 0, 0).empty());
+  EXPECT_TRUE(press(A::btn_change_range(w()), 0, 0).empty());
   test::store_axo_record("78", "165", "1005", "VEMQ62433V");
-  EXPECT_EQ(press(w().btn_change_range, 0, 0), (V{"AI1"}));
-  EXPECT_EQ(press(w().btn_change_range, 0, 0), (V{"AI2"}));
-  EXPECT_EQ(press(w().btn_change_range, 0, 0), (V{"AI0"}));
+  EXPECT_EQ(press(A::btn_change_range(w()), 0, 0), (V{"AI1"}));
+  EXPECT_EQ(press(A::btn_change_range(w()), 0, 0), (V{"AI2"}));
+  EXPECT_EQ(press(A::btn_change_range(w()), 0, 0), (V{"AI0"}));
   g_access_mode = 0;
-  press(w().btn_change_range, 0, 0);
-  EXPECT_EQ(press(w().btn_change_range, 0, 0), (V{"AI0"})) << "below technician level 0, 1, 0";
+  press(A::btn_change_range(w()), 0, 0);
+  EXPECT_EQ(press(A::btn_change_range(w()), 0, 0), (V{"AI0"})) << "below technician level 0, 1, 0";
 }
 
 }  // namespace

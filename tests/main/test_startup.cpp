@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "frm_main_access.h"
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -51,33 +52,35 @@ TEST_F(StartUpTest, IdentifiesTheInstrumentAndShowsTheWindowWithItsTimerArmed) {
     w.form_load();
   }
   EXPECT_TRUE(w.isVisible());
-  EXPECT_TRUE(w.Timer1->isActive());
-  EXPECT_TRUE(w.Timer1->isSingleShot());
-  EXPECT_EQ(w.Timer1->interval(), 100);
+  EXPECT_TRUE(frm_main_test_access::Timer1(w)->isActive());
+  EXPECT_TRUE(frm_main_test_access::Timer1(w)->isSingleShot());
+  EXPECT_EQ(frm_main_test_access::Timer1(w)->interval(), 100);
   EXPECT_EQ(tmi_get_text(TMI_TM_NAME), "AXO");
   EXPECT_EQ(w.windowTitle().toStdString(), platform::program_name() + " v" +
                                                std::to_string(platform::program_version_major()) + "." +
                                                std::to_string(platform::program_version_minor()) + "." +
                                                std::to_string(platform::program_version_revision()));
-  EXPECT_EQ(w.ao_msg, "AD");
-  EXPECT_EQ(w.btn_pwm[1]->text(), "117.19 kHz");
-  EXPECT_EQ(w.btn_pwm[1]->toolTip(), "Set Power frequency to 117.19 kHz");
-  EXPECT_EQ(w.btn_ofb[1]->text(), "Signal RF*10");
-  EXPECT_EQ(w.btn_pwm[0]->toolTip(),
+  EXPECT_EQ(frm_main_test_access::ao_msg(w), "AD");
+  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[1]->text(), "117.19 kHz");
+  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[1]->toolTip(), "Set Power frequency to 117.19 kHz");
+  EXPECT_EQ(frm_main_test_access::btn_ofb(w)[1]->text(), "Signal RF*10");
+  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[0]->toolTip(),
             "Change Power Frequency by -1/-10/-20 counts Left-Click to decrease,Right-Click to increase  Use "
             "Shift-key for larger steps");
-  EXPECT_EQ(w.btn_cmd[5]->text(), "Save Data");
+  EXPECT_EQ(frm_main_test_access::btn_cmd(w)[5]->text(), "Save Data");
   // tab order: the graph limits, the seconds-per-screen box, the command buttons, the power buttons
-  std::vector<QWidget*> chain{w.txt_graph_limits[0], w.txt_graph_limits[1], w.txt_sec_per_screen};
-  for (auto* b : w.btn_cmd) chain.push_back(b);
-  for (auto* b : w.btn_pwm) chain.push_back(b);
+  std::vector<QWidget*> chain{frm_main_test_access::txt_graph_limits(w)[0],
+                              frm_main_test_access::txt_graph_limits(w)[1],
+                              frm_main_test_access::txt_sec_per_screen(w)};
+  for (auto* b : frm_main_test_access::btn_cmd(w)) chain.push_back(b);
+  for (auto* b : frm_main_test_access::btn_pwm(w)) chain.push_back(b);
   auto next_tab_stop = [](QWidget* from) {
     QWidget* n = from->nextInFocusChain();
     while (n != from && (n->focusPolicy() & Qt::TabFocus) == 0) n = n->nextInFocusChain();
     return n;
   };
   for (std::size_t i = 1; i < chain.size(); ++i) EXPECT_EQ(next_tab_stop(chain[i - 1]), chain[i]) << i;
-  w.Timer1->stop();
+  frm_main_test_access::Timer1(w)->stop();
 }
 
 TEST_F(StartUpTest, WithoutAnInstrumentAbortInThePortChooserEndsBeforeTheWindowShows) {
@@ -88,7 +91,7 @@ TEST_F(StartUpTest, WithoutAnInstrumentAbortInThePortChooserEndsBeforeTheWindowS
   script.expect(platform::PromptKind::port_chooser, "AXO", abort);
   EXPECT_THROW(w.form_load(), test::ProgramEnded);
   EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_FALSE(frm_main_test_access::Timer1(w)->isActive());
 }
 
 }  // namespace

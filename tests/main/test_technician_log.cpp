@@ -107,28 +107,28 @@ TEST_F(TechnicianLogTest, PeriodicLogFirstLineAtOnceThenEveryMinute) {
   frm_main_loop_test_access::interval(w()) = 1e9;  // no display refresh: the passes only read samples
   pass_at(10000);
   EXPECT_EQ(lines(), 0u) << "off at start";
-  w().btn_ruxa->click();
-  EXPECT_EQ(frm_main::back_color(w().btn_ruxa), 0x00FF00);
+  frm_main_test_access::btn_ruxa(w())->click();
+  EXPECT_EQ(frm_main::back_color(frm_main_test_access::btn_ruxa(w())), 0x00FF00);
   pass_at(10001);
   EXPECT_EQ(lines(), 1u) << "the next pass writes the first line";
-  EXPECT_EQ(w().btn_ruxa->text(), "AA:1");
+  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:1");
   pass_at(70001);
   EXPECT_EQ(lines(), 1u) << "exactly a minute is not yet more than one";
   pass_at(70002);
   EXPECT_EQ(lines(), 2u);
-  EXPECT_EQ(w().btn_ruxa->text(), "AA:2");
+  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:2");
   pass_at(100000);
   EXPECT_EQ(lines(), 2u);
 
   // off and on again: the count restarts and the first line comes at once
-  w().btn_ruxa->click();
-  EXPECT_EQ(frm_main::back_color(w().btn_ruxa), mode_color_engineering());
+  frm_main_test_access::btn_ruxa(w())->click();
+  EXPECT_EQ(frm_main::back_color(frm_main_test_access::btn_ruxa(w())), mode_color_engineering());
   pass_at(200000);
   EXPECT_EQ(lines(), 2u);
-  w().btn_ruxa->click();
+  frm_main_test_access::btn_ruxa(w())->click();
   pass_at(200001);
   EXPECT_EQ(lines(), 3u);
-  EXPECT_EQ(w().btn_ruxa->text(), "AA:1");
+  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:1");
 }
 
 TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {

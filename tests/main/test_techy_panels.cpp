@@ -62,8 +62,8 @@ class TechyPanelsTest : public test::LoopFixture {
   std::string update(double fraction, bool& new_data) {
     return w().main_update_techy_panels(fraction, new_data);
   }
-  std::string rotor_panel() { return text_of(w().lb_techy_rotor_config); }
-  std::string power_panel() { return text_of(w().lb_techy_other); }
+  std::string rotor_panel() { return text_of(A::lb_techy_rotor_config(w())); }
+  std::string power_panel() { return text_of(A::lb_techy_other(w())); }
 };
 
 TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
@@ -76,7 +76,7 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_TRUE(std::regex_match(rotor[2], std::regex(R"(#VR:1005  #RT:-?\d+ \(\d+\.\d Hz\))"))) << rotor[2];
   EXPECT_EQ(rotor[3], "ERchk,cfg,chr:0,0,0");
   EXPECT_TRUE(std::regex_match(rotor[4], std::regex(R"(P0: +-?\d+\.\d{5})"))) << rotor[4];
-  EXPECT_EQ(text_of(w().lb_rotor_temp), "70.0,65.0,5.0");
+  EXPECT_EQ(text_of(A::lb_rotor_temp(w())), "70.0,65.0,5.0");
 
   // automatic duty at 12 V: (1698894 / 10831 - 10) thousandths of 512 ticks
   const auto power = lines_of(power_panel());
@@ -90,8 +90,8 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_TRUE(std::regex_match(power[4], std::regex(R"(Cc:0\.\d{3} A)"))) << power[4];
   EXPECT_TRUE(std::regex_match(power[5], std::regex(R"(Pr:0\.\d{3} W)"))) << power[5];
   EXPECT_EQ(power[6], "");
-  EXPECT_EQ(frm_main::back_color(w().lb_techy_other), mode_color_tech());
-  EXPECT_EQ(frm_main::back_color(w().btn_pwm[4]), kGreen) << "automatic duty on";
+  EXPECT_EQ(frm_main::back_color(A::lb_techy_other(w())), mode_color_tech());
+  EXPECT_EQ(frm_main::back_color(A::btn_pwm(w())[4]), kGreen) << "automatic duty on";
 
   // the traces' values and the summary the technician log writes
   const A::TechValues v = A::tech_values(w());
@@ -145,13 +145,13 @@ TEST_F(TechyPanelsTest, ThermocouplesAndTheirFaults) {
     sim().with_instrument([&](sim::Instrument& m) { m.set_thermocouples(c.pin17, c.pin22); });
     w().set_deg_c_ticked(c.deg_c);
     EXPECT_EQ(update(), c.result);
-    EXPECT_EQ(text_of(w().lb_rotor_temp), c.label);
+    EXPECT_EQ(text_of(A::lb_rotor_temp(w())), c.label);
   }
   // the level dropped below technician while the link waited: "TP" and its unit
   w().set_deg_c_ticked(false);
   g_access_mode = 0;
   EXPECT_EQ(update(), "77.0");
-  EXPECT_EQ(text_of(w().lb_rotor_temp),
+  EXPECT_EQ(text_of(A::lb_rotor_temp(w())),
             "Rotor Temp:77.0 \xba"
             "F");
 }
@@ -166,7 +166,7 @@ TEST_F(TechyPanelsTest, CalButtonsFollowTheRotorShuntBits) {
     sim().with_instrument([&](sim::Instrument& m) { m.set_shunt_bits(c.bits); });
     update();
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(frm_main::back_color(w().btn_cmd[i]), i == c.lit ? kGreen : w().window_colour()) << i;
+      EXPECT_EQ(frm_main::back_color(A::btn_cmd(w())[i]), i == c.lit ? kGreen : w().window_colour()) << i;
   }
   EXPECT_EQ(lines_of(rotor_panel())[0].substr(0, 13), "v1005 +off(2,");
 }
@@ -188,7 +188,7 @@ TEST_F(TechyPanelsTest, RotorStatusMustBeMoreThan23HexDigits) {
   EXPECT_EQ(update(0.25, new_data), "");
   EXPECT_FALSE(new_data);
   EXPECT_EQ(A::prev_message_counter(w()), counter);
-  EXPECT_EQ(frm_main::back_color(w().lb_techy_rotor_config), kRed);
+  EXPECT_EQ(frm_main::back_color(A::lb_techy_rotor_config(w())), kRed);
   EXPECT_EQ(rotor_panel().substr(0, 4), "\nP0:") << "the data words are still shown";
   EXPECT_EQ(power_panel().substr(0, 7), "14.65% ");
   EXPECT_FALSE(test::was_sent(sim(), "RB"));
@@ -203,13 +203,13 @@ TEST_F(TechyPanelsTest, StaleMarkWhenTheMessageCounterStops) {
   new_data = true;
   update(0.25, new_data);
   EXPECT_FALSE(new_data);
-  EXPECT_EQ(frm_main::back_color(w().lb_data), kRed);
+  EXPECT_EQ(frm_main::back_color(A::lb_data(w())), kRed);
   // a message arrives: new data and the button-face colour again
   sim().with_instrument(
       [&](sim::Instrument& m) { m.set_rotor_message_counter(A::prev_message_counter(w()) + 1); });
   update(0.25, new_data);
   EXPECT_TRUE(new_data);
-  EXPECT_EQ(frm_main::back_color(w().lb_data), normal);
+  EXPECT_EQ(frm_main::back_color(A::lb_data(w())), normal);
 }
 
 TEST_F(TechyPanelsTest, MessageRateAcrossTheCounterWrapOnTheInjectedClock) {
@@ -309,7 +309,7 @@ TEST_F(TechyPanelsTest, EveryLineFitsItsPanel) {
   update();
   ASSERT_NE(rotor_panel().find("ID:A"), std::string::npos) << rotor_panel();
   ASSERT_NE(power_panel().find(")\n"), std::string::npos) << "the duty's closing bracket: " << power_panel();
-  for (const QLabel* panel : {w().lb_techy_rotor_config, w().lb_techy_other}) {
+  for (const QLabel* panel : {A::lb_techy_rotor_config(w()), A::lb_techy_other(w())}) {
     EXPECT_LE(widest_line(panel), panel->contentsRect().width()) << text_of(panel);
     EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
   }
@@ -318,7 +318,7 @@ TEST_F(TechyPanelsTest, EveryLineFitsItsPanel) {
   f.error_commands = {"RCR"};  // an unreadable rotor status leaves the short lines only
   sim().set_faults(f);
   update();
-  EXPECT_EQ(w().lb_techy_rotor_config->font(), base) << "short lines in the window's own type";
+  EXPECT_EQ(A::lb_techy_rotor_config(w())->font(), base) << "short lines in the window's own type";
 }
 
 // A click on the power panel switches on the chart's grey trace of a second
@@ -335,7 +335,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
   double span = 1.0;
   w().main_set_seconds_per_screen(span);
   auto grey_pixels = [this] {
-    const QImage& image = w().pic_graph->picture();
+    const QImage& image = A::pic_graph(w())->picture();
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) n += test::pixel_colour(image, x, y) == 0xC0C0C0;
@@ -353,11 +353,11 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
 
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
-  QApplication::sendEvent(w().lb_techy_other, &press);
+  QApplication::sendEvent(A::lb_techy_other(w()), &press);
   EXPECT_EQ(plot_at(5200), 1u) << "one more sample per plotted sample";
   EXPECT_GT(grey_pixels(), 0);
 
-  QApplication::sendEvent(w().lb_techy_other, &press);
+  QApplication::sendEvent(A::lb_techy_other(w()), &press);
   EXPECT_EQ(plot_at(5300), 0u) << "a second click switches it off";
   platform::set_raw_ms_source({});
   ms_counter_reset();
@@ -366,7 +366,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
 TEST_F(TechyPanelsTest, TheLoopRunsThePanelsAtTechnicianLevel) {
   prepare();
   EXPECT_TRUE(test::was_sent(sim(), "CM")) << "termination read at the loop's start";
-  EXPECT_EQ(w().btn_os->text(), "13.56 MHz");
+  EXPECT_EQ(A::btn_os(w())->text(), "13.56 MHz");
   A::interval(w()) = 0.001;
   sim().clear_transcript();
   pass();

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <string>
 
+#include "frm_main_access.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
 #include "platform/close_request.h"
@@ -46,13 +47,13 @@ inline WindowRun run_window_until_logged(std::int32_t lines, int limit_ms = 2000
     auto* step = new QTimer(&w);
     bool clicked = false;
     QObject::connect(step, &QTimer::timeout, [&] {
-      if (!clicked && w.in_loopy_flag && w.posted_command() == 0) {
+      if (!clicked && frm_main_test_access::in_loopy_flag(w) && w.posted_command() == 0) {
         clicked = true;
-        w.btn_cmd[5]->click();
+        frm_main_test_access::btn_cmd(w)[5]->click();
       } else if (clicked && dtdr_saving() && dtdr_lines_written() > lines &&
-                 is_numeric(platform::from_qstring(w.lb_data->text()))) {
+                 is_numeric(platform::from_qstring(frm_main_test_access::lb_data(w)->text()))) {
         step->stop();
-        run.shown = platform::from_qstring(w.lb_data->text());
+        run.shown = platform::from_qstring(frm_main_test_access::lb_data(w)->text());
         run.log_file = dtdr_file_name();
         ::raise(SIGTERM);
       }

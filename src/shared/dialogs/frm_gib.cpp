@@ -23,13 +23,6 @@ void record_result(std::int16_t r);
 
 namespace {
 
-QString display_text(const std::string& text) {
-  QString s = platform::to_qstring(text);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QChar('\r'), QChar('\n'));
-  return s;
-}
-
 struct StyleColours {
   bool known = false;
   std::int32_t message_back = 0;
@@ -196,7 +189,7 @@ void frm_gib::build() {
     pic_timeline->hide();
   }
 
-  txt_mssga->setPlainText(display_text(text_));
+  txt_mssga->setPlainText(platform::caption_to_qstring(text_));
   QTextCursor all(txt_mssga->document());
   all.select(QTextCursor::Document);
   QTextBlockFormat fmt;
