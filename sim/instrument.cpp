@@ -296,6 +296,9 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
   for (const auto& name : faults_.error_commands) {
     if (!name.empty() && command->substr(0, name.size()) == name) body = "!Error " + name;
   }
+  if (const auto set = faults_.set_replies.find(std::string(*command));
+      !body && set != faults_.set_replies.end())
+    body = set->second;
   if (!body) body = dispatch(*command, now_ms);
   if (!body) return {};
   return apply_faults(std::move(*body));

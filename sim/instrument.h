@@ -172,6 +172,9 @@ struct Faults {
   std::vector<std::string> error_commands;
   // Commands never answered: a command matches when its text (address prefix removed) is the entry.
   std::vector<std::string> mute_commands;
+  // Commands answered with a set text in place of their own answer (a firmware that
+  // adds or drops a piece, say): a command matches when its text (address prefix removed) is the key.
+  std::map<std::string, std::string> set_replies;
   int close_after = -1;  // PtyServer only: answer N commands, then close the device (cable pulled); -1 off
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,19 +152,37 @@ TEST_F(ConfigCheckRunTest, CheckConfigShowsFailedThenPassedBox) {
 }
 
 // The noise batch opens the filter and puts back what it read: a filter that
-// could not be read is neither opened nor written.
+// could not be read is neither opened nor written, in every family's own command.
 TEST_F(ConfigCheckRunTest, FilterThatCouldNotBeReadIsLeftAsItWas) {
-  sim::Faults mute_filter;
-  mute_filter.mute_commands = {"FL"};
-  start_made({}, mute_filter);
-  const std::string filter = sim->get("FL");
-  test::PromptScript script;
-  platform::PromptAnswer skip;
-  skip.button = 2;
-  script.always(PromptKind::message_box, skip);
-  run();
-  EXPECT_EQ(sim->get("FL"), filter);
-  for (const std::string& c : commands()) EXPECT_TRUE(c == "FL" || c.rfind("FL", 0) != 0) << c;
+  const struct {
+    sim::Family family;
+    std::string filter;  // the filter's command
+    bool read;           // AXO's noise is measured by its firmware, which never touches the filter
+  } cases[] = {{sim::Family::axo, "FL", false},
+               {sim::Family::felk, "FL1", true},
+               {sim::Family::k95, "FL1", true},
+               {sim::Family::ospir, "CG", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter + " of family " + std::to_string(static_cast<int>(c.family)));
+    sim::InstrumentConfig config = test::family_config(c.family);
+    config.profile = "made";
+    start(config);
+    sim::Faults mute_filter;
+    mute_filter.mute_commands = {c.filter};
+    sim->set_faults(mute_filter);
+    const std::string filter = sim->get(c.filter);
+    ASSERT_FALSE(filter.empty());
+    test::PromptScript script;
+    platform::PromptAnswer skip;
+    skip.button = 2;
+    script.always(PromptKind::message_box, skip);
+    run();
+    EXPECT_EQ(sim->get(c.filter), filter);
+    const auto sent_all = commands();
+    EXPECT_EQ(std::find(sent_all.begin(), sent_all.end(), c.filter) != sent_all.end(), c.read);
+    for (const std::string& sent : sent_all)
+      EXPECT_TRUE(sent == c.filter || sent.rfind(c.filter, 0) != 0) << sent;
+  }
 }
 
 TEST(ConfigCheckRoutines, VoltsToDeciDac) {

@@ -43,9 +43,9 @@ class ConfigSimTest : public ::testing::Test {
     rs232_set_exit_flag(false);
   }
   // Starts the instrument on COM6 and identifies it.
-  void start(sim::InstrumentConfig config = {}) {
+  void start(sim::InstrumentConfig config = {}, SimOptions options = {}) {
     if (sim) port.close();
-    sim = std::make_unique<SimPort>(6, config);
+    sim = std::make_unique<SimPort>(6, config, options);
     std::int32_t family = static_cast<std::int32_t>(config.family);
     ASSERT_EQ(sim->connect(port, "115200"), "");
     tmi_get_data_ini(family, -1, 0, "", true, false);

@@ -123,6 +123,29 @@ TEST_F(FelkHistory, EditingAsksUntilANumberAndStoresWhatWasTyped) {
   EXPECT_NEAR(n2, -90, 1e-3);
 }
 
+TEST_F(FelkHistory, EditingARecordWithoutShuntScalingWritesNothingAndSaysSo) {
+  // SC1, SC2 of the record as hexadecimal singles; 00000000 is 0
+  const std::string base = record_with("B06570E0");
+  for (const std::string& sc : {std::string("00000000") + "3C23D70A", std::string("3C23D70A") + "00000000"}) {
+    SCOPED_TRACE(sc);
+    const std::string record = base.substr(0, 36) + sc + base.substr(52);
+    sim->set("HS1", record);
+    sim->clear_transcript();
+    qor::test::PromptScript script;
+    platform::PromptAnswer text;
+    text.accepted = true;
+    text.text = "150";
+    script.expect(PromptKind::input_box, "Positive shunt", text);
+    text.text = "-90";
+    script.expect(PromptKind::input_box, "Negative shunt", text);
+    script.press("were NOT written", 0);
+    double p = 0, n = 0;
+    EXPECT_FALSE(tmi_edit_history_shunt(p, n, true));
+    EXPECT_EQ(sim->get("HS1"), record);
+    EXPECT_TRUE(writes_of({"HS1"}).empty());
+  }
+}
+
 TEST(FelkHistoryListing, LinesOfRecords) {
   EXPECT_EQ(tmi_format_history(kEmpty, 1), "");
   EXPECT_EQ(tmi_format_history("B06", 1), "");  // too short to read

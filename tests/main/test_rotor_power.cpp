@@ -182,6 +182,32 @@ TEST_F(RotorPowerTest, SupplyCompensationFromTwoPoints) {
   EXPECT_EQ(A::btn_pwc(w())->text(), "Power:A");
 }
 
+TEST_F(RotorPowerTest, SupplyPointIsTakenOnlyFromAReplyOfThreeReadings) {
+  // "AR" is "coil,supply,current" in counts; 21600 counts is about 24 V, far enough from point A
+  const struct {
+    std::string reply;
+    bool taken;
+  } cases[] = {{"0,21600,5,7", false}, {"0,21600,5,7,9", false}, {"0,21600", false}, {"0,21600,5", true}};
+  test::PromptScript script;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    if (w().btn_pwc->text() == "Power:A") press(w().btn_pwc, 0, 0);  // point A at 12 V
+    ASSERT_EQ(w().btn_pwc->text(), "Power:B");
+    sim().with_instrument([&](sim::Instrument& m) {
+      sim::Faults f;
+      f.set_replies["AR"] = c.reply;
+      m.set_faults(f);
+    });
+    if (c.taken)
+      script.press("SupplyVoltage=21600", 0);  // offered; Cancel
+    else
+      script.press("Supply voltage NOT read: the reply to \"AR\" (" + c.reply + ")", 0);
+    EXPECT_EQ(press(w().btn_pwc, 0, 0), (V{"PD-"}));
+    EXPECT_EQ(w().btn_pwc->text(), c.taken ? "Power:A" : "Power:B");
+    sim().with_instrument([](sim::Instrument& m) { m.set_faults({}); });
+  }
+}
+
 TEST_F(RotorPowerTest, RfRegisterAndFrequency) {
   sim().set("OS", "1");
   EXPECT_EQ(press(A::btn_ofb(w())[0], MOUSE_LEFT, SHIFT_SHIFT), (V{"OFB13300000"}));

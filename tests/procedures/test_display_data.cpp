@@ -1,5 +1,6 @@
 // The step prompt's window against the simulated instrument: buttons by mask,
 // colour, font fitting, the live reading and the numeric entry.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,10 +8,13 @@
 #include <deque>
 #include <functional>
 
+#include "link/calpoints.h"
+#include "platform/open_modals.h"
 #include "platform/text_qt.h"
 #include "procedure_fixture.h"
 #include "procedures/display_data.h"
 #include "procedures/frm_display_data.h"
+#include "procedures/tm_info_gib.h"
 #include "shared/dialogs/layout.h"
 #include "shared/runtime.h"
 
@@ -245,4 +249,34 @@ TEST_F(DisplayDataTest, ScriptedAnswerKeepsOnlyANumericEntry) {
   EXPECT_EQ(p.mask, 28u);
   EXPECT_EQ(p.buttons, (std::vector<std::string>{"", "", "Continue", "OK", "Cancel"}));
   EXPECT_EQ(p.items.at(0), "Zero Adjustment");
+}
+
+TEST_F(DisplayDataTest, CloseRequestWhileTheWindowIsUpEndsTheStepAsCancel) {
+  start();
+  platform::set_prompt_responder({});  // the real window
+  const auto working =
+      sim->with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::working); });
+  const int committed = commits();
+  ddat_set_result(DDAT_OK);  // what a step answered OK before leaves behind
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    seen = seen || qobject_cast<frm_display_data*>(modal) != nullptr;
+    platform::request_leave();  // what SIGTERM does; ends any other window too
+  });
+  poll.start();
+  std::int32_t code = TMI_POINT_ZERO;
+  double tolerance = 0;
+  std::int32_t mask = (1 << DDAT_OK) | (1 << DDAT_CANCEL);
+  bool skip_prompt = false;
+  EXPECT_EQ(tig_adjust_zero_or_load(code, 0, tolerance, mask, skip_prompt), DDAT_CANCEL);
+  poll.stop();
+  platform::clear_leave_request();
+  EXPECT_TRUE(seen) << "the step prompt was not shown";
+  EXPECT_EQ(sim->with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::working); }),
+            working);
+  EXPECT_EQ(commits(), committed);
 }

@@ -87,5 +87,47 @@ TEST_F(LeaveWithInstrumentGone, CloseRequestEndsEachProcedureAtOnce) {
   }
 }
 
+// Replies that come after the wait, with the failure dialog answered Retry:
+// every exchange still gets its own reply, so the file and the report are what
+// they are with prompt replies, and no value holds a line end.
+TEST_F(LeaveWithInstrumentGone, RepliesLaterThanTheWaitLeaveSaveAndReportAsWithPromptOnes) {
+  test::TempDir dir;
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string&)> run;  // what it made, from a file of this name
+  } cases[] = {
+      {"save",
+       [&dir](const std::string& name) {
+         EXPECT_TRUE(tmi_save_config_file(dir.file(name)));
+         return test::read_file_bytes(dir.file(name));
+       }},
+      {"information report", [](const std::string&) { return tvc_info_report(0, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    const std::string prompt = test::mask_dates(c.run("prompt.r23"));
+    test::PromptScript script;
+    platform::PromptAnswer retry;
+    retry.button = 1;
+    script.always(PromptKind::message_box, retry);
+    test::SimOptions late;
+    late.pacing = true;
+    late.processing_ms = 130;  // past the 77 ms wait at this rate
+    start({}, late);
+    const std::string made = test::mask_dates(c.run("late.r23"));
+    ASSERT_FALSE(prompt.empty());
+    EXPECT_EQ(made, prompt);
+    std::size_t line = 0;
+    while (line < made.size()) {
+      const std::size_t end = made.find("\r\n", line);
+      const std::string text = made.substr(line, end - line);
+      EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+      if (end == std::string::npos) break;
+      line = end + 2;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor
