@@ -42,7 +42,8 @@ bool main_user_analog_tweak_command(frm_main& w) {
         "This probably isn't what you want to do.\r\n"
         "I think you want to do the \"Tech Analog Output Adjustment\"\r\n"
         "   under the \"Tech-Mode\" menu.  Am I right?";
-    open = ask(text, "Yes, I'll go to the Tech-Mode stuff|No, I know what I'm doing") != 0;
+    // only "No, I know what I'm doing" opens it; a box ended without a button opens nothing
+    open = ask(text, "Yes, I'll go to the Tech-Mode stuff|No, I know what I'm doing") == 1;
   }
   if (open) {
     w.set_analog_output_prefix(AXO_AC);

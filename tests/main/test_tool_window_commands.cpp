@@ -78,6 +78,8 @@ TEST_F(ToolWindowCommandTest, UserTweakAsksATechnicianFirst) {
   EXPECT_EQ(asked[0].buttons,
             (std::vector<std::string>{"Yes, I'll go to the Tech-Mode stuff", "No, I know what I'm doing"}));
   EXPECT_TRUE(forms().empty());
+  run(MN_ANALOG_TWEAK, -1);  // the box ended without a button: as the first answer, no window
+  EXPECT_TRUE(forms().empty());
   run(MN_ANALOG_TWEAK, 1);
   EXPECT_EQ(forms(), std::vector<std::string>{AOC_WINDOW_NAME});
 }
