@@ -191,8 +191,8 @@ TEST_F(RotorPowerTest, SupplyPointIsTakenOnlyFromAReplyOfThreeReadings) {
   test::PromptScript script;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
-    if (w().btn_pwc->text() == "Power:A") press(w().btn_pwc, 0, 0);  // point A at 12 V
-    ASSERT_EQ(w().btn_pwc->text(), "Power:B");
+    if (A::btn_pwc(w())->text() == "Power:A") press(A::btn_pwc(w()), 0, 0);  // point A at 12 V
+    ASSERT_EQ(A::btn_pwc(w())->text(), "Power:B");
     sim().with_instrument([&](sim::Instrument& m) {
       sim::Faults f;
       f.set_replies["AR"] = c.reply;
@@ -202,8 +202,8 @@ TEST_F(RotorPowerTest, SupplyPointIsTakenOnlyFromAReplyOfThreeReadings) {
       script.press("SupplyVoltage=21600", 0);  // offered; Cancel
     else
       script.press("Supply voltage NOT read: the reply to \"AR\" (" + c.reply + ")", 0);
-    EXPECT_EQ(press(w().btn_pwc, 0, 0), (V{"PD-"}));
-    EXPECT_EQ(w().btn_pwc->text(), c.taken ? "Power:A" : "Power:B");
+    EXPECT_EQ(press(A::btn_pwc(w()), 0, 0), (V{"PD-"}));
+    EXPECT_EQ(A::btn_pwc(w())->text(), c.taken ? "Power:A" : "Power:B");
     sim().with_instrument([](sim::Instrument& m) { m.set_faults({}); });
   }
 }
