@@ -22,6 +22,17 @@ namespace {
 
 const QString kBin = QStringLiteral(QOR_BINARY_DIR);
 
+// The program's environment: offscreen, its home and settings in dir, TMP there too.
+QProcessEnvironment program_env(const test::TempDir& dir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", QString::fromStdString(dir.path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+  env.insert("TMP", QString::fromStdString(dir.path()));
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  return env;
+}
+
 // Lines of the simulator's transcript ("<ms>\t<command>").
 std::size_t commands_in(const std::string& transcript) {
   const std::string text = test::read_file_bytes(transcript);
@@ -46,12 +57,7 @@ TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const std::string transcript = dir.file("transcript.txt");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", QString::fromStdString(dir.path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
-    env.insert("TMP", QString::fromStdString(dir.path()));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcessEnvironment env = program_env(dir);
     for (int n = 1; n <= 32; ++n)
       env.insert("QOR_COM" + QString::number(n), QString::fromStdString(dir.file("none")));
     QProcess sim;
@@ -107,12 +113,7 @@ qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::s
   sim.start(kBin + "/axo-sim", QStringList{"--transcript", QString::fromStdString(transcript)} + sim_args);
   EXPECT_TRUE(sim.waitForStarted(5000));
   EXPECT_TRUE(sim.waitForReadyRead(5000));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", QString::fromStdString(dir.path()));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
-  env.insert("TMP", QString::fromStdString(dir.path()));
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  QProcessEnvironment env = program_env(dir);
   env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
   QProcess win;
   win.setProcessEnvironment(env);
