@@ -45,6 +45,7 @@ struct frm_main_test_access {
   static bool in_loop(const frm_main& w) { return w.in_loopy_flag; }
   static QPushButton* save_button(const frm_main& w) { return w.btn_cmd[5]; }
   static QLabel* reading(const frm_main& w) { return w.lb_data; }
+  static std::int32_t posted_command(const frm_main& w) { return w.posted_command(); }
 };
 
 }  // namespace qor
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     QObject::connect(step, &QTimer::timeout, [&] {
       const double t = bench::now_s();
       if (!clicked) {
-        if (!A::in_loop(w) || w.posted_command() != 0) return;
+        if (!A::in_loop(w) || A::posted_command(w) != 0) return;
         clicked = true;
         A::save_button(w)->click();  // Save Data
         return;

@@ -40,6 +40,10 @@ struct frm_main_loop_test_access {
   static bool full_update(frm_main& w) { return w.full_update; }
   static double display_interval(frm_main& w) { return w.display_interval_ms; }
   static QCheckBox* pause_graphing(frm_main& w) { return w.cb_pause_graphing; }
+  static void form_resize(frm_main& w) { w.form_resize(); }
+  static void lb_hz_mouse_down(frm_main& w, std::int16_t button, std::int16_t shift, double x, double y) {
+    w.lb_hz_mouse_down(button, shift, x, y);
+  }
 };
 
 }  // namespace qor
@@ -111,7 +115,7 @@ void report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient
 void refresh_off(qor::frm_main& w) {
   // the update-rate gesture, twice below technician level: no refresh, no full update
   for (int i = 0; i < 2; ++i)
-    w.lb_hz_mouse_down(qor::MOUSE_RIGHT, qor::SHIFT_SHIFT | qor::SHIFT_CTRL | qor::SHIFT_ALT, 0, 0);
+    A::lb_hz_mouse_down(w, qor::MOUSE_RIGHT, qor::SHIFT_SHIFT | qor::SHIFT_CTRL | qor::SHIFT_ALT, 0, 0);
 }
 
 }  // namespace
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
   qor::frm_main w;
   w.show();
   QApplication::processEvents();
-  w.form_resize();
+  A::form_resize(w);
 
   A::Run run;
   A::prepare(w, run);

@@ -61,18 +61,19 @@ class frm_main : public QWidget {
   explicit frm_main(QWidget* parent = nullptr);
   ~frm_main() override;
 
+  // ---- start-up and leaving (frm_main_startup/loop.cpp) ----
+  // The load handler: runs once while the window is hidden, ends with the window
+  // shown and the one-shot timer armed.
+  void form_load();
+  // The desktop's close request (also SIGTERM and SIGINT): like closing the window.
+  void main_close_request();
+  // Called after the shut-down sequence has unloaded the window.
+  std::function<void()> on_unloaded;
+
+  // ---- what the window's other modules (rotor power, tool windows, adjustments) use ----
   // The tool windows' analog-output command prefix, "AC" or "AD".
   const std::string& analog_output_prefix() const { return ao_msg; }
   void set_analog_output_prefix(const std::string& prefix) { ao_msg = prefix; }
-
-  // Recomputes the three extra units from the instrument's calibration.
-  void unit_replace_extra();
-
-  // ---- the command slot ----
-  // Stores a code, overwriting any code not yet executed.
-  void post_command(std::int32_t code) { pending_command = code; }
-  std::int32_t posted_command() const { return pending_command; }
-  void clear_command() { pending_command = 0; }
   // The signed step the last press on a stepping button prepared (main/rotor_power.h).
   float posted_step() const { return step_value; }
   // What the technician's rotor-power presses (main/rotor_power.cpp) show on the window.
@@ -81,15 +82,27 @@ class frm_main : public QWidget {
   void show_techy_other(const std::string& text);
   void show_power_point(const std::string& caption);
   void show_rf_register(const std::string& caption);
+  // For the RF tuning window: os_state "OS" (bit 0 set: register B in use),
+  // mf_state the misc-flag word "MF", tune the Signal-RF range mode 0 to 3.
+  void get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune);
+  // Read again after a change of scaling, shunt values, filter, overload or load scaling.
+  void main_read_scaling_and_shunt();
+  void main_refresh_filter_overload_unit();
+  void main_refresh_load_scaling_check();
+
+ private:
+  // Recomputes the three extra units from the instrument's calibration.
+  void unit_replace_extra();
+
+  // ---- the command slot ----
+  // Stores a code, overwriting any code not yet executed.
+  void post_command(std::int32_t code) { pending_command = code; }
+  std::int32_t posted_command() const { return pending_command; }
+  void clear_command() { pending_command = 0; }
 
   // ---- start-up, main loop and commands (frm_main_startup/loop/commands.cpp) ----
-  // The load handler: runs once while the window is hidden, ends with the window
-  // shown and the one-shot timer armed.
-  void form_load();
   // Timer1's handler: runs the loop, then the shut-down or the reconnect.
   void timer1_timer();
-  // The desktop's close request (also SIGTERM and SIGINT): like closing the window.
-  void main_close_request();
   // One torque sample; false (value 0) when none was read: a leaving flag
   // ended the wait, the user chose Skip, or the data-word mode has no query.
   bool main_read_raw_data_word(double& time, double& value);
@@ -108,11 +121,6 @@ class frm_main : public QWidget {
   void lb_mxmn_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   // The access-level entry: right button with Shift+Ctrl+Alt on the big reading.
   void lb_data_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
-  // For the RF tuning window: os_state "OS" (bit 0 set: register B in use),
-  // mf_state the misc-flag word "MF", tune the Signal-RF range mode 0 to 3.
-  void get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune);
-  // Called after the shut-down sequence has unloaded the window.
-  std::function<void()> on_unloaded;
 
   // The action a fixed menu's row built (main/menu_items.h); null for an id without a row.
   QAction* menu_item(std::int32_t id) const;
@@ -133,11 +141,8 @@ class frm_main : public QWidget {
   static double main_raw_counts_to_fraction(std::int32_t raw);
   double main_raw_counts_to_eng(std::int32_t raw) const;
   std::string main_format_signed_value(double value, std::int16_t extra) const;
-  void main_read_scaling_and_shunt();
   void main_refresh_tare_and_shunt_captions();
-  void main_refresh_filter_overload_unit();
   std::int32_t main_write_read_cff(std::int32_t value);
-  void main_refresh_load_scaling_check();
   void main_set_data_word_format(std::int32_t& mode);
   static std::string main_check_volts_out_range(double volts, const std::string& label);
   static std::string main_check_frequency_out_range(double hertz, const std::string& label);
@@ -298,6 +303,9 @@ class frm_main : public QWidget {
   static std::span<const MenuRow> main_cal_lab_menu_rows();     // frm_main_cmd_tech_cal_lab.cpp
   static std::span<const MenuRow> main_misc_menu_rows();        // frm_main_cmd_misc_rf.cpp
   static std::span<const MenuRow> main_rf_menu_rows();          // frm_main_cmd_misc_rf.cpp
+  // The helpers those rows share, each in its group's file.
+  struct FileEditCommands;    // frm_main_cmd_file_edit.cpp
+  struct TechCalLabCommands;  // frm_main_cmd_tech_cal_lab.cpp
   struct FixedMenu {
     QMenu* frm_main::*menu;
     std::span<const MenuRow> (*rows)();

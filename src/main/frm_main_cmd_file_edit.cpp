@@ -31,8 +31,24 @@ constexpr std::int16_t kTries = 3;
 
 void say(const std::string& text) { gmb_box(text, "OK"); }
 
+// The delimiter of "PC": the first of "!" to "_" in neither password.
+std::string password_delimiter(const std::string& current, const std::string& next) {
+  for (char c = '!'; c <= '_'; ++c)
+    if (current.find(c) == std::string::npos && next.find(c) == std::string::npos) return std::string(1, c);
+  return "_";
+}
+
+}  // namespace
+
+// The rows' helpers that reach into the window.
+struct frm_main::FileEditCommands {
+  static void change_bus_address(frm_main& w);
+  static void toggle_password_protection(frm_main& w);
+  static void change_password(frm_main& w);
+};
+
 // Asks for the new bus address until one character is accepted or the answer is empty.
-void change_bus_address(frm_main& w) {
+void frm_main::FileEditCommands::change_bus_address(frm_main& w) {
   for (;;) {
     const std::string current = get_reply(AXO_ID, kWait);
     const std::string answer = platform::input_box("Current ID:" + current + "\r\nEnter New ID:");
@@ -56,7 +72,7 @@ void change_bus_address(frm_main& w) {
 }
 
 // The typed password switches the protection to the other state.
-void toggle_password_protection(frm_main& w) {
+void frm_main::FileEditCommands::toggle_password_protection(frm_main& w) {
   std::string password;
   if (!pwd_ask_one(password, "Enter Password")) return;
   const std::string state = get_reply(AXO_PS, kWait) == "0" ? "1" : "0";
@@ -64,15 +80,8 @@ void toggle_password_protection(frm_main& w) {
   w.main_apply_password_protect_menus();
 }
 
-// The delimiter of "PC": the first of "!" to "_" in neither password.
-std::string password_delimiter(const std::string& current, const std::string& next) {
-  for (char c = '!'; c <= '_'; ++c)
-    if (current.find(c) == std::string::npos && next.find(c) == std::string::npos) return std::string(1, c);
-  return "_";
-}
-
 // Unlocks with the current password, changes it, and protects as before under the new one.
-void change_password(frm_main& w) {
+void frm_main::FileEditCommands::change_password(frm_main& w) {
   std::string current;
   std::string next;
   if (!pwd_ask_change(current, next, "Change Password")) return;
@@ -89,8 +98,6 @@ void change_password(frm_main& w) {
   }
   w.main_apply_password_protect_menus();
 }
-
-}  // namespace
 
 std::span<const MenuRow> frm_main::main_file_menu_rows() {
   static constexpr MenuRow rows[] = {
@@ -134,7 +141,7 @@ std::span<const MenuRow> frm_main::main_file_menu_rows() {
        [](frm_main&, std::int32_t) { return true; }},
       {MN_CHANGE_BUS_ID, "Change AXO's RS485 ID", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) {
-         change_bus_address(w);
+         FileEditCommands::change_bus_address(w);
          return false;
        }},
       menu_separator(),
@@ -148,13 +155,13 @@ std::span<const MenuRow> frm_main::main_file_menu_rows() {
       menu_separator(),
       {MN_PASSWORD_PROTECT, "Password Protect...", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) {
-         toggle_password_protection(w);
+         FileEditCommands::toggle_password_protection(w);
          w.clear_command();
          return false;
        }},
       {MN_PASSWORD_CHANGE, "Password Change...", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) {
-         change_password(w);
+         FileEditCommands::change_password(w);
          w.clear_command();
          return false;
        }},

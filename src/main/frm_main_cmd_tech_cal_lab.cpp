@@ -34,62 +34,6 @@ const std::string kCrLf = "\r\n";
 
 bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
 
-void reset_flash(frm_main& w) {
-  const std::string word = installation_reset_flash_word();
-  if (word.empty()) {
-    gmb_box("Reset Flash is not configured for this installation:" + kCrLf + "its command word belongs in " +
-                RESET_FLASH_FILE_NAME + " beside the program." + kCrLf + "Nothing was sent.",
-            "OK");
-    return;
-  }
-  if (gmb_box("Are you sure you want to reset flash???", "No/Cancel|Yes, Reset Flash") != 1) return;
-  {
-    const Rs232HiddenCommand hidden(word);
-    write(word);
-  }
-  rs232_set_id("A");
-  gmb_box("Please power-cycle the torquemeter", "OK");
-  w.main_refresh_filter_overload_unit();
-  w.post_command(CMD_REFRESH);
-}
-
-// When the new model gives a capacity other than the full scale, offers the
-// scaling that goes with it.
-void offer_model_scaling(frm_main& w, const std::string& model) {
-  double capacity = 0;
-  double unit_factor = 0;
-  std::string unit_name;
-  if (tmi_model_capacity(model, capacity, unit_factor, unit_name) != 0) return;
-  const float full_scale = get_f32(AXO_CEA, kWait);
-  if (isalmostequal(full_scale, capacity, 0.00001) || tmi_rotor_const_c() == 0) return;
-  const double shunt = tmi_rotor_const_a() * capacity / tmi_rotor_const_c();
-  const std::string unit = " " + tmi_model_unit(model);
-  const std::string cap = format_number(capacity, 8, -2, false, " ") + unit;
-  const std::string sh = format_number(shunt, 8, -2, false, " ") + unit;
-  const std::string text =
-      "Set the Full Scale       to +" + cap + "," + kCrLf + "  the Plus Load Value   to +" + cap + "," +
-      kCrLf + "  the Minus Load Value  to -" + cap + "," + kCrLf + "  the Plus Shunt Value  to +" + sh +
-      ", and" + kCrLf + "  the Minus Shunt Value to -" + sh + "?";
-  if (gmb_box(text, "Yes|No") != 0) return;
-  write(AXO_CEA + general_text(capacity));
-  write(AXO_CEB + general_text(capacity));
-  write(AXO_CEC + general_text(-capacity));
-  write(AXO_CED + general_text(shunt));
-  write(AXO_CEE + general_text(-shunt));
-  w.main_refresh_unit_captions();
-}
-
-// Identity and scaling; the record is read again in every case.
-void edit_identity(frm_main& w) {
-  if (w.main_edit_torquemeter_information()) offer_model_scaling(w, w.main_write_torquemeter_information());
-  std::int32_t family = TM_TYPE_KEEP;
-  tmi_get_data_ini(family, -1, 0, "", true, false);
-  w.main_refresh_unit_captions();
-  w.main_check_firmware_versions(false);
-  w.main_build_units_menu();
-  w.post_command(CMD_REFRESH);
-}
-
 // The rotor takes its shaft number when its power comes back.
 void write_rotor_shaft_number(const std::string& number) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -100,31 +44,6 @@ void write_rotor_shaft_number(const std::string& number) {
   write(AXO_PD_AUTO);
   sleep_sliced(500, 0);
   QApplication::restoreOverrideCursor();
-}
-
-// The rotor's shaft number, written until the rotor reports it or the user gives up.
-void edit_rotor_shaft_number(frm_main& w) {
-  const std::string answer = platform::input_box("Enter Rotor Shaft Number", "", "Shaft Number");
-  if (answer.empty() || answer == "Shaft Number") {
-    w.clear_command();
-  } else if (is_numeric(answer)) {
-    std::string reply = get_reply(AXO_SX, kWait);
-    while (reply != answer) {
-      write_rotor_shaft_number(answer);
-      reply = get_reply(AXO_SX, kWait);
-      if (reply == answer) break;
-      if (gmb_box(
-              "Failure to write shaft number on rotor!" + kCrLf + "Should be:" + answer + "   Is:" + reply,
-              "Retry|Cancel") != 0) {
-        break;
-      }
-    }
-    w.post_command(CMD_REFRESH);
-  } else {
-    gmb_box("Shaft number must be numeric" + kCrLf + "   Input=\"" + answer + "\"", "OK");
-    w.clear_command();
-  }
-  w.main_check_firmware_versions(false);
 }
 
 // A ratio far from 1 is a typed span in other units: it is brought to its
@@ -167,8 +86,103 @@ void tweak_span(bool positive) {
   if (gmb_box(text, "OK|Cancel") == 0) write(span_word + int_text(clng(new_span)));
 }
 
+}  // namespace
+
+// The rows' helpers that reach into the window.
+struct frm_main::TechCalLabCommands {
+  static void reset_flash(frm_main& w);
+  static void offer_model_scaling(frm_main& w, const std::string& model);
+  static void edit_identity(frm_main& w);
+  static void edit_rotor_shaft_number(frm_main& w);
+  static void edit_misc_flags(frm_main& w);
+  static void temperature_compensation(frm_main& w, bool zero);
+  static bool identity_command(frm_main& w, std::int32_t);
+  static bool shaft_number_command(frm_main& w, std::int32_t);
+};
+
+void frm_main::TechCalLabCommands::reset_flash(frm_main& w) {
+  const std::string word = installation_reset_flash_word();
+  if (word.empty()) {
+    gmb_box("Reset Flash is not configured for this installation:" + kCrLf + "its command word belongs in " +
+                RESET_FLASH_FILE_NAME + " beside the program." + kCrLf + "Nothing was sent.",
+            "OK");
+    return;
+  }
+  if (gmb_box("Are you sure you want to reset flash???", "No/Cancel|Yes, Reset Flash") != 1) return;
+  {
+    const Rs232HiddenCommand hidden(word);
+    write(word);
+  }
+  rs232_set_id("A");
+  gmb_box("Please power-cycle the torquemeter", "OK");
+  w.main_refresh_filter_overload_unit();
+  w.post_command(CMD_REFRESH);
+}
+
+// When the new model gives a capacity other than the full scale, offers the
+// scaling that goes with it.
+void frm_main::TechCalLabCommands::offer_model_scaling(frm_main& w, const std::string& model) {
+  double capacity = 0;
+  double unit_factor = 0;
+  std::string unit_name;
+  if (tmi_model_capacity(model, capacity, unit_factor, unit_name) != 0) return;
+  const float full_scale = get_f32(AXO_CEA, kWait);
+  if (isalmostequal(full_scale, capacity, 0.00001) || tmi_rotor_const_c() == 0) return;
+  const double shunt = tmi_rotor_const_a() * capacity / tmi_rotor_const_c();
+  const std::string unit = " " + tmi_model_unit(model);
+  const std::string cap = format_number(capacity, 8, -2, false, " ") + unit;
+  const std::string sh = format_number(shunt, 8, -2, false, " ") + unit;
+  const std::string text =
+      "Set the Full Scale       to +" + cap + "," + kCrLf + "  the Plus Load Value   to +" + cap + "," +
+      kCrLf + "  the Minus Load Value  to -" + cap + "," + kCrLf + "  the Plus Shunt Value  to +" + sh +
+      ", and" + kCrLf + "  the Minus Shunt Value to -" + sh + "?";
+  if (gmb_box(text, "Yes|No") != 0) return;
+  write(AXO_CEA + general_text(capacity));
+  write(AXO_CEB + general_text(capacity));
+  write(AXO_CEC + general_text(-capacity));
+  write(AXO_CED + general_text(shunt));
+  write(AXO_CEE + general_text(-shunt));
+  w.main_refresh_unit_captions();
+}
+
+// Identity and scaling; the record is read again in every case.
+void frm_main::TechCalLabCommands::edit_identity(frm_main& w) {
+  if (w.main_edit_torquemeter_information()) offer_model_scaling(w, w.main_write_torquemeter_information());
+  std::int32_t family = TM_TYPE_KEEP;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  w.main_refresh_unit_captions();
+  w.main_check_firmware_versions(false);
+  w.main_build_units_menu();
+  w.post_command(CMD_REFRESH);
+}
+
+// The rotor's shaft number, written until the rotor reports it or the user gives up.
+void frm_main::TechCalLabCommands::edit_rotor_shaft_number(frm_main& w) {
+  const std::string answer = platform::input_box("Enter Rotor Shaft Number", "", "Shaft Number");
+  if (answer.empty() || answer == "Shaft Number") {
+    w.clear_command();
+  } else if (is_numeric(answer)) {
+    std::string reply = get_reply(AXO_SX, kWait);
+    while (reply != answer) {
+      write_rotor_shaft_number(answer);
+      reply = get_reply(AXO_SX, kWait);
+      if (reply == answer) break;
+      if (gmb_box(
+              "Failure to write shaft number on rotor!" + kCrLf + "Should be:" + answer + "   Is:" + reply,
+              "Retry|Cancel") != 0) {
+        break;
+      }
+    }
+    w.post_command(CMD_REFRESH);
+  } else {
+    gmb_box("Shaft number must be numeric" + kCrLf + "   Input=\"" + answer + "\"", "OK");
+    w.clear_command();
+  }
+  w.main_check_firmware_versions(false);
+}
+
 // One toggle per bit of the misc-flag word.
-void edit_misc_flags(frm_main& w) {
+void frm_main::TechCalLabCommands::edit_misc_flags(frm_main& w) {
   std::int32_t mask = get_si32(AXO_MF, kWait);
   const std::string items =
       "^Do^Don't^ Tare on Shunt|^^No ^LS Bits Data Flag|^Don't ^^LOP 3 bits from Rotor Data|^3.327^20^ kHz "
@@ -183,7 +197,7 @@ void edit_misc_flags(frm_main& w) {
   w.clear_command();
 }
 
-void temperature_compensation(frm_main& w, bool zero) {
+void frm_main::TechCalLabCommands::temperature_compensation(frm_main& w, bool zero) {
   if (zero) {
     if (w.main_edit_zero_temp_compensation()) w.main_write_zero_temp_compensation();
   } else if (w.main_edit_span_temp_compensation()) {
@@ -193,17 +207,15 @@ void temperature_compensation(frm_main& w, bool zero) {
   w.post_command(CMD_REFRESH);
 }
 
-bool identity_command(frm_main& w, std::int32_t) {
+bool frm_main::TechCalLabCommands::identity_command(frm_main& w, std::int32_t) {
   edit_identity(w);
   return false;
 }
 
-bool shaft_number_command(frm_main& w, std::int32_t) {
+bool frm_main::TechCalLabCommands::shaft_number_command(frm_main& w, std::int32_t) {
   edit_rotor_shaft_number(w);
   return false;
 }
-
-}  // namespace
 
 std::span<const MenuRow> frm_main::main_technician_menu_rows() {
   static constexpr MenuCommand adjust = [](frm_main& w, std::int32_t code) {
@@ -222,12 +234,14 @@ std::span<const MenuRow> frm_main::main_technician_menu_rows() {
       menu_separator(),
       {MN_RESET_FLASH, "Reset Flash...", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) {
-         reset_flash(w);
+         TechCalLabCommands::reset_flash(w);
          return false;
        }},
       menu_separator(),
-      {MN_TECH_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY, identity_command},
-      {MN_TECH_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY, shaft_number_command},
+      {MN_TECH_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY,
+       TechCalLabCommands::identity_command},
+      {MN_TECH_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY,
+       TechCalLabCommands::shaft_number_command},
       menu_separator(ACCESS_TECH),
       {MN_TECH_CAL, "Tech Cal", nullptr, ACCESS_TECH,
        [](frm_main& w, std::int32_t) {
@@ -244,7 +258,7 @@ std::span<const MenuRow> frm_main::main_technician_menu_rows() {
       menu_separator(),
       {MN_MISC_FLAGS, "Misc Flags", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) {
-         edit_misc_flags(w);
+         TechCalLabCommands::edit_misc_flags(w);
          return false;
        }},
   };
@@ -254,7 +268,7 @@ std::span<const MenuRow> frm_main::main_technician_menu_rows() {
 
 std::span<const MenuRow> frm_main::main_cal_lab_menu_rows() {
   static constexpr MenuCommand compensation = [](frm_main& w, std::int32_t code) {
-    temperature_compensation(w, code == MN_ZERO_TEMP_COMPENSATION);
+    TechCalLabCommands::temperature_compensation(w, code == MN_ZERO_TEMP_COMPENSATION);
     return false;
   };
   static constexpr MenuRow rows[] = {
@@ -266,8 +280,10 @@ std::span<const MenuRow> frm_main::main_cal_lab_menu_rows() {
       {MN_LAB_NEGATIVE_SHUNT, "Get Negative Shunt Value...", nullptr, LEVELS_EVERY,
        [](frm_main& w, std::int32_t) { return main_shunt_values_command(w, TMI_SHUNT_NEG); }},
       menu_separator(),
-      {MN_LAB_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY, identity_command},
-      {MN_LAB_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY, shaft_number_command},
+      {MN_LAB_IDENTITY, "Set Serial Number, et al....", nullptr, LEVELS_EVERY,
+       TechCalLabCommands::identity_command},
+      {MN_LAB_SHAFT_NUMBER, "Set Rotor Shaft Number...", nullptr, LEVELS_EVERY,
+       TechCalLabCommands::shaft_number_command},
   };
   static_assert(menu_rows_in_place(rows, MENU_BASE_CAL_LAB));
   return rows;

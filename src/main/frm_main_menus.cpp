@@ -38,14 +38,8 @@ std::string version_whole(std::int32_t id) { return int_text(clng(val(tmi_get_ve
 
 double version_number(std::int32_t id) { return val(tmi_get_version(id)); }
 
-void set_enabled_unless_separator(QAction* item, bool enabled) {
-  if (frm_main::menu_caption(item) != "-") item->setEnabled(enabled);
-}
-
 // "Load Scaling Active" is switched either way at the full level; a technician only switches it on.
-bool load_scaling_allowed(const QAction* item) {
-  return mode_is_full() || (mode_is_tech() && !frm_main::menu_ticked(item));
-}
+bool load_scaling_allowed(bool ticked) { return mode_is_full() || (mode_is_tech() && !ticked); }
 
 }  // namespace
 
@@ -84,7 +78,7 @@ void frm_main::main_apply_mode_menus() {
 
   main_apply_menu_levels();
   QAction* load_scaling = menu_item(MN_LOAD_SCALING);
-  load_scaling->setEnabled(load_scaling_allowed(load_scaling));
+  load_scaling->setEnabled(load_scaling_allowed(menu_ticked(load_scaling)));
   set_menu_ticked(menu_item(MN_DISABLE_STATOR_CAL), (misc_flags & 16) != 0);
   set_menu_ticked(menu_item(MN_RELAX_CPU), rs232_get_relaxed_cpu());
   set_menu_ticked(menu_item(MN_20KHZ_FILTER), (misc_flags & 8) != 0);
@@ -108,12 +102,15 @@ void frm_main::main_apply_menu_levels() {
 
 void frm_main::main_apply_password_protect_menus() {
   const bool is_protected = get_si16(AXO_PS, kMin) == 1;
+  const auto set_enabled_unless_separator = [](QAction* item, bool enabled) {
+    if (menu_caption(item) != "-") item->setEnabled(enabled);
+  };
   for (QMenu* menu : {mnu_edit, mnu_cal_lab, mnu_filter, mnu_units}) {
     for (QAction* item : menu->actions()) set_enabled_unless_separator(item, !is_protected);
   }
   // unprotected, the load-scaling item still keeps to its level
   QAction* load_scaling = menu_item(MN_LOAD_SCALING);
-  if (!is_protected) load_scaling->setEnabled(load_scaling_allowed(load_scaling));
+  if (!is_protected) load_scaling->setEnabled(load_scaling_allowed(menu_ticked(load_scaling)));
   // the password items stay usable: they are the way out of the protection
   QAction* protect = menu_item(MN_PASSWORD_PROTECT);
   QAction* change = menu_item(MN_PASSWORD_CHANGE);

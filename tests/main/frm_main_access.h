@@ -1,6 +1,6 @@
 #pragma once
 // The main window's private members as the tests reach them: the controls,
-// the menus and the state its handlers keep.
+// the menus, the state its handlers keep and the calls only the window makes.
 #include "main/frm_main.h"
 
 namespace qor {
@@ -76,6 +76,98 @@ struct frm_main_test_access {
   static float& torque_high(frm_main& f) { return f.torque_high_limit; }
   static float& coil_power(frm_main& f) { return f.coil_power; }
   static std::string& legend(frm_main& f) { return f.chart.legend_; }
+  // the window's own calls
+  static std::int32_t back_color(const QWidget* w) { return frm_main::back_color(w); }
+  static void btn_ofb_mouse_down(frm_main& f, std::int16_t index, std::int16_t button, std::int16_t shift,
+                                 double x, double y) {
+    f.btn_ofb_mouse_down(index, button, shift, x, y);
+  }
+  static void btn_pwm_mouse_down(frm_main& f, std::int16_t index, std::int16_t button, std::int16_t shift,
+                                 double x, double y) {
+    f.btn_pwm_mouse_down(index, button, shift, x, y);
+  }
+  static void btn_shift_zero_mouse_down(frm_main& f, std::int16_t button, std::int16_t shift, double x,
+                                        double y) {
+    f.btn_shift_zero_mouse_down(button, shift, x, y);
+  }
+  static void clear_command(frm_main& f) { f.clear_command(); }
+  static bool deg_c_ticked(const frm_main& f) { return f.deg_c_ticked(); }
+  static void form_resize(frm_main& f) { f.form_resize(); }
+  static void lb_hz_mouse_down(frm_main& f, std::int16_t button, std::int16_t shift, double x, double y) {
+    f.lb_hz_mouse_down(button, shift, x, y);
+  }
+  static void main_add_graph_trace(frm_main& f, std::int32_t colour, std::int16_t index, float maximum,
+                                   float minimum, const std::string& unit, const std::string& name,
+                                   const std::string& colour_name) {
+    f.main_add_graph_trace(colour, index, maximum, minimum, unit, name, colour_name);
+  }
+  static void main_apply_mode_colours(frm_main& f) { f.main_apply_mode_colours(); }
+  static void main_apply_mode_menus(frm_main& f) { f.main_apply_mode_menus(); }
+  static void main_apply_password_protect_menus(frm_main& f) { f.main_apply_password_protect_menus(); }
+  static void main_build_units_menu(frm_main& f) { f.main_build_units_menu(); }
+  static void main_check_firmware_versions(frm_main& f, bool force) { f.main_check_firmware_versions(force); }
+  static std::string main_check_frequency_out_range(double hertz, const std::string& label) {
+    return frm_main::main_check_frequency_out_range(hertz, label);
+  }
+  static std::string main_check_shaft_numbers(frm_main& f) { return f.main_check_shaft_numbers(); }
+  static std::string main_check_volts_out_range(double volts, const std::string& label) {
+    return frm_main::main_check_volts_out_range(volts, label);
+  }
+  static void main_connect_command_handlers(frm_main& f) { f.main_connect_command_handlers(); }
+  static std::string main_datalog_columns(const frm_main& f, const std::string& un) {
+    return f.main_datalog_columns(un);
+  }
+  static std::string main_developer_number_text(const frm_main& f, std::int32_t n, std::int32_t width) {
+    return f.main_developer_number_text(n, width);
+  }
+  static bool main_execute_command(frm_main& f) { return f.main_execute_command(); }
+  static std::string main_format_rotor_temperature(const frm_main& f, float& value, bool is_difference) {
+    return f.main_format_rotor_temperature(value, is_difference);
+  }
+  static void main_plot_graph_sample(frm_main& f, double& value) { f.main_plot_graph_sample(value); }
+  static std::string main_query_firmware_versions(frm_main& f, const std::string& bus_address) {
+    return f.main_query_firmware_versions(bus_address);
+  }
+  static double main_raw_counts_to_eng(const frm_main& f, std::int32_t raw) {
+    return f.main_raw_counts_to_eng(raw);
+  }
+  static bool main_read_raw_data_word(frm_main& f, double& time, double& value) {
+    return f.main_read_raw_data_word(time, value);
+  }
+  static void main_refresh_tare_and_shunt_captions(frm_main& f) { f.main_refresh_tare_and_shunt_captions(); }
+  static void main_refresh_units_menu(frm_main& f) { f.main_refresh_units_menu(); }
+  static void main_save_info_to_ruxa_txt(frm_main& f, const std::string& extra) {
+    f.main_save_info_to_ruxa_txt(extra);
+  }
+  static double main_scale_by_fs(const frm_main& f, double x) { return f.main_scale_by_fs(x); }
+  static void main_set_data_word_format(frm_main& f, std::int32_t& mode) {
+    f.main_set_data_word_format(mode);
+  }
+  static void main_set_seconds_per_screen(frm_main& f, double& seconds) {
+    f.main_set_seconds_per_screen(seconds);
+  }
+  static void main_show_limit_lamps(frm_main& f, float sample) { f.main_show_limit_lamps(sample); }
+  static void main_sync_485_termination(frm_main& f, bool& toggle) { f.main_sync_485_termination(toggle); }
+  static double main_unscale_by_fs(const frm_main& f, double x) { return f.main_unscale_by_fs(x); }
+  static std::string main_update_techy_panels(frm_main& f, double& fraction, bool& new_data) {
+    return f.main_update_techy_panels(fraction, new_data);
+  }
+  static std::string menu_caption(const QAction* item) { return frm_main::menu_caption(item); }
+  static QAction* menu_item(const frm_main& f, std::int32_t id) { return f.menu_item(id); }
+  static bool menu_ticked(const QAction* item) { return frm_main::menu_ticked(item); }
+  static void pic_graph_mouse_down(frm_main& f, std::int16_t button, std::int16_t shift, double x, double y) {
+    f.pic_graph_mouse_down(button, shift, x, y);
+  }
+  static void pic_graph_mouse_move(frm_main& f, std::int16_t button, std::int16_t shift, double x, double y) {
+    f.pic_graph_mouse_move(button, shift, x, y);
+  }
+  static void post_command(frm_main& f, std::int32_t code) { f.post_command(code); }
+  static std::int32_t posted_command(const frm_main& f) { return f.posted_command(); }
+  static void set_deg_c_ticked(frm_main& f, bool ticked) { f.set_deg_c_ticked(ticked); }
+  static const std::string& technician_summary(const frm_main& f) { return f.technician_summary(); }
+  static void timer1_timer(frm_main& f) { f.timer1_timer(); }
+  static void unit_replace_extra(frm_main& f) { f.unit_replace_extra(); }
+  static std::int32_t window_colour(const frm_main& f) { return f.window_colour(); }
 };
 
 }  // namespace qor

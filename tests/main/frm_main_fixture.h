@@ -68,7 +68,7 @@ inline std::unique_ptr<frm_main> shown_window(std::int32_t level) {
   auto w = std::make_unique<frm_main>();
   w->show();
   QApplication::processEvents();
-  w->form_resize();
+  frm_main_test_access::form_resize(*w);
   return w;
 }
 

@@ -63,7 +63,7 @@ class AccessEntryTest : public test::LoopFixture {
     LoopFixture::SetUp();
     prepare();
     pass();
-    w().main_connect_command_handlers();
+    A::main_connect_command_handlers(w());
   }
   void TearDown() override {
     g_access_mode = 0;
@@ -91,7 +91,7 @@ TEST_F(AccessEntryTest, RightCodeRaisesTheLevelAndTheWindowFollows) {
   EXPECT_NE(remembered(), "NONE");
   pass();  // the refresh lays the window out for the new level
   EXPECT_TRUE(A::mnu_technician(w())->menuAction()->isVisible());
-  EXPECT_EQ(w().window_colour(), 0xD0D000);
+  EXPECT_EQ(A::window_colour(w()), 0xD0D000);
 
   // the remembered level comes back at the next start
   g_access_mode = 0;
@@ -111,7 +111,7 @@ TEST_F(AccessEntryTest, CalibrationLabCodeDropsTheDataWordMode) {
   EXPECT_FALSE(mode_is_tech());
   EXPECT_EQ(A::data_word_mode(w()), 0);
   pass();
-  EXPECT_EQ(w().window_colour(), 0xA0A0A0);
+  EXPECT_EQ(A::window_colour(w()), 0xA0A0A0);
 }
 
 TEST_F(AccessEntryTest, WrongCodeLowersTheLevelAndForgetsTheRememberedOne) {

@@ -110,7 +110,7 @@ TEST_P(CommandCaseTest, SendsWhatItsPathGives) {
   {
     test::PromptScript script;
     for (const Step& s : c.prompts) script.expect(s.kind, s.contains, s.answer);
-    w().post_command(c.code);
+    frm_main_test_access::post_command(w(), c.code);
     pass();
   }
   const std::vector<std::string> sent = test::commands_sent(sim());
@@ -124,7 +124,7 @@ TEST_P(CommandCaseTest, SendsWhatItsPathGives) {
     for (const std::string& s : sent) EXPECT_FALSE(s.size() > name.size() && s.rfind(name, 0) == 0) << s;
   }
   if (c.slot_after >= 0) {
-    EXPECT_EQ(w().posted_command(), c.slot_after);
+    EXPECT_EQ(frm_main_test_access::posted_command(w()), c.slot_after);
   }
 }
 
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandCaseTest, ::testing::ValuesIn(kCases),
 TEST_F(CommandTableTest, BusAddressChangeMovesTheLinkAndTheRecord) {
   test::PromptScript script;
   script.expect(PromptKind::input_box, "Enter New ID", typed("b"));
-  w().post_command(MN_CHANGE_BUS_ID);
+  frm_main_test_access::post_command(w(), MN_CHANGE_BUS_ID);
   pass();
   EXPECT_EQ(sim().get("ID"), "b");
   EXPECT_EQ(rs232_get_id_prefix(), "b");
@@ -273,17 +273,18 @@ TEST_F(CommandTableTest, PasswordChangeLeavesTheProtectionAsItWasUnderTheNewPass
   ASSERT_TRUE(sim().set("PS", "1"));
   test::PromptScript script;
   script.expect(PromptKind::password, "Change Password", fields({"0000", "s3cret", "s3cret"}));
-  w().post_command(MN_PASSWORD_CHANGE);
+  frm_main_test_access::post_command(w(), MN_PASSWORD_CHANGE);
   pass();
   EXPECT_EQ(sim().get("PS"), "1");
   EXPECT_EQ(sim().get("@PW"), "s3cret");
-  EXPECT_FALSE(w().menu_item(MN_CALIBRATION_SETUP)->isEnabled()) << "the menus follow the protection";
+  EXPECT_FALSE(frm_main_test_access::menu_item(w(), MN_CALIBRATION_SETUP)->isEnabled())
+      << "the menus follow the protection";
 }
 
 TEST_F(CommandTableTest, DataLoggingOptionsNameTheNextFile) {
   test::PromptScript script;
   script.expect_form("frm_data_dir", {});
-  w().post_command(MN_DATA_DIRECTORY);
+  frm_main_test_access::post_command(w(), MN_DATA_DIRECTORY);
   pass();
   EXPECT_EQ(platform::from_qstring(frm_main_test_access::btn_cmd(w())[5]->toolTip()).rfind("Save to ", 0),
             0u);
@@ -316,12 +317,12 @@ TEST_F(ResetFlashTest, SendsTheInstalledWordAndAddressesA) {
   ASSERT_TRUE(sim().set("CFA", "777"));
   test::PromptScript script;
   script.press("Are you sure you want to reset flash???", 1).press("Please power-cycle the torquemeter", 0);
-  w().post_command(MN_RESET_FLASH);
+  frm_main_test_access::post_command(w(), MN_RESET_FLASH);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), kWord));
   EXPECT_NE(sim().get("CFA"), "777") << "the instrument took the word";
   EXPECT_EQ(rs232_get_id_prefix(), "A");
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
   for (const platform::Prompt& p : script.asked()) EXPECT_EQ(p.text.find(kWord), std::string::npos);
 }
 
@@ -329,7 +330,7 @@ TEST_F(ResetFlashTest, DeclinedSendsNothing) {
   install_word(kWord + "\n");
   test::PromptScript script;
   script.press("Are you sure you want to reset flash???", 0);
-  w().post_command(MN_RESET_FLASH);
+  frm_main_test_access::post_command(w(), MN_RESET_FLASH);
   pass();
   for (const std::string& c : test::commands_sent(sim())) EXPECT_NE(c.rfind("@@", 0), 0u);
 }
@@ -340,7 +341,7 @@ TEST_F(ResetFlashTest, WithoutAWordSaysSoAndSendsNothing) {
     sim().clear_transcript();
     test::PromptScript script;
     script.press("Reset Flash is not configured", 0);
-    w().post_command(MN_RESET_FLASH);
+    frm_main_test_access::post_command(w(), MN_RESET_FLASH);
     pass();
     for (const std::string& c : test::commands_sent(sim())) EXPECT_NE(c.rfind("@@", 0), 0u) << text;
   }
@@ -353,17 +354,17 @@ TEST_F(CommandTableTest, ShaftNumberLostOnTheWayIsWrittenAgainOnRetry) {
   script.expect(PromptKind::input_box, "Enter Rotor Shaft Number", typed("4712"))
       .press("Failure to write shaft number on rotor!\r\nShould be:4712   Is:4711", 0)
       .press("Failure to write shaft number on rotor!", 1);
-  w().post_command(MN_TECH_SHAFT_NUMBER);
+  frm_main_test_access::post_command(w(), MN_TECH_SHAFT_NUMBER);
   pass();
   const auto sent = test::commands_sent(sim());
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "SX==4712"), 2);
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
 }
 
 TEST_F(CommandTableTest, TwentyKilohertzFilterTwiceLeavesTheFlagsAsTheyWere) {
   ASSERT_TRUE(sim().set("MF", "3"));
   for (int i = 0; i < 2; ++i) {
-    w().post_command(MN_20KHZ_FILTER);
+    frm_main_test_access::post_command(w(), MN_20KHZ_FILTER);
     pass();
   }
   EXPECT_EQ(sim().get("MF"), "3");
@@ -371,10 +372,10 @@ TEST_F(CommandTableTest, TwentyKilohertzFilterTwiceLeavesTheFlagsAsTheyWere) {
 
 TEST_F(CommandTableTest, RelaxedCpuToggles) {
   const bool before = rs232_get_relaxed_cpu();
-  w().post_command(MN_RELAX_CPU);
+  frm_main_test_access::post_command(w(), MN_RELAX_CPU);
   pass();
   EXPECT_NE(rs232_get_relaxed_cpu(), before);
-  w().post_command(MN_RELAX_CPU);
+  frm_main_test_access::post_command(w(), MN_RELAX_CPU);
   pass();
   EXPECT_EQ(rs232_get_relaxed_cpu(), before);
 }
@@ -388,7 +389,7 @@ TEST_F(CommandTableTest, DataWordModeCyclesPerLevel) {
     g_access_mode = l.access;
     frm_main_loop_test_access::data_word_mode(w()) = 0;
     for (const std::int32_t expected : l.modes) {
-      w().post_command(MN_DATA_WORD);
+      frm_main_test_access::post_command(w(), MN_DATA_WORD);
       pass();
       EXPECT_EQ(frm_main_loop_test_access::data_word_mode(w()), expected) << l.access;
     }
@@ -399,14 +400,14 @@ TEST_F(CommandTableTest, DataWordModeCyclesPerLevel) {
 TEST_F(CommandTableTest, TerminalReadsTheFlagsAgainAfterwards) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Send Message", cancelled());
-  w().post_command(MN_SEND_MESSAGE);
+  frm_main_test_access::post_command(w(), MN_SEND_MESSAGE);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "MF"));
 }
 
 TEST_F(CommandTableTest, PowerFromDutyNeedsMainFirmwareAbove95) {
   test::store_axo_record("78", "95");
-  w().post_command(MN_POWER_FROM_DUTY);
+  frm_main_test_access::post_command(w(), MN_POWER_FROM_DUTY);
   pass();
   EXPECT_FALSE(test::was_sent(sim(), "PWA"));
   EXPECT_FALSE(test::was_sent(sim(), "AR"));

@@ -49,7 +49,7 @@ void post_while_command_waits(frm_main& w, std::int32_t code) {
   platform::set_prompt_responder([&w, code](const Prompt& p) {
     PromptAnswer a;
     EXPECT_EQ(p.kind, PromptKind::message_box);
-    if (code != kNone) w.post_command(code);
+    if (code != kNone) A::post_command(w, code);
     a.button = 2;  // Skip
     return a;
   });
@@ -83,7 +83,7 @@ TEST_F(CommandTest, SlotRulesOverOnePass) {
     SCOPED_TRACE(c.name);
     sim().clear_transcript();
     post_while_command_waits(w(), c.during);
-    for (std::int32_t code : c.before) w().post_command(code);
+    for (std::int32_t code : c.before) A::post_command(w(), code);
     const bool reconnect = pass();
     EXPECT_EQ(reconnect, c.ends_for_reconnect);
     EXPECT_EQ(A::pending(w()), c.slot_after);
@@ -97,8 +97,8 @@ TEST_F(CommandTest, SlotRulesOverOnePass) {
     EXPECT_FALSE(test::was_sent(sim(), "MX0") && c.during == CMD_MXMN_RESET);
   }
   sim().clear_transcript();
-  w().post_command(CMD_MXMN_RESET);
-  w().post_command(4);
+  A::post_command(w(), CMD_MXMN_RESET);
+  A::post_command(w(), 4);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "TR*"));
   EXPECT_FALSE(test::was_sent(sim(), "MX0"));
@@ -109,10 +109,10 @@ TEST_F(CommandTest, CodeWithoutARowIsReportedOncePerCode) {
   constexpr std::int32_t kUnwired = MENU_BASE_VIEW + 77;
   testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) {
-    w().post_command(kUnwired);
+    A::post_command(w(), kUnwired);
     EXPECT_FALSE(pass());
   }
-  w().post_command(kUnwired + 1);
+  A::post_command(w(), kUnwired + 1);
   pass();
   const std::string log = testing::internal::GetCapturedStderr();
   const std::string line = "no command for code " + std::to_string(kUnwired) + "\n";
@@ -140,7 +140,7 @@ void press(QWidget* target, Qt::MouseButton button, Qt::KeyboardModifiers mods) 
 }
 
 TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
-  w().main_connect_command_handlers();
+  A::main_connect_command_handlers(w());
   struct Case {
     const char* name;
     QWidget* target;
@@ -176,7 +176,7 @@ TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
 }
 
 TEST_F(CommandTest, MiddleButtonOnTheRfButtonsCyclesTheRangeModeWithStepZero) {
-  w().main_connect_command_handlers();
+  A::main_connect_command_handlers(w());
   A::step(w()) = 5;
   press(A::btn_ofb(w())[1], Qt::MiddleButton, Qt::NoModifier);
   EXPECT_EQ(A::tune_signal(w()), 1);
@@ -190,7 +190,7 @@ TEST_F(CommandTest, MiddleButtonOnTheRfButtonsCyclesTheRangeModeWithStepZero) {
 }
 
 TEST_F(CommandTest, MaxMinLabelModifiersOnlyAtEngineeringLevel) {
-  w().main_connect_command_handlers();
+  A::main_connect_command_handlers(w());
   struct Case {
     std::int32_t level;
     Qt::MouseButton button;
@@ -221,18 +221,18 @@ TEST_F(CommandTest, ShuntTareAndMaxMinCommandsTalkToTheInstrument) {
                                                         {4, "TR*"}, {5, "TR0"}, {CMD_MXMN_RESET, "MX0"}};
   for (const auto& [code, command] : cases) {
     sim().clear_transcript();
-    w().post_command(code);
+    A::post_command(w(), code);
     pass();
     EXPECT_TRUE(test::was_sent(sim(), command)) << code;
   }
   const double origin = frm_main_test_access::sweep_origin(w());
-  w().post_command(CMD_MXMN_RESET_RESTART);
+  A::post_command(w(), CMD_MXMN_RESET_RESTART);
   pass();
   EXPECT_GE(frm_main_test_access::sweep_origin(w()), origin + 2 * A::pic_graph(w())->width_twips() - 1);
 }
 
 TEST_F(CommandTest, FilterAndSecondsPerScreen) {
-  w().post_command(MENU_BASE_FILTER + 3);
+  A::post_command(w(), MENU_BASE_FILTER + 3);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "FL3"));
   EXPECT_EQ(A::filter_index(w()), 3);
@@ -241,18 +241,18 @@ TEST_F(CommandTest, FilterAndSecondsPerScreen) {
   A::txt_sec_per_screen(w())->setText("0.5");
   EXPECT_EQ(A::pending(w()), CMD_SEC_PER_SCREEN);  // any change of the text posts
   pass();
-  EXPECT_EQ(frm_main::back_color(A::txt_sec_per_screen(w())), 0x0000FF);
+  EXPECT_EQ(A::back_color(A::txt_sec_per_screen(w())), 0x0000FF);
   EXPECT_EQ(A::pic_graph(w())->scale_width(), span);
   A::txt_sec_per_screen(w())->setText("2");
   pass();
-  EXPECT_EQ(frm_main::back_color(A::txt_sec_per_screen(w())), 0xFFFFFF);
+  EXPECT_EQ(A::back_color(A::txt_sec_per_screen(w())), 0xFFFFFF);
   EXPECT_EQ(A::pic_graph(w())->scale_width(), 2000);
 }
 
 TEST_F(CommandTest, UnitsAndTheDegreeCToggleLeaveTheRefreshCode) {
   const std::string name = units_name(1, 0);
   ASSERT_FALSE(name.empty());
-  w().post_command(MENU_BASE_UNITS + 1);
+  A::post_command(w(), MENU_BASE_UNITS + 1);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "UN" + name));
   EXPECT_TRUE(test::was_sent(sim(), "DS" + general_text(units_factor(1, 0))));
@@ -260,22 +260,22 @@ TEST_F(CommandTest, UnitsAndTheDegreeCToggleLeaveTheRefreshCode) {
   pass();
   EXPECT_EQ(A::pending(w()), 0);
 
-  const bool before = w().deg_c_ticked();
+  const bool before = A::deg_c_ticked(w());
   const int last = static_cast<int>(A::mn_units(w()).size()) - 1;
   for (int i = last; i >= 0; --i) {
-    if (!A::mn_units(w())[i]->isVisible() || frm_main::menu_caption(A::mn_units(w())[i]) == "-") continue;
-    w().post_command(MENU_BASE_UNITS + i);
+    if (!A::mn_units(w())[i]->isVisible() || A::menu_caption(A::mn_units(w())[i]) == "-") continue;
+    A::post_command(w(), MENU_BASE_UNITS + i);
     break;
   }
   pass();
-  EXPECT_NE(w().deg_c_ticked(), before);
+  EXPECT_NE(A::deg_c_ticked(w()), before);
   EXPECT_EQ(get_setting(test::kRegkey, "Settings", "Deg C", ""), before ? "False" : "True");
   EXPECT_EQ(A::pending(w()), CMD_REFRESH);
 }
 
 TEST_F(CommandTest, DotsAndDataLogging) {
   const bool dots = A::dots(w());
-  w().post_command(CMD_DOTS);
+  A::post_command(w(), CMD_DOTS);
   pass();
   EXPECT_NE(A::dots(w()), dots);
   EXPECT_EQ(get_bool(test::kRegkey, "Settings", "Graph-with-dots", dots), !dots);
@@ -289,13 +289,13 @@ TEST_F(CommandTest, DotsAndDataLogging) {
   EXPECT_EQ(A::pending(w()), CMD_DOTS);
   A::pending(w()) = 0;
 
-  w().post_command(6);
+  A::post_command(w(), 6);
   pass();
   EXPECT_TRUE(dtdr_saving());
   for (const char* q : {"MD", "SN", "SH", "UN"}) EXPECT_TRUE(test::was_sent(sim(), q)) << q;
   pass();
   pass();
-  w().post_command(6);
+  A::post_command(w(), 6);
   pass();
   EXPECT_FALSE(dtdr_saving());
   EXPECT_EQ(A::btn_cmd(w())[5]->text(), "Save Data");

@@ -31,7 +31,7 @@ class ChartTest : public ::testing::Test {
     A::upper(*w_) = 100;
     A::lower(*w_) = -100;
     double one = 1.0;
-    w_->main_set_seconds_per_screen(one);  // 1000 ms across the chart
+    A::main_set_seconds_per_screen(*w_, one);  // 1000 ms across the chart
   }
   void TearDown() override {
     w_.reset();
@@ -40,7 +40,7 @@ class ChartTest : public ::testing::Test {
   }
   void plot_at(std::uint32_t t, double value) {
     now_ = t;
-    w_->main_plot_graph_sample(value);
+    A::main_plot_graph_sample(*w_, value);
   }
   const QImage& image() { return A::pic_graph(*w_)->picture(); }
   int px(double x) { return static_cast<int>(std::floor(A::pic_graph(*w_)->to_px_x(x))); }
@@ -101,17 +101,17 @@ TEST_F(ChartTest, GridTicksFollowTheTimeSpan) {
                                             {120, 10000}, {7200, 600000}, {7201, 3600000}};
   for (const auto& [seconds, interval] : cases) {
     double s = seconds;
-    w_->main_set_seconds_per_screen(s);
+    A::main_set_seconds_per_screen(*w_, s);
     EXPECT_FLOAT_EQ(A::grid_interval(*w_), interval) << seconds;
     EXPECT_DOUBLE_EQ(A::pic_graph(*w_)->scale_width(), seconds * 1000);
   }
   EXPECT_EQ(tmi_get_text_setting("Settings", "Sec Per Screen", ""), "7201");
   double tiny = 0.05;
-  w_->main_set_seconds_per_screen(tiny);
+  A::main_set_seconds_per_screen(*w_, tiny);
   EXPECT_DOUBLE_EQ(A::pic_graph(*w_)->scale_width(), 7201000);
 
   double one = 1;
-  w_->main_set_seconds_per_screen(one);
+  A::main_set_seconds_per_screen(*w_, one);
   // ticks every 100 ms along the top edge
   EXPECT_TRUE(column_has(px(500), 0.999, 0.99, kBlack));
   EXPECT_FALSE(column_has(px(550), 0.999, 0.99, kBlack));
@@ -122,10 +122,10 @@ TEST_F(ChartTest, LimitBoxesRefuseTextAndEqualLimits) {
   A::txt_graph_limits(*w_)[1]->setText("-100");
   A::txt_graph_limits(*w_)[0]->setText("100");
   A::txt_graph_limits(*w_)[1]->setText("abc");
-  EXPECT_EQ(frm_main::back_color(A::txt_graph_limits(*w_)[1]), kRed);
+  EXPECT_EQ(A::back_color(A::txt_graph_limits(*w_)[1]), kRed);
   EXPECT_FLOAT_EQ(A::lower(*w_), -100);
   A::txt_graph_limits(*w_)[1]->setText("100");  // equal to the upper limit: refused, but the box is white
-  EXPECT_EQ(frm_main::back_color(A::txt_graph_limits(*w_)[1]), kWhite);
+  EXPECT_EQ(A::back_color(A::txt_graph_limits(*w_)[1]), kWhite);
   EXPECT_FLOAT_EQ(A::lower(*w_), -100);
   A::txt_graph_limits(*w_)[1]->setText("-20");
   EXPECT_FLOAT_EQ(A::lower(*w_), -20);
@@ -146,13 +146,13 @@ TEST_F(ChartTest, CtrlAndShiftClicksZoomTheRange) {
   for (const auto& c : cases) {
     A::txt_graph_limits(*w_)[0]->setText("100");
     A::txt_graph_limits(*w_)[1]->setText("-100");
-    w_->pic_graph_mouse_down(c.button, c.shift, 0, 0);
+    A::pic_graph_mouse_down(*w_, c.button, c.shift, 0, 0);
     EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[0]->text()), c.hi);
     EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[1]->text()), c.lo);
   }
   A::txt_graph_limits(*w_)[0]->setText("130");
   A::txt_graph_limits(*w_)[1]->setText("-100");
-  w_->pic_graph_mouse_down(MOUSE_LEFT, SHIFT_SHIFT, 0, 0);  // 245 and -215 to the 1-2-5 series
+  A::pic_graph_mouse_down(*w_, MOUSE_LEFT, SHIFT_SHIFT, 0, 0);  // 245 and -215 to the 1-2-5 series
   EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[0]->text()), "200");
   EXPECT_EQ(platform::from_qstring(A::txt_graph_limits(*w_)[1]->text()), "-200");
   EXPECT_FLOAT_EQ(A::upper(*w_), 200);
@@ -162,14 +162,14 @@ TEST_F(ChartTest, CtrlAndShiftClicksZoomTheRange) {
 
 TEST_F(ChartTest, AltClickTogglesDotsAtTechnicianLevel) {
   g_access_mode = 20;
-  w_->pic_graph_mouse_down(MOUSE_LEFT, SHIFT_ALT, 0, 0);
+  A::pic_graph_mouse_down(*w_, MOUSE_LEFT, SHIFT_ALT, 0, 0);
   EXPECT_TRUE(A::dots(*w_));
   EXPECT_EQ(tmi_get_text_setting("Settings", "Graph-with-dots", ""), "True");
   g_access_mode = 0;
 }
 
 TEST_F(ChartTest, TechnicalTracesAtTechnicianLevel) {
-  w_->main_add_graph_trace(0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
+  A::main_add_graph_trace(*w_, 0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
   EXPECT_EQ(A::legend(*w_), "Coil Power(0-1.5 W Blue),");
   A::coil_power(*w_) = 0.75f;  // half way up
   plot_at(1100, 80);
@@ -187,7 +187,7 @@ TEST_F(ChartTest, CursorReadOut) {
   A::display_format(*w_) = "0.00";
   A::txt_graph_limits(*w_)[0]->setText("100");
   A::txt_graph_limits(*w_)[1]->setText("-100");
-  w_->pic_graph_mouse_move(0, 0, 2500, 0.75);
+  A::pic_graph_mouse_move(*w_, 0, 0, 2500, 0.75);
   EXPECT_EQ(platform::from_qstring(A::lb_xy(*w_)->text()), "(2.5,50.00)");
 }
 

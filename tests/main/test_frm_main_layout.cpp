@@ -106,22 +106,22 @@ TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
     EXPECT_EQ(A::mnu_rf(*w)->menuAction()->isVisible(), c.tech);
     for (std::int32_t id : {MN_SEND_MESSAGE, MN_NOISE_RRC, MN_NOISE_EXTENDED, MN_NOISE_FILTERED,
                             MN_NOISE_FILTERED_X10, MN_HISTOGRAM, MN_HISTOGRAMX, MN_CHECK_CONFIGURATION}) {
-      EXPECT_EQ(w->menu_item(id)->isVisible(), c.tech) << "Misc item " << id;
+      EXPECT_EQ(A::menu_item(*w, id)->isVisible(), c.tech) << "Misc item " << id;
     }
     EXPECT_EQ(A::mnu_cal_lab(*w)->menuAction()->isVisible(), c.cal_lab_menu);
-    EXPECT_EQ(w->menu_item(MN_NOISE_LBFIN)->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(A::menu_item(*w, MN_NOISE_LBFIN)->isVisible(), c.cal_lab_menu);
     EXPECT_EQ(!A::btn_ruxa(*w)->isHidden(), c.ruxa);
     EXPECT_EQ(!A::btn_shift_zero(*w)->isHidden(), c.full);
     EXPECT_EQ(!A::btn_pwc(*w)->isHidden(), c.full);
-    EXPECT_EQ(w->menu_item(MN_OVERLOAD_2X)->isVisible(), c.full);
+    EXPECT_EQ(A::menu_item(*w, MN_OVERLOAD_2X)->isVisible(), c.full);
 
     const std::int32_t expected = c.colour < 0 ? A::normal_colour(*w) : c.colour;
-    EXPECT_EQ(frm_main::back_color(A::pnl_client(*w)), expected);
-    EXPECT_EQ(frm_main::back_color(A::btn_cmd(*w)[0]), expected);
-    EXPECT_EQ(frm_main::back_color(A::lb_techy_other(*w)), mode_color_tech());
-    EXPECT_EQ(frm_main::back_color(A::btn_shift_zero(*w)), mode_color_full());
-    EXPECT_EQ(frm_main::back_color(A::btn_ruxa(*w)), mode_color_engineering());
-    EXPECT_EQ(frm_main::back_color(A::lb_mxmn(*w)), (c.level & 2) ? mode_color_engineering() : expected);
+    EXPECT_EQ(A::back_color(A::pnl_client(*w)), expected);
+    EXPECT_EQ(A::back_color(A::btn_cmd(*w)[0]), expected);
+    EXPECT_EQ(A::back_color(A::lb_techy_other(*w)), mode_color_tech());
+    EXPECT_EQ(A::back_color(A::btn_shift_zero(*w)), mode_color_full());
+    EXPECT_EQ(A::back_color(A::btn_ruxa(*w)), mode_color_engineering());
+    EXPECT_EQ(A::back_color(A::lb_mxmn(*w)), (c.level & 2) ? mode_color_engineering() : expected);
   }
   g_access_mode = 0;
 }
@@ -173,13 +173,13 @@ TEST(FrmMainLayout, EngineeringLevelEnlargesMaxMinAndInfo) {
   EXPECT_DOUBLE_EQ(A::lb_mxmn(*w)->font().pointSizeF(), 11);
   EXPECT_TRUE(A::lb_mxmn(*w)->font().bold());
   g_access_mode = 30;
-  w->form_resize();
+  A::form_resize(*w);
   EXPECT_DOUBLE_EQ(A::lb_mxmn(*w)->font().pointSizeF(), 8);
   EXPECT_FALSE(A::lb_mxmn(*w)->font().bold());
   EXPECT_GT(control_geometry(A::lb_mxmn(*w)).height, 1.5 * ordinary.height);
   EXPECT_GT(control_geometry(A::lb_info(*w)).height, 1.5 * ordinary.height);
   g_access_mode = 0;
-  w->form_resize();
+  A::form_resize(*w);
   EXPECT_EQ(control_geometry(A::lb_mxmn(*w)).height, ordinary.height);
 }
 
@@ -191,10 +191,10 @@ TEST(FrmMainLayout, MinimisedWindowIsLeftAlone) {
   Geometry g = before;
   g.width = 100;
   set_control_geometry(A::pic_graph(*w), g);
-  w->form_resize();
+  A::form_resize(*w);
   EXPECT_EQ(control_geometry(A::pic_graph(*w)).width, 100);
   w->setWindowState(Qt::WindowNoState);
-  w->form_resize();
+  A::form_resize(*w);
   EXPECT_EQ(control_geometry(A::pic_graph(*w)).width, before.width);
 }
 
@@ -205,8 +205,8 @@ TEST(FrmMainLayout, UpdateRateColourByDisplayInterval) {
       {250, -1}, {249, 0x00FF00}, {251, 0x00FFFF}, {5000, 0x00FFFF}, {5001, 0x0000FF}};
   for (const auto& [interval, colour] : cases) {
     A::display_interval(*w) = interval;
-    w->main_apply_mode_colours();
-    EXPECT_EQ(frm_main::back_color(A::lb_hz(*w)), colour < 0 ? w->window_colour() : colour) << interval;
+    A::main_apply_mode_colours(*w);
+    EXPECT_EQ(A::back_color(A::lb_hz(*w)), colour < 0 ? A::window_colour(*w) : colour) << interval;
   }
 }
 
@@ -214,33 +214,33 @@ TEST(FrmMainLayout, MenusPostTheirBasePlusIndex) {
   test::store_axo_record();
   auto w = test::shown_window(31);
   const std::pair<QAction*, std::int32_t> cases[] = {
-      {w->menu_item(MN_CHANGE_PORT), 505},
-      {w->menu_item(MN_TORQUE_LIMITS), 613},
-      {w->menu_item(MN_TECHNICAL_INFORMATION), 701},
-      {w->menu_item(MN_MISC_FLAGS), 816},
-      {w->menu_item(MN_SPREAD_TEST_X10), 922},
-      {w->menu_item(MN_SAVE_RUXA), 1006},
-      {w->menu_item(MN_LAB_SHAFT_NUMBER), 1107},
+      {A::menu_item(*w, MN_CHANGE_PORT), 505},
+      {A::menu_item(*w, MN_TORQUE_LIMITS), 613},
+      {A::menu_item(*w, MN_TECHNICAL_INFORMATION), 701},
+      {A::menu_item(*w, MN_MISC_FLAGS), 816},
+      {A::menu_item(*w, MN_SPREAD_TEST_X10), 922},
+      {A::menu_item(*w, MN_SAVE_RUXA), 1006},
+      {A::menu_item(*w, MN_LAB_SHAFT_NUMBER), 1107},
       {A::mn_filter(*w)[14], 1614},
       {A::mn_units(*w)[0], 1800},
   };
   for (const auto& [item, code] : cases) {
     item->trigger();
-    EXPECT_EQ(w->posted_command(), code);
+    EXPECT_EQ(A::posted_command(*w), code);
   }
   A::btn_cmd(*w)[5]->click();
-  EXPECT_EQ(w->posted_command(), 6);
+  EXPECT_EQ(A::posted_command(*w), 6);
   A::btn_os(*w)->click();
-  EXPECT_EQ(w->posted_command(), 2210);
+  EXPECT_EQ(A::posted_command(*w), 2210);
   A::txt_sec_per_screen(*w)->setText("5");
-  EXPECT_EQ(w->posted_command(), 1700);
+  EXPECT_EQ(A::posted_command(*w), 1700);
   // the program's own setting of the dots box posts nothing while the guard is on
-  w->clear_command();
+  A::clear_command(*w);
   A::cb_dots(*w)->click();
-  EXPECT_EQ(w->posted_command(), 0);
+  EXPECT_EQ(A::posted_command(*w), 0);
   A::guard(*w) = false;
   A::cb_dots(*w)->click();
-  EXPECT_EQ(w->posted_command(), 2400);
+  EXPECT_EQ(A::posted_command(*w), 2400);
   g_access_mode = 0;
 }
 

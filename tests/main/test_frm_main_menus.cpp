@@ -45,59 +45,59 @@ class MenusOnSim : public MenusTest {
 
 TEST_F(MenusOnSim, FilterCaptionsByLevel) {
   open(0);
-  w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3000 Hz");
+  A::main_apply_mode_menus(*w_);
+  EXPECT_EQ(A::menu_caption(A::mn_filter(*w_)[0]), "3000 Hz");
   EXPECT_FALSE(A::mn_filter(*w_)[12]->isVisible());
   EXPECT_TRUE(A::mn_filter(*w_)[11]->isVisible());
-  const std::string ordinary1 = frm_main::menu_caption(A::mn_filter(*w_)[1]);
+  const std::string ordinary1 = A::menu_caption(A::mn_filter(*w_)[1]);
   EXPECT_EQ(ordinary1.substr(ordinary1.size() - 3), " Hz");
 
   g_access_mode = 20;
-  w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz");
+  A::main_apply_mode_menus(*w_);
+  EXPECT_EQ(A::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz");
   EXPECT_TRUE(A::mn_filter(*w_)[12]->isVisible());
   A::misc_flags(*w_) = 8;
-  w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "20000.0000 Hz");
-  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_20KHZ_FILTER)));
+  A::main_apply_mode_menus(*w_);
+  EXPECT_EQ(A::menu_caption(A::mn_filter(*w_)[0]), "20000.0000 Hz");
+  EXPECT_TRUE(A::menu_ticked(A::menu_item(*w_, MN_20KHZ_FILTER)));
 
   g_access_mode = 30;
   A::misc_flags(*w_) = 0;
-  w_->main_apply_mode_menus();
-  EXPECT_EQ(frm_main::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz:0");
+  A::main_apply_mode_menus(*w_);
+  EXPECT_EQ(A::menu_caption(A::mn_filter(*w_)[0]), "3327.6208 Hz:0");
 }
 
 TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
   open(0);
-  w_->main_apply_mode_menus();
-  EXPECT_TRUE(w_->menu_item(MN_ZERO_ADJUSTMENT)->isVisible());
+  A::main_apply_mode_menus(*w_);
+  EXPECT_TRUE(A::menu_item(*w_, MN_ZERO_ADJUSTMENT)->isVisible());
   for (std::int32_t id : {MN_CALIBRATION_SETUP, MN_POSITIVE_ADJUSTMENT, MN_NEGATIVE_ADJUSTMENT,
                           MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
-    EXPECT_FALSE(w_->menu_item(id)->isVisible()) << id;
-  EXPECT_FALSE(w_->menu_item(MN_TECHNICAL_INFORMATION)->isVisible());
-  EXPECT_TRUE(w_->menu_item(MN_DISABLE_STATOR_CAL)->isVisible());  // main firmware 165 is above 156
-  EXPECT_FALSE(w_->menu_item(MN_LOP_3_BITS)->isVisible());
-  EXPECT_FALSE(w_->menu_item(MN_SPREAD_TEST)->isVisible());
+    EXPECT_FALSE(A::menu_item(*w_, id)->isVisible()) << id;
+  EXPECT_FALSE(A::menu_item(*w_, MN_TECHNICAL_INFORMATION)->isVisible());
+  EXPECT_TRUE(A::menu_item(*w_, MN_DISABLE_STATOR_CAL)->isVisible());  // main firmware 165 is above 156
+  EXPECT_FALSE(A::menu_item(*w_, MN_LOP_3_BITS)->isVisible());
+  EXPECT_FALSE(A::menu_item(*w_, MN_SPREAD_TEST)->isVisible());
 
   test::store_axo_record("78", "150", "1005");
   g_access_mode = 16;
-  w_->main_apply_mode_menus();
+  A::main_apply_mode_menus(*w_);
   for (std::int32_t id : {MN_CALIBRATION_SETUP, MN_POSITIVE_ADJUSTMENT, MN_NEGATIVE_ADJUSTMENT,
                           MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
-    EXPECT_TRUE(w_->menu_item(id)->isVisible()) << id;
+    EXPECT_TRUE(A::menu_item(*w_, id)->isVisible()) << id;
   // the separator above the two switches goes with them
   const QList<QAction*> misc = A::mnu_misc(*w_)->actions();
-  const qsizetype first = misc.indexOf(w_->menu_item(MN_DISABLE_STATOR_CAL));
+  const qsizetype first = misc.indexOf(A::menu_item(*w_, MN_DISABLE_STATOR_CAL));
   ASSERT_GT(first, 0);
-  for (QAction* item : {misc[first - 1], misc[first], w_->menu_item(MN_RELAX_CPU)})
-    EXPECT_FALSE(item->isVisible()) << frm_main::menu_caption(item);
+  for (QAction* item : {misc[first - 1], misc[first], A::menu_item(*w_, MN_RELAX_CPU)})
+    EXPECT_FALSE(item->isVisible()) << A::menu_caption(item);
 
   g_access_mode = 31;
-  w_->main_apply_mode_menus();
-  EXPECT_TRUE(w_->menu_item(MN_TECHNICAL_INFORMATION)->isVisible());
-  EXPECT_TRUE(w_->menu_item(MN_LOP_3_BITS)->isVisible());
-  EXPECT_TRUE(w_->menu_item(MN_SPREAD_TEST)->isVisible());
-  EXPECT_TRUE(w_->menu_item(MN_LOAD_SCALING)->isEnabled());
+  A::main_apply_mode_menus(*w_);
+  EXPECT_TRUE(A::menu_item(*w_, MN_TECHNICAL_INFORMATION)->isVisible());
+  EXPECT_TRUE(A::menu_item(*w_, MN_LOP_3_BITS)->isVisible());
+  EXPECT_TRUE(A::menu_item(*w_, MN_SPREAD_TEST)->isVisible());
+  EXPECT_TRUE(A::menu_item(*w_, MN_LOAD_SCALING)->isEnabled());
 }
 
 TEST_F(MenusOnSim, SeparatorsHaveNoText) {
@@ -108,7 +108,7 @@ TEST_F(MenusOnSim, SeparatorsHaveNoText) {
       if (!item->isSeparator()) continue;
       ++separators;
       EXPECT_EQ(from_qstring(item->text()), "") << from_qstring(menu->title());
-      EXPECT_EQ(frm_main::menu_caption(item), "-");
+      EXPECT_EQ(A::menu_caption(item), "-");
     }
   }
   EXPECT_GT(separators, 5);
@@ -117,36 +117,35 @@ TEST_F(MenusOnSim, SeparatorsHaveNoText) {
 TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
   open(31);
   link_.sim().set("PS", "1");
-  w_->main_apply_password_protect_menus();
+  A::main_apply_password_protect_menus(*w_);
   for (auto* item : A::mnu_edit(*w_)->actions()) {
-    if (frm_main::menu_caption(item) != "-") {
-      EXPECT_FALSE(item->isEnabled()) << frm_main::menu_caption(item);
+    if (A::menu_caption(item) != "-") {
+      EXPECT_FALSE(item->isEnabled()) << A::menu_caption(item);
     }
   }
   for (auto* item : A::mn_filter(*w_)) EXPECT_FALSE(item->isEnabled());
   for (auto* item : A::mnu_cal_lab(*w_)->actions()) {
-    if (frm_main::menu_caption(item) != "-") {
+    if (A::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled());
     }
   }
-  EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_PASSWORD_PROTECT)), "Password Unprotect...");
-  EXPECT_TRUE(w_->menu_item(MN_PASSWORD_PROTECT)->isEnabled());
-  EXPECT_TRUE(w_->menu_item(MN_PASSWORD_CHANGE)->isEnabled());
-  EXPECT_FALSE(w_->menu_item(MN_SAVE_CONFIGURATION)->isEnabled());
+  EXPECT_EQ(A::menu_caption(A::menu_item(*w_, MN_PASSWORD_PROTECT)), "Password Unprotect...");
+  EXPECT_TRUE(A::menu_item(*w_, MN_PASSWORD_PROTECT)->isEnabled());
+  EXPECT_TRUE(A::menu_item(*w_, MN_PASSWORD_CHANGE)->isEnabled());
+  EXPECT_FALSE(A::menu_item(*w_, MN_SAVE_CONFIGURATION)->isEnabled());
 
   link_.sim().set("PS", "0");
-  w_->main_apply_password_protect_menus();
-  EXPECT_TRUE(w_->menu_item(MN_ZERO_ADJUSTMENT)->isEnabled());
-  EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_PASSWORD_PROTECT)), "Password Protect...");
+  A::main_apply_password_protect_menus(*w_);
+  EXPECT_TRUE(A::menu_item(*w_, MN_ZERO_ADJUSTMENT)->isEnabled());
+  EXPECT_EQ(A::menu_caption(A::menu_item(*w_, MN_PASSWORD_PROTECT)), "Password Protect...");
 }
 
 TEST_F(MenusOnSim, CurrentFirmwareShowsNoNoticeAndSetsTheCaption) {
   open(20);
   test::PromptScript script;  // any box would fail the test
-  w_->main_check_firmware_versions(true);
+  A::main_check_firmware_versions(*w_, true);
   EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
-  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()),
-            "Filter:" + frm_main::menu_caption(A::mn_filter(*w_)[4]));
+  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()), "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
 }
 
 TEST_F(MenusTest, OldFirmwareNoticeOncePerVersionsAndPortUnlessForced) {
@@ -157,21 +156,21 @@ TEST_F(MenusTest, OldFirmwareNoticeOncePerVersionsAndPortUnlessForced) {
   {
     test::PromptScript script;
     script.press("needs to be upgraded to at least version 165", 0);
-    w_->main_check_firmware_versions(false);
+    A::main_check_firmware_versions(*w_, false);
   }
   EXPECT_EQ(platform::settings_get("AXO", "Info", key, ""), "OK");
   {
     test::PromptScript script;  // acknowledged: no box
-    w_->main_check_firmware_versions(false);
+    A::main_check_firmware_versions(*w_, false);
   }
   {
     test::PromptScript script;
     script.press("Rotor board firmware (currently 1003)", 1);  // Exit
-    EXPECT_THROW(w_->main_check_firmware_versions(true), test::ProgramEnded);
+    EXPECT_THROW(A::main_check_firmware_versions(*w_, true), test::ProgramEnded);
   }
   g_access_mode = 0;
   test::PromptScript script;  // the ordinary user is not told
-  w_->main_check_firmware_versions(true);
+  A::main_check_firmware_versions(*w_, true);
 }
 
 TEST_F(MenusTest, DoNotUseNoticesAreShownOncePerRun) {
@@ -183,34 +182,34 @@ TEST_F(MenusTest, DoNotUseNoticesAreShownOncePerRun) {
     script.press("upgraded", 0);
     script.press("UPGRADE main FIRMWARE VERSION FROM 121", 0);
     script.press("UPGRADE io FIRMWARE VERSION FROM 70", 0);
-    w_->main_check_firmware_versions(false);
+    A::main_check_firmware_versions(*w_, false);
   }
   test::PromptScript script;
-  w_->main_check_firmware_versions(false);
+  A::main_check_firmware_versions(*w_, false);
 }
 
 TEST_F(MenusTest, MalformedVersionReplyIsQuotedAndSkipsTheNotices) {
   test::SimLink link(with_vr("i77x150r1003"));
   test::store_axo_record("77", "150", "1003");
   open(20);
-  EXPECT_EQ(w_->main_query_firmware_versions(""), "\"i77x150r1003\"");
+  EXPECT_EQ(A::main_query_firmware_versions(*w_, ""), "\"i77x150r1003\"");
   test::PromptScript script;
-  w_->main_check_firmware_versions(true);
+  A::main_check_firmware_versions(*w_, true);
   EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
 }
 
 TEST_F(MenusOnSim, ShaftNumbersAskOnceUnlessTheyMatch) {
   open(0);
-  EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:4711  RTR:4711");
+  EXPECT_EQ(A::main_check_shaft_numbers(*w_), "\r\nSHAFT:4711  RTR:4711");
   link_.sim().set("SX", "3");
   link_.sim().set("SH", "22000");
   {
     test::PromptScript script;
     script.press("spacing between the Stator and Rotor antennas", 1);  // Continue Anyway
-    EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:22000  RTR:3");
+    EXPECT_EQ(A::main_check_shaft_numbers(*w_), "\r\nSHAFT:22000  RTR:3");
   }
   test::PromptScript script;  // remembered for the run
-  w_->main_check_shaft_numbers();
+  A::main_check_shaft_numbers(*w_);
 }
 
 TEST_F(MenusOnSim, ShaftQuestionExitEndsAndTechnicianIsNotAsked) {
@@ -219,13 +218,13 @@ TEST_F(MenusOnSim, ShaftQuestionExitEndsAndTechnicianIsNotAsked) {
   link_.sim().set("SH", "22000");
   {
     test::PromptScript script;
-    EXPECT_EQ(w_->main_check_shaft_numbers(), "\r\nSHAFT:22000  RTR:3");
+    EXPECT_EQ(A::main_check_shaft_numbers(*w_), "\r\nSHAFT:22000  RTR:3");
   }
   g_access_mode = 0;
   link_.sim().set("SX", "7");
   test::PromptScript script;
   script.press("This rotor doesn't seem to match this stator.", 0);
-  EXPECT_THROW(w_->main_check_shaft_numbers(), test::ProgramEnded);
+  EXPECT_THROW(A::main_check_shaft_numbers(*w_), test::ProgramEnded);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(ReadoutTest, ScalingDisplayFormatAndShuntText) {
   EXPECT_EQ(A::shunt_text(*w_), format_pattern(0.5 * 10000, A::display_format(*w_)));  // SS 0.5, AO A = 1
   const double f = cdbl(link_.sim().get("DS")) * 5000 / cdbl(link_.sim().get("FS"));
   EXPECT_NEAR(A::fs_pos(*w_), f, 1e-9);
-  EXPECT_NEAR(w_->main_raw_counts_to_eng(-16384), -0.5 * A::fs_neg(*w_), 1e-9);
+  EXPECT_NEAR(A::main_raw_counts_to_eng(*w_, -16384), -0.5 * A::fs_neg(*w_), 1e-9);
 
   std::int32_t mode = 2;
   A::data_word_mode(*w_) = mode;
@@ -84,11 +84,11 @@ TEST_F(ReadoutTest, OldFirmwareUsesTheBuiltInShuntScaling) {
 TEST_F(ReadoutTest, ScaleReplyWithoutTwoPiecesKeepsTheFactors) {
   A::fs_pos(*w_) = 1.5;
   A::fs_neg(*w_) = 1.25;
-  EXPECT_DOUBLE_EQ(w_->main_scale_by_fs(2), 3);
-  EXPECT_DOUBLE_EQ(w_->main_scale_by_fs(-2), -2.5);
-  EXPECT_DOUBLE_EQ(w_->main_unscale_by_fs(0), 0);
+  EXPECT_DOUBLE_EQ(A::main_scale_by_fs(*w_, 2), 3);
+  EXPECT_DOUBLE_EQ(A::main_scale_by_fs(*w_, -2), -2.5);
+  EXPECT_DOUBLE_EQ(A::main_unscale_by_fs(*w_, 0), 0);
   A::fs_neg(*w_) = 0;
-  EXPECT_DOUBLE_EQ(w_->main_unscale_by_fs(-5), 0);
+  EXPECT_DOUBLE_EQ(A::main_unscale_by_fs(*w_, -5), 0);
   A::fs_neg(*w_) = 1.25;
   sim::Faults faults;
   faults.error_commands = {"SC"};
@@ -107,35 +107,34 @@ TEST_F(ReadoutTest, TareCaptionInTorqueAndAtTechnicianLevelInCounts) {
   const std::int32_t raw = get_si32("TR", RS232_MIN_TIMEOUT);
   ASSERT_NE(raw, 0);
   w_->main_read_scaling_and_shunt();
-  w_->main_refresh_tare_and_shunt_captions();
+  A::main_refresh_tare_and_shunt_captions(*w_);
   EXPECT_EQ(caption(A::btn_cmd(*w_)[3]),
-            "TARE " + format_number(w_->main_raw_counts_to_eng(raw), 7, 3, false, " "));
+            "TARE " + format_number(A::main_raw_counts_to_eng(*w_, raw), 7, 3, false, " "));
   g_access_mode = 20;
-  w_->main_refresh_tare_and_shunt_captions();
+  A::main_refresh_tare_and_shunt_captions(*w_);
   EXPECT_EQ(
       caption(A::btn_cmd(*w_)[3]),
-      "TARE " + format_number(w_->main_raw_counts_to_eng(raw), 7, 3, false, " ") + "\n" + int_text(raw));
+      "TARE " + format_number(A::main_raw_counts_to_eng(*w_, raw), 7, 3, false, " ") + "\n" + int_text(raw));
 }
 
 TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
-  w_->main_apply_mode_menus();
+  A::main_apply_mode_menus(*w_);
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 4);
-  EXPECT_TRUE(frm_main::menu_ticked(A::mn_filter(*w_)[4]));
-  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()),
-            "Filter:" + frm_main::menu_caption(A::mn_filter(*w_)[4]));
-  EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
+  EXPECT_TRUE(A::menu_ticked(A::mn_filter(*w_)[4]));
+  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()), "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
+  EXPECT_FALSE(A::menu_ticked(A::menu_item(*w_, MN_OVERLOAD_2X)));
   EXPECT_EQ(from_qstring(A::lb_unit(*w_)->text()), "lbf-in");
-  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));  // CFF 0: load scaling active
+  EXPECT_TRUE(A::menu_ticked(A::menu_item(*w_, MN_LOAD_SCALING)));  // CFF 0: load scaling active
 
   link_.sim().set("FL", "15");
   link_.sim().set("OL", "1");
   link_.sim().set("CFF", "1");
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 15);
-  EXPECT_TRUE(frm_main::menu_ticked(A::mn_filter(*w_)[4]));  // an index outside 0..14 changes nothing
-  EXPECT_TRUE(frm_main::menu_ticked(w_->menu_item(MN_OVERLOAD_2X)));
-  EXPECT_FALSE(frm_main::menu_ticked(w_->menu_item(MN_LOAD_SCALING)));
+  EXPECT_TRUE(A::menu_ticked(A::mn_filter(*w_)[4]));  // an index outside 0..14 changes nothing
+  EXPECT_TRUE(A::menu_ticked(A::menu_item(*w_, MN_OVERLOAD_2X)));
+  EXPECT_FALSE(A::menu_ticked(A::menu_item(*w_, MN_LOAD_SCALING)));
 }
 
 TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
@@ -152,22 +151,22 @@ TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
   for (const auto& c : cases) {
     g_access_mode = c.level;
     std::int32_t mode = c.asked;
-    w_->main_set_data_word_format(mode);
+    A::main_set_data_word_format(*w_, mode);
     EXPECT_EQ(A::data_word_mode(*w_), c.mode);
-    EXPECT_EQ(frm_main::menu_caption(w_->menu_item(MN_DATA_WORD)), c.item);
+    EXPECT_EQ(A::menu_caption(A::menu_item(*w_, MN_DATA_WORD)), c.item);
     EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), c.menu);
     EXPECT_EQ(tmi_get_text_setting("Settings", "32-bit-data", ""), int_text(c.mode));
   }
   A::misc_flags(*w_) = 4;
   std::int32_t zero = 0;
-  w_->main_set_data_word_format(zero);
+  A::main_set_data_word_format(*w_, zero);
   EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), "Misc-16bits");
 }
 
 TEST_F(ReadoutTest, LimitLampsAgainstTheTorqueLimits) {
   A::torque_low(*w_) = -10;
   A::torque_high(*w_) = 10;
-  const std::int32_t off = frm_main::back_color(A::pnl_client(*w_));
+  const std::int32_t off = A::back_color(A::pnl_client(*w_));
   const struct {
     float sample;
     std::int32_t l0, l1, l2;
@@ -176,38 +175,38 @@ TEST_F(ReadoutTest, LimitLampsAgainstTheTorqueLimits) {
                {-10, off, 0x00FF00, off},
                {-11, off, off, 0x0000FF}};
   for (const auto& c : cases) {
-    w_->main_show_limit_lamps(c.sample);
-    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[0]), c.l0) << c.sample;
-    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[1]), c.l1) << c.sample;
-    EXPECT_EQ(frm_main::back_color(A::lb_limit_status(*w_)[2]), c.l2) << c.sample;
+    A::main_show_limit_lamps(*w_, c.sample);
+    EXPECT_EQ(A::back_color(A::lb_limit_status(*w_)[0]), c.l0) << c.sample;
+    EXPECT_EQ(A::back_color(A::lb_limit_status(*w_)[1]), c.l1) << c.sample;
+    EXPECT_EQ(A::back_color(A::lb_limit_status(*w_)[2]), c.l2) << c.sample;
   }
 }
 
 TEST_F(ReadoutTest, RangeWarningsOfTheAnalogOutputs) {
-  EXPECT_EQ(frm_main::main_check_volts_out_range(15, "+FS"), "");
-  EXPECT_EQ(frm_main::main_check_volts_out_range(-15, "+FS"), "");
-  EXPECT_EQ(frm_main::main_check_volts_out_range(15.5, "+FS"),
+  EXPECT_EQ(A::main_check_volts_out_range(15, "+FS"), "");
+  EXPECT_EQ(A::main_check_volts_out_range(-15, "+FS"), "");
+  EXPECT_EQ(A::main_check_volts_out_range(15.5, "+FS"),
             "   Volts Out at +FS (15.5 V) is out of the range -15 V and +15 V\r\n");
-  EXPECT_EQ(frm_main::main_check_frequency_out_range(2000, "Zero"), "");
-  EXPECT_EQ(frm_main::main_check_frequency_out_range(60000, "Zero"), "");
-  EXPECT_EQ(frm_main::main_check_frequency_out_range(1000, "Zero"),
+  EXPECT_EQ(A::main_check_frequency_out_range(2000, "Zero"), "");
+  EXPECT_EQ(A::main_check_frequency_out_range(60000, "Zero"), "");
+  EXPECT_EQ(A::main_check_frequency_out_range(1000, "Zero"),
             "   Frequency Out at Zero (1000 Hz) is outside the range 2 kHz and 60 kHz\r\n"
             "      (data clipped at " +
                 format_number(60000000.0 / 32767, 6, 1, false, " ") + " Hz)\r\n");
-  EXPECT_NE(frm_main::main_check_frequency_out_range(80000, "+FS").find("(Resolution at +FS of 1 part in "),
+  EXPECT_NE(A::main_check_frequency_out_range(80000, "+FS").find("(Resolution at +FS of 1 part in "),
             std::string::npos);
 }
 
 TEST_F(ReadoutTest, RotorTemperatureFollowsTheDegreeCToggle) {
   float t = 212;
-  EXPECT_EQ(w_->main_format_rotor_temperature(t, false), "212.0");
-  w_->main_build_units_menu();
-  w_->set_deg_c_ticked(true);
+  EXPECT_EQ(A::main_format_rotor_temperature(*w_, t, false), "212.0");
+  A::main_build_units_menu(*w_);
+  A::set_deg_c_ticked(*w_, true);
   t = 212;
-  EXPECT_EQ(w_->main_format_rotor_temperature(t, false), "100.0");
+  EXPECT_EQ(A::main_format_rotor_temperature(*w_, t, false), "100.0");
   EXPECT_FLOAT_EQ(t, 100);
   float d = 9;
-  EXPECT_EQ(w_->main_format_rotor_temperature(d, true), "5.0");
+  EXPECT_EQ(A::main_format_rotor_temperature(*w_, d, true), "5.0");
 }
 
 TEST_F(ReadoutTest, UpdateRateGestureCycles) {
@@ -220,15 +219,15 @@ TEST_F(ReadoutTest, UpdateRateGestureCycles) {
     g_access_mode = c.level;
     A::display_interval(*w_) = 250;
     for (double e : c.expected) {
-      w_->lb_hz_mouse_down(MOUSE_RIGHT, SHIFT_SHIFT | SHIFT_CTRL | SHIFT_ALT, 0, 0);
+      A::lb_hz_mouse_down(*w_, MOUSE_RIGHT, SHIFT_SHIFT | SHIFT_CTRL | SHIFT_ALT, 0, 0);
       EXPECT_DOUBLE_EQ(A::display_interval(*w_), e) << c.level;
     }
   }
   // without all three modifier keys the interval is only saved again
-  w_->lb_hz_mouse_down(MOUSE_RIGHT, SHIFT_CTRL | SHIFT_ALT, 0, 0);
+  A::lb_hz_mouse_down(*w_, MOUSE_RIGHT, SHIFT_CTRL | SHIFT_ALT, 0, 0);
   EXPECT_DOUBLE_EQ(A::display_interval(*w_), 251);
   EXPECT_EQ(tmi_get_text_setting("Settings", "ms per display", ""), "251");
-  EXPECT_EQ(frm_main::back_color(A::lb_hz(*w_)), 0xFF0000);  // 251 with the full update off shows blue
+  EXPECT_EQ(A::back_color(A::lb_hz(*w_)), 0xFF0000);  // 251 with the full update off shows blue
 }
 
 }  // namespace

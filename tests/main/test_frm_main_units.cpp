@@ -22,10 +22,10 @@ class UnitsMenuTest : public ::testing::Test {
   void open(std::int32_t level, const std::string& model = "VEMQ61115V(5-3)") {
     test::store_axo_record("78", "165", "1005", model);
     w_ = test::shown_window(level);
-    w_->main_build_units_menu();
+    frm_main_test_access::main_build_units_menu(*w_);
   }
   std::string caption(std::size_t i) {
-    return frm_main::menu_caption(frm_main_test_access::mn_units(*w_)[i]);
+    return frm_main_test_access::menu_caption(frm_main_test_access::mn_units(*w_)[i]);
   }
 
   test::SimLink link_;
@@ -42,17 +42,17 @@ TEST_F(UnitsMenuTest, TorqueModelListsTorqueUnitsExtrasSeparatorAndDegreeC) {
   EXPECT_EQ(caption(13), "-");
   EXPECT_EQ(caption(14), sym_degc());
 
-  w_->main_refresh_units_menu();
+  frm_main_test_access::main_refresh_units_menu(*w_);
   EXPECT_EQ(platform::from_qstring(frm_main_test_access::lb_unit(*w_)->text()), "lbf-in");
   EXPECT_EQ(caption(0), "lbf-in");
-  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
+  EXPECT_TRUE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
   for (std::size_t i = 1; i < 13; ++i)
-    EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
+    EXPECT_FALSE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
   // the extra units are there but hidden below calibration-lab level
   for (std::size_t i = 10; i < 13; ++i)
     EXPECT_FALSE(frm_main_test_access::mn_units(*w_)[i]->isVisible()) << i;
   EXPECT_TRUE(frm_main_test_access::mn_units(*w_)[9]->isVisible());
-  w_->form_resize();  // the layout's menu pass leaves them hidden
+  frm_main_test_access::form_resize(*w_);  // the layout's menu pass leaves them hidden
   for (std::size_t i = 10; i < 13; ++i)
     EXPECT_FALSE(frm_main_test_access::mn_units(*w_)[i]->isVisible()) << i;
 }
@@ -62,7 +62,7 @@ TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
   link_.sim().set("CEA", "5000");
   link_.sim().set("CEB", "4000");
   link_.sim().set("CFB", "2000000");  // 2000 A/D counts
-  w_->main_refresh_units_menu();
+  frm_main_test_access::main_refresh_units_menu(*w_);
   EXPECT_DOUBLE_EQ(units_factor(10, 0), 1 / (4000 / 2000.0));  // RawRotor: the torque of one count
   EXPECT_DOUBLE_EQ(units_factor(11, 0), 0.4);                  // uV/V: 1 / 0.4 lbf-in
   EXPECT_DOUBLE_EQ(units_factor(12, 0), 1 / 50.0);             // %FS of 5000 lbf-in
@@ -70,7 +70,7 @@ TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
 
   // no usable span: the extra units keep their factors
   link_.sim().set("CFB", "0");
-  w_->unit_replace_extra();
+  frm_main_test_access::unit_replace_extra(*w_);
   EXPECT_DOUBLE_EQ(units_factor(10, 0), 0.5);
   EXPECT_EQ(units_count(0), 13);
 }
@@ -78,14 +78,14 @@ TEST_F(UnitsMenuTest, ExtraUnitsFollowTheCalibration) {
 TEST_F(UnitsMenuTest, TechnicianCaptionsCarryTheFactorAndStillTick) {
   open(20);
   link_.sim().set("UN", "N-m");
-  w_->main_refresh_units_menu();
+  frm_main_test_access::main_refresh_units_menu(*w_);
   EXPECT_EQ(caption(4), "N-m  " + format_pattern(units_factor(4, 0), "0.00000"));
-  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[4]));
-  EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
+  EXPECT_TRUE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[4]));
+  EXPECT_FALSE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[0]));
   link_.sim().set("UN", "furlong");
-  w_->main_refresh_units_menu();
+  frm_main_test_access::main_refresh_units_menu(*w_);
   for (std::size_t i = 0; i < 13; ++i)
-    EXPECT_FALSE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
+    EXPECT_FALSE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[i])) << i;
   EXPECT_EQ(platform::from_qstring(frm_main_test_access::lb_unit(*w_)->text()), "furlong");
 }
 
@@ -97,17 +97,17 @@ TEST_F(UnitsMenuTest, ForceModelLoadsTheForceUnits) {
   EXPECT_EQ(caption(13), sym_degc());
   // with 12 units or fewer the extras are never recomputed
   link_.sim().set("CFB", "2000000");
-  w_->unit_replace_extra();
+  frm_main_test_access::unit_replace_extra(*w_);
   EXPECT_DOUBLE_EQ(units_factor(9, 0), 1);
 }
 
 TEST_F(UnitsMenuTest, DegreeCToggleSurvivesARebuild) {
   open(0);
-  w_->set_deg_c_ticked(true);
-  w_->main_build_units_menu();
-  EXPECT_TRUE(w_->deg_c_ticked());
-  EXPECT_TRUE(frm_main::menu_ticked(frm_main_test_access::mn_units(*w_)[14]));
-  EXPECT_EQ(w_->main_datalog_columns("lbf-in"),
+  frm_main_test_access::set_deg_c_ticked(*w_, true);
+  frm_main_test_access::main_build_units_menu(*w_);
+  EXPECT_TRUE(frm_main_test_access::deg_c_ticked(*w_));
+  EXPECT_TRUE(frm_main_test_access::menu_ticked(frm_main_test_access::mn_units(*w_)[14]));
+  EXPECT_EQ(frm_main_test_access::main_datalog_columns(*w_, "lbf-in"),
             " Time(s),Torque(lbf-in),Temperature(\xba"
             "C),Max-Torque,Min-Torque");
 }

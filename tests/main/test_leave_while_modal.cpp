@@ -38,7 +38,7 @@ TEST_F(LeaveWhileModal, MessageBoxOfACommandEndsAndTheProgramLeaves) {
     w().main_close_request();  // what SIGTERM does
   });
   timer->start(5);
-  w().post_command(1);
+  A::post_command(w(), 1);
   pass();
   EXPECT_TRUE(seen) << "the command's box was not shown";
   EXPECT_EQ(A::pending(w()), 0);  // the exit code went with the command
@@ -49,7 +49,7 @@ TEST_F(LeaveWhileModal, MessageBoxOfACommandEndsAndTheProgramLeaves) {
   install_unexpected_prompt_guard();
   bool unloaded = false;
   w().on_unloaded = [&] { unloaded = true; };
-  w().timer1_timer();
+  A::timer1_timer(w());
   EXPECT_TRUE(unloaded);
   const auto sent = test::commands_sent(sim());
   ASSERT_GE(sent.size(), 3u);

@@ -115,7 +115,7 @@ TEST_F(LoopTest, InvalidSampleRepliesAskTheUserEveryThirdTime) {
   test::PromptScript script;
   script.press("XC", 2);  // Skip
   double when = 0, value = 99;
-  w().main_read_raw_data_word(when, value);
+  A::main_read_raw_data_word(w(), when, value);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(sim().count_sent("XC"), 3u);
   EXPECT_GT(when, 0);
@@ -141,7 +141,7 @@ TEST_F(LoopTest, DataWordModeWithoutAQueryReadsNothing) {
   sim().clear_transcript();
   A::data_word_mode(w()) = 7;  // no query exists: nothing is read and the loop goes on
   double when = 0, value = 1;
-  w().main_read_raw_data_word(when, value);
+  A::main_read_raw_data_word(w(), when, value);
   EXPECT_EQ(value, 0);
   EXPECT_FALSE(test::was_sent(sim(), "XC"));
 }
@@ -159,7 +159,7 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
   } real_clock_after;
   prepare();
   pass();
-  w().post_command(6);
+  A::post_command(w(), 6);
   pass();
   ASSERT_TRUE(dtdr_saving());
   A::interval(w()) = 20;
@@ -168,7 +168,7 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
     pass();
   }
   const std::string file = dtdr_file_name();
-  w().post_command(6);
+  A::post_command(w(), 6);
   pass();
   ASSERT_FALSE(dtdr_saving());
 
@@ -205,7 +205,7 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     SCOPED_TRACE(leaving ? "leaving" : "skipped");
     prepare();
     pass();
-    w().post_command(6);
+    A::post_command(w(), 6);
     pass();
     ASSERT_TRUE(dtdr_saving());
     A::interval(w()) = 0.001;  // a refresh on every pass
@@ -225,7 +225,7 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     EXPECT_EQ(dtdr_lines_written(), lines);
     rs232_set_exit_flag(false);
     sim().set_faults({});
-    w().post_command(6);
+    A::post_command(w(), 6);
     pass();
     ASSERT_FALSE(dtdr_saving());
   }
@@ -237,8 +237,8 @@ TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
   i18n_force_us_format();
   bool unloaded = false;
   w().on_unloaded = [&] { unloaded = true; };
-  w().post_command(CMD_EXIT);  // a close request before the first tick
-  w().timer1_timer();
+  A::post_command(w(), CMD_EXIT);  // a close request before the first tick
+  A::timer1_timer(w());
   EXPECT_TRUE(unloaded);
   EXPECT_FALSE(w().isVisible());
   EXPECT_TRUE(A::please_exit_axo_flag(w()));

@@ -64,7 +64,7 @@ TEST_F(MenuCommandTest, InformationShowsTheReportTitledWithTheIdentity) {
   for (const std::int32_t code : {MN_INFORMATION, MN_TECHNICAL_INFORMATION}) {
     asked.clear();
     answer_all();
-    w().post_command(code);
+    frm_main_test_access::post_command(w(), code);
     pass();
     ASSERT_EQ(asked.size(), 1u) << code;
     EXPECT_EQ(asked[0].kind, PromptKind::message_box);
@@ -76,7 +76,7 @@ TEST_F(MenuCommandTest, InformationShowsTheReportTitledWithTheIdentity) {
 
 TEST_F(MenuCommandTest, CheckConfigurationShowsItsListsTitledWithTheIdentity) {
   answer_all();
-  w().post_command(MN_CHECK_CONFIGURATION);
+  frm_main_test_access::post_command(w(), MN_CHECK_CONFIGURATION);
   pass();
   ASSERT_FALSE(asked.empty());
   for (const Prompt& p : asked) {
@@ -90,12 +90,12 @@ TEST_F(MenuCommandTest, SaveConfigurationWritesTheChosenFileAndCancelWritesNothi
   QTemporaryDir dir;
   const std::string path = platform::from_qstring(dir.path()) + "/menu.axo";
   answer_all();
-  w().post_command(MN_SAVE_CONFIGURATION);
+  frm_main_test_access::post_command(w(), MN_SAVE_CONFIGURATION);
   pass();
   EXPECT_FALSE(QFile::exists(platform::to_qstring(path)));
 
   answer_all(path);
-  w().post_command(MN_SAVE_CONFIGURATION);
+  frm_main_test_access::post_command(w(), MN_SAVE_CONFIGURATION);
   pass();
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -111,7 +111,7 @@ TEST_F(MenuCommandTest, AdjustmentsAndShuntValuesLeftAtTheFirstPromptWriteNothin
     asked.clear();
     answer_all();
     sim().clear_transcript();
-    w().post_command(code);
+    frm_main_test_access::post_command(w(), code);
     pass();
     bool step_prompt = false;
     for (const Prompt& p : asked) step_prompt |= p.kind == PromptKind::window && p.form == DDAT_WINDOW_NAME;
@@ -143,7 +143,7 @@ TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
     SCOPED_TRACE(k.item);
     asked.clear();
     answer_all();
-    w().post_command(k.item);
+    frm_main_test_access::post_command(w(), k.item);
     pass();
     ASSERT_FALSE(asked.empty());
     std::size_t boxes = 0;
@@ -160,7 +160,7 @@ TEST_F(MenuCommandTest, NoiseAndSpreadTestRowsRunTheirTests) {
   // skipping the spread test sends nothing
   sim().clear_transcript();
   answer_all();
-  w().post_command(MN_SPREAD_TEST);
+  frm_main_test_access::post_command(w(), MN_SPREAD_TEST);
   pass();
   EXPECT_FALSE(test::was_sent(sim(), "MX0"));
 }

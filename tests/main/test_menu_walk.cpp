@@ -269,10 +269,10 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
       test::store_axo_record("78", "165", "1005", model);  // as the start-up identified it
     }
     install_way_out_responder(seen_);
-    w().main_connect_command_handlers();  // as the load handler does
+    A::main_connect_command_handlers(w());  // as the load handler does
     prepare();
     pass();
-    while (w().posted_command() != 0) pass();
+    while (A::posted_command(w()) != 0) pass();
   }
   void TearDown() override {
     platform::set_prompt_responder({});
@@ -301,7 +301,7 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     sim().clear_transcript();
     act();
     QApplication::processEvents();
-    ASSERT_EQ(w().posted_command(), code) << "the action posted another code";
+    ASSERT_EQ(A::posted_command(w()), code) << "the action posted another code";
     EXPECT_NE(command_find(code), nullptr) << "no row";
     bool hung = false;
     QTimer watchdog;
@@ -317,7 +317,7 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     try {
       stays = pass();
       int passes = 0;
-      while (!stays && w().posted_command() != 0 && ++passes < 5) pass();
+      while (!stays && A::posted_command(w()) != 0 && ++passes < 5) pass();
     } catch (const test::ProgramEnded& e) {
       ended = true;
       ADD_FAILURE() << "the program ended with " << e.code;
@@ -330,10 +330,10 @@ class MenuWalk : public test::LoopFixture, public ::testing::WithParamInterface<
     EXPECT_EQ(err.find("no command for code"), std::string::npos) << err;
     if (code == CMD_RECONNECT) {
       EXPECT_TRUE(stays) << "the reconnect ends the loop";
-      w().post_command(0);
+      A::post_command(w(), 0);
     } else {
       EXPECT_FALSE(stays);
-      EXPECT_EQ(w().posted_command(), 0);
+      EXPECT_EQ(A::posted_command(w()), 0);
     }
     for (const Prompt& p : seen_.prompts) {
       EXPECT_NE(p.kind, PromptKind::port_chooser);
@@ -426,7 +426,7 @@ bool level_shows(std::int32_t code, std::int32_t level, std::size_t menu_items) 
 
 // "Load Scaling Active" is switched off only at the full level.
 bool load_scaling_enabled(std::int32_t level, const QAction* item) {
-  return (level & ACCESS_FULL) != 0 || ((level & ACCESS_TECH) != 0 && !frm_main::menu_ticked(item));
+  return (level & ACCESS_FULL) != 0 || ((level & ACCESS_TECH) != 0 && !A::menu_ticked(item));
 }
 
 // The window's menus as it built them, in the menu bar's order, each with the
@@ -452,7 +452,7 @@ std::vector<BuiltMenu> menus(frm_main& w) {
 // The code the item posts, which is its menu's base plus its place.
 std::int32_t item_code(const BuiltMenu& m, qsizetype place) {
   const std::int32_t code = m.items[place]->data().toInt();
-  EXPECT_EQ(code, m.base + static_cast<std::int32_t>(place)) << frm_main::menu_caption(m.items[place]);
+  EXPECT_EQ(code, m.base + static_cast<std::int32_t>(place)) << A::menu_caption(m.items[place]);
   return code;
 }
 
@@ -460,7 +460,7 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
   for (const BuiltMenu& m : menus(w())) {
     for (qsizetype i = 0; i < m.items.size(); ++i) {
       QAction* item = m.items[i];
-      if (frm_main::menu_caption(item) == "-" || item->isSeparator()) continue;
+      if (A::menu_caption(item) == "-" || item->isSeparator()) continue;
       const std::int32_t code = item_code(m, i);
       EXPECT_EQ(shown(item), level_shows(code, GetParam().level, static_cast<std::size_t>(m.items.size())))
           << code;
@@ -469,7 +469,7 @@ TEST_P(MenuWalk, EveryItemAndControlRunsItsCommandAndLeavesByItsWayOut) {
             << code;
       }
       if (!shown(item) || !item->isEnabled()) continue;
-      run(code, frm_main::menu_caption(item), [item] { item->trigger(); });
+      run(code, A::menu_caption(item), [item] { item->trigger(); });
       if (HasFatalFailure()) return;
     }
   }
@@ -552,9 +552,9 @@ TEST_P(MenuWalk, ShortcutsReachOnlyTheItemsTheLevelShows) {
       QKeyEvent press_key(QEvent::KeyPress, key.key(), key.keyboardModifiers());
       QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &w(), &press_key);
       const bool reachable = shown(item) && item->isEnabled();
-      EXPECT_EQ(w().posted_command(), reachable ? code : 0)
+      EXPECT_EQ(A::posted_command(w()), reachable ? code : 0)
           << code << " " << item->shortcut().toString().toStdString();
-      w().post_command(0);
+      A::post_command(w(), 0);
     }
   }
 }
@@ -620,11 +620,11 @@ TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
   const bool has_report = family != sim::Family::k95p && family != sim::Family::gev;
   frm_main& w = *window_;
   const std::string identity = tmi_get_text(TMI_UID);
-  std::vector<QAction*> items = {w.menu_item(MN_INFORMATION), w.menu_item(MN_TECHNICAL_INFORMATION)};
+  std::vector<QAction*> items = {A::menu_item(w, MN_INFORMATION), A::menu_item(w, MN_TECHNICAL_INFORMATION)};
   // a GEV is identified by its probe alone: there is no model to check
-  if (family != sim::Family::gev) items.push_back(w.menu_item(MN_CHECK_CONFIGURATION));
+  if (family != sim::Family::gev) items.push_back(A::menu_item(w, MN_CHECK_CONFIGURATION));
   for (QAction* item : items) {
-    const std::string caption = frm_main::menu_caption(item);
+    const std::string caption = A::menu_caption(item);
     SCOPED_TRACE(caption);
     ASSERT_TRUE(shown(item) && item->isEnabled());
     seen_.prompts.clear();
@@ -632,9 +632,9 @@ TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
     const auto before =
         sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); });
     item->trigger();
-    EXPECT_NE(w.posted_command(), 0);
+    EXPECT_NE(A::posted_command(w), 0);
     A::pass_command(w);
-    EXPECT_EQ(w.posted_command(), 0);
+    EXPECT_EQ(A::posted_command(w), 0);
     ASSERT_FALSE(seen_.prompts.empty());
     for (const Prompt& p : seen_.prompts) {
       EXPECT_EQ(p.kind, PromptKind::message_box) << p.text;
@@ -646,7 +646,7 @@ TEST_P(FamilyReports, ViewAndCheckShowTheFamilysReportTitledWithItsIdentity) {
     EXPECT_EQ(
         sim().with_instrument([](sim::Instrument& i) { return i.parameters(sim::Memory::nonvolatile); }),
         before);
-    if (item == w.menu_item(MN_CHECK_CONFIGURATION)) {
+    if (item == A::menu_item(w, MN_CHECK_CONFIGURATION)) {
       EXPECT_GE(boxes_with(seen_.prompts, "Dynamic Info:"), 1u);
     } else if (has_report) {
       EXPECT_EQ(boxes_with(seen_.prompts, TVC_NOT_IMPLEMENTED), 0u);

@@ -37,7 +37,7 @@ class DialogTest : public test::LoopFixture {
     sim().clear_transcript();
   }
   void run(std::int32_t code) {
-    w().post_command(code);
+    frm_main_test_access::post_command(w(), code);
     pass();
   }
   // The writes sent (a parameter name followed by a value), in order, among these names.
@@ -229,7 +229,7 @@ TEST_F(DialogTest, TorquemeterInformationChecksTheCountsAndWritesTheModelLast) {
             (std::vector<std::string>{"SN==21345", "CN==ACME Test Lab", "WO==80412", "FS==32766", "SH==4711",
                                       "SS0.5", "AOA1", "AOB0.2", "AOC0.04", "MD==VEMQ61115V(5-3)"}))
       << "the capacity equals the full scale: no scaling is offered";
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
 }
 
 TEST_F(DialogTest, TorquemeterInformationAsksAboutAHashAndOffersTheModelsScaling) {
@@ -259,7 +259,7 @@ TEST_F(DialogTest, TorquemeterInformationCancelledWritesNothingButReadsTheRecord
   run(MN_TECH_IDENTITY);
   EXPECT_TRUE(writes_of(kIdentity).empty());
   EXPECT_TRUE(test::was_sent(sim(), "MD")) << "identified again";
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
 }
 
 // An empty reply keeps its place: the later values stay with their own parameters.
@@ -335,7 +335,7 @@ TEST_F(TemperatureDialogTest, ZeroCompensationListsFailedRangesAndAsksToContinue
   EXPECT_EQ(script.asked()[1].text.find("Elevated Temperature"), std::string::npos);
   // tenths of a degree F; 1.5 uV/V / 0.1 / 0.03 uV/V per count is 500
   EXPECT_EQ(writes_of(kTc), (std::vector<std::string>{"TCA700", "TCB0", "TCC1750", "TCD500"}));
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
 }
 
 TEST_F(TemperatureDialogTest, ZeroCompensationCancelledSendsNothing) {
@@ -344,7 +344,7 @@ TEST_F(TemperatureDialogTest, ZeroCompensationCancelledSendsNothing) {
       .press("Ambient Temperature must be numeric!", 0);
   run(MN_ZERO_TEMP_COMPENSATION);
   EXPECT_TRUE(writes_of(kTc).empty());
-  EXPECT_EQ(w().posted_command(), CMD_REFRESH);
+  EXPECT_EQ(frm_main_test_access::posted_command(w()), CMD_REFRESH);
 }
 
 TEST_F(DialogTest, ZeroCompensationWithoutTheRawCountFactorWritesNothing) {

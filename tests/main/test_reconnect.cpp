@@ -54,10 +54,10 @@ TEST_F(Reconnect, BacksUpCommitsChoosesIdentifiesAndRearmsTheTimer) {
   QObject::connect(click, &QTimer::timeout, [&] {
     if (A::pending(w()) != 0 || !test::was_sent(sim(), "XC")) return;
     click->stop();
-    w().post_command(CMD_RECONNECT);
+    A::post_command(w(), CMD_RECONNECT);
   });
   click->start(1);
-  w().timer1_timer();
+  A::timer1_timer(w());
 
   EXPECT_TRUE(chooser_asked);
   EXPECT_TRUE(A::Timer1(w())->isActive());

@@ -43,17 +43,17 @@ class RotorPowerTest : public test::LoopFixture {
   std::vector<std::string> press(QWidget* button, std::int16_t mouse, std::int16_t shift) {
     sim().clear_transcript();
     for (std::int16_t i = 0; i < 5; ++i) {
-      if (button == A::btn_pwm(w())[i]) w().btn_pwm_mouse_down(i, mouse, shift, 0, 0);
+      if (button == A::btn_pwm(w())[i]) A::btn_pwm_mouse_down(w(), i, mouse, shift, 0, 0);
     }
     for (std::int16_t i = 0; i < 2; ++i) {
-      if (button == A::btn_ofb(w())[i]) w().btn_ofb_mouse_down(i, mouse, shift, 0, 0);
+      if (button == A::btn_ofb(w())[i]) A::btn_ofb_mouse_down(w(), i, mouse, shift, 0, 0);
     }
-    if (button == A::btn_shift_zero(w())) w().btn_shift_zero_mouse_down(mouse, shift, 0, 0);
-    if (button == A::btn_pwc(w())) w().post_command(CMD_PWC);
-    if (button == A::btn_os(w())) w().post_command(CMD_OS);
-    if (button == A::cb_preserve_duty(w())) w().post_command(CMD_PRESERVE_DUTY);
-    if (button == A::btn_change_range(w())) w().post_command(CMD_CHANGE_RANGE);
-    w().main_execute_command();
+    if (button == A::btn_shift_zero(w())) A::btn_shift_zero_mouse_down(w(), mouse, shift, 0, 0);
+    if (button == A::btn_pwc(w())) A::post_command(w(), CMD_PWC);
+    if (button == A::btn_os(w())) A::post_command(w(), CMD_OS);
+    if (button == A::cb_preserve_duty(w())) A::post_command(w(), CMD_PRESERVE_DUTY);
+    if (button == A::btn_change_range(w())) A::post_command(w(), CMD_CHANGE_RANGE);
+    A::main_execute_command(w());
     return writes();
   }
   std::vector<std::string> writes() {
@@ -220,7 +220,7 @@ TEST_F(RotorPowerTest, RfRegisterAndFrequency) {
   EXPECT_EQ(A::btn_os(w())->text(), "13.80 MHz");
   // the tuning window's view: register B and the second range mode after two middle clicks
   std::int32_t os = 0, mf = -1, tune = 0;
-  w().btn_ofb_mouse_down(0, MOUSE_MIDDLE, 0, 0, 0);
+  A::btn_ofb_mouse_down(w(), 0, MOUSE_MIDDLE, 0, 0, 0);
   w().get_osmftune(os, mf, tune);
   EXPECT_EQ(os, 1);
   EXPECT_EQ(mf, 0);

@@ -91,11 +91,11 @@ TEST_F(TechnicianLogTest, LineOfTheSummaryWithTheInstrumentsIdentity) {
   double fraction = 0.5;
   bool new_data = false;
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(24); });
-  w().main_update_techy_panels(fraction, new_data);
-  const std::string summary = w().technician_summary();
+  frm_main_test_access::main_update_techy_panels(w(), fraction, new_data);
+  const std::string summary = frm_main_test_access::technician_summary(w());
   ASSERT_FALSE(summary.empty());
-  w().main_save_info_to_ruxa_txt("2.1A, 27V");
-  w().main_save_info_to_ruxa_txt("");
+  frm_main_test_access::main_save_info_to_ruxa_txt(w(), "2.1A, 27V");
+  frm_main_test_access::main_save_info_to_ruxa_txt(w(), "");
   EXPECT_EQ(masked(log_bytes()),
             "yyyy-mm-ddThh:mm:ss " + summary + ", 2.1A, 27V, VEMQ61115V(5-3)-12345.4711-COM7\r\n" +
                 "yyyy-mm-ddThh:mm:ss " + summary + ", VEMQ61115V(5-3)-12345.4711-COM7\r\n");
@@ -108,7 +108,7 @@ TEST_F(TechnicianLogTest, PeriodicLogFirstLineAtOnceThenEveryMinute) {
   pass_at(10000);
   EXPECT_EQ(lines(), 0u) << "off at start";
   frm_main_test_access::btn_ruxa(w())->click();
-  EXPECT_EQ(frm_main::back_color(frm_main_test_access::btn_ruxa(w())), 0x00FF00);
+  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::btn_ruxa(w())), 0x00FF00);
   pass_at(10001);
   EXPECT_EQ(lines(), 1u) << "the next pass writes the first line";
   EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:1");
@@ -122,7 +122,7 @@ TEST_F(TechnicianLogTest, PeriodicLogFirstLineAtOnceThenEveryMinute) {
 
   // off and on again: the count restarts and the first line comes at once
   frm_main_test_access::btn_ruxa(w())->click();
-  EXPECT_EQ(frm_main::back_color(frm_main_test_access::btn_ruxa(w())), mode_color_engineering());
+  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::btn_ruxa(w())), mode_color_engineering());
   pass_at(200000);
   EXPECT_EQ(lines(), 2u);
   frm_main_test_access::btn_ruxa(w())->click();
@@ -136,8 +136,8 @@ TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
   frm_main_loop_test_access::interval(w()) = 1e9;  // no display refresh: the summary stays as read here
   double fraction = 0.5;
   bool new_data = false;
-  w().main_update_techy_panels(fraction, new_data);
-  const std::string summary = w().technician_summary();
+  frm_main_test_access::main_update_techy_panels(w(), fraction, new_data);
+  const std::string summary = frm_main_test_access::technician_summary(w());
   ASSERT_FALSE(summary.empty());
   struct Case {
     const char* typed;
@@ -153,7 +153,7 @@ TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
     answer.accepted = c.typed[0] != 0;
     answer.text = c.typed;
     script.expect(PromptKind::input_box, "Enter extra data (Input Amps, Unreg Voltage):", answer);
-    w().post_command(MN_SAVE_RUXA);
+    frm_main_test_access::post_command(w(), MN_SAVE_RUXA);
     pass_at(now_ + 1);
     EXPECT_EQ(script.remaining(), 0u);
     expected += "yyyy-mm-ddThh:mm:ss " + c.line + "\r\n";

@@ -60,7 +60,7 @@ class TechyPanelsTest : public test::LoopFixture {
     return update(fraction, new_data);
   }
   std::string update(double fraction, bool& new_data) {
-    return w().main_update_techy_panels(fraction, new_data);
+    return A::main_update_techy_panels(w(), fraction, new_data);
   }
   std::string rotor_panel() { return text_of(A::lb_techy_rotor_config(w())); }
   std::string power_panel() { return text_of(A::lb_techy_other(w())); }
@@ -90,8 +90,8 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_TRUE(std::regex_match(power[4], std::regex(R"(Cc:0\.\d{3} A)"))) << power[4];
   EXPECT_TRUE(std::regex_match(power[5], std::regex(R"(Pr:0\.\d{3} W)"))) << power[5];
   EXPECT_EQ(power[6], "");
-  EXPECT_EQ(frm_main::back_color(A::lb_techy_other(w())), mode_color_tech());
-  EXPECT_EQ(frm_main::back_color(A::btn_pwm(w())[4]), kGreen) << "automatic duty on";
+  EXPECT_EQ(A::back_color(A::lb_techy_other(w())), mode_color_tech());
+  EXPECT_EQ(A::back_color(A::btn_pwm(w())[4]), kGreen) << "automatic duty on";
 
   // the traces' values and the summary the technician log writes
   const A::TechValues v = A::tech_values(w());
@@ -102,11 +102,11 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_FLOAT_EQ(v.coil_power, v.coil_current * v.supply_voltage * v.duty_ratio);
   EXPECT_FLOAT_EQ(v.rotor_temperature, 67.5f);
   EXPECT_TRUE(
-      std::regex_match(w().technician_summary(),
+      std::regex_match(A::technician_summary(w()),
                        std::regex(" 67\\.5 \xba"
                                   "F, 117\\.19 kHz, 14\\.65 %Duty, +\\d+\\.\\d VPk-Pk, 12\\.70 Vsupply, "
                                   "0\\.\\d{3} Acoil, 0\\.\\d{3} Wcoil")))
-      << w().technician_summary();
+      << A::technician_summary(w());
 }
 
 TEST_F(TechyPanelsTest, EngineeringLevelAddsTheDeveloperLines) {
@@ -122,9 +122,9 @@ TEST_F(TechyPanelsTest, EngineeringLevelAddsTheDeveloperLines) {
   EXPECT_TRUE(std::regex_search(power, std::regex(R"(\nVs:10\d{3} 12\.00 V:12\.70 Vin)"))) << power;
   EXPECT_TRUE(std::regex_search(power, std::regex(R"(\nPr: +\d+ 0\.\d{3} W)"))) << power;
   EXPECT_NE(power.find("\n IOEx:00"), std::string::npos) << power;
-  EXPECT_EQ(w().main_developer_number_text(42, 5), "   42 ");
+  EXPECT_EQ(A::main_developer_number_text(w(), 42, 5), "   42 ");
   g_access_mode = kTechLevel;
-  EXPECT_EQ(w().main_developer_number_text(42, 5), "");
+  EXPECT_EQ(A::main_developer_number_text(w(), 42, 5), "");
 }
 
 TEST_F(TechyPanelsTest, ThermocouplesAndTheirFaults) {
@@ -139,16 +139,16 @@ TEST_F(TechyPanelsTest, ThermocouplesAndTheirFaults) {
       {-5, 651, false, "Bad TC pin17", "32.3"},      {701, -3, false, "Bad TC pin22", "34.9"},
       {-5, -3, false, "Bad TC pin17,pin22", "-0.4"},
   };
-  w().main_build_units_menu();  // the degree-C toggle is its last item
+  A::main_build_units_menu(w());  // the degree-C toggle is its last item
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     sim().with_instrument([&](sim::Instrument& m) { m.set_thermocouples(c.pin17, c.pin22); });
-    w().set_deg_c_ticked(c.deg_c);
+    A::set_deg_c_ticked(w(), c.deg_c);
     EXPECT_EQ(update(), c.result);
     EXPECT_EQ(text_of(A::lb_rotor_temp(w())), c.label);
   }
   // the level dropped below technician while the link waited: "TP" and its unit
-  w().set_deg_c_ticked(false);
+  A::set_deg_c_ticked(w(), false);
   g_access_mode = 0;
   EXPECT_EQ(update(), "77.0");
   EXPECT_EQ(text_of(A::lb_rotor_temp(w())),
@@ -166,7 +166,7 @@ TEST_F(TechyPanelsTest, CalButtonsFollowTheRotorShuntBits) {
     sim().with_instrument([&](sim::Instrument& m) { m.set_shunt_bits(c.bits); });
     update();
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(frm_main::back_color(A::btn_cmd(w())[i]), i == c.lit ? kGreen : w().window_colour()) << i;
+      EXPECT_EQ(A::back_color(A::btn_cmd(w())[i]), i == c.lit ? kGreen : A::window_colour(w())) << i;
   }
   EXPECT_EQ(lines_of(rotor_panel())[0].substr(0, 13), "v1005 +off(2,");
 }
@@ -188,7 +188,7 @@ TEST_F(TechyPanelsTest, RotorStatusMustBeMoreThan23HexDigits) {
   EXPECT_EQ(update(0.25, new_data), "");
   EXPECT_FALSE(new_data);
   EXPECT_EQ(A::prev_message_counter(w()), counter);
-  EXPECT_EQ(frm_main::back_color(A::lb_techy_rotor_config(w())), kRed);
+  EXPECT_EQ(A::back_color(A::lb_techy_rotor_config(w())), kRed);
   EXPECT_EQ(rotor_panel().substr(0, 4), "\nP0:") << "the data words are still shown";
   EXPECT_EQ(power_panel().substr(0, 7), "14.65% ");
   EXPECT_FALSE(test::was_sent(sim(), "RB"));
@@ -203,13 +203,13 @@ TEST_F(TechyPanelsTest, StaleMarkWhenTheMessageCounterStops) {
   new_data = true;
   update(0.25, new_data);
   EXPECT_FALSE(new_data);
-  EXPECT_EQ(frm_main::back_color(A::lb_data(w())), kRed);
+  EXPECT_EQ(A::back_color(A::lb_data(w())), kRed);
   // a message arrives: new data and the button-face colour again
   sim().with_instrument(
       [&](sim::Instrument& m) { m.set_rotor_message_counter(A::prev_message_counter(w()) + 1); });
   update(0.25, new_data);
   EXPECT_TRUE(new_data);
-  EXPECT_EQ(frm_main::back_color(A::lb_data(w())), normal);
+  EXPECT_EQ(A::back_color(A::lb_data(w())), normal);
 }
 
 TEST_F(TechyPanelsTest, MessageRateAcrossTheCounterWrapOnTheInjectedClock) {
@@ -240,7 +240,7 @@ TEST_F(TechyPanelsTest, ArIsAskedABoundedNumberOfTimes) {
   update();
   EXPECT_EQ(sim().count_sent("AR"), 5u);
   EXPECT_NE(power_panel().find("???:!"), std::string::npos) << power_panel();
-  EXPECT_EQ(w().technician_summary(), "");
+  EXPECT_EQ(A::technician_summary(w()), "");
   // and not at all once the program is leaving
   rs232_set_exit_flag(true);
   sim().clear_transcript();
@@ -274,23 +274,23 @@ TEST_F(TechyPanelsTest, OlderFirmwareAsksLess) {
 }
 
 TEST_F(TechyPanelsTest, TerminationIsReadAndToggledFromFirmware91) {
-  QAction* item = w().menu_item(MN_485_TERMINATION);
+  QAction* item = A::menu_item(w(), MN_485_TERMINATION);
   bool toggle = true;
-  w().main_sync_485_termination(toggle);
+  A::main_sync_485_termination(w(), toggle);
   EXPECT_EQ(sim().get("CM"), "1");
-  EXPECT_TRUE(frm_main::menu_ticked(item));
+  EXPECT_TRUE(A::menu_ticked(item));
   toggle = false;
   sim().clear_transcript();
-  w().main_sync_485_termination(toggle);
+  A::main_sync_485_termination(w(), toggle);
   EXPECT_EQ(test::commands_sent(sim()), (std::vector<std::string>{"CM"}));
-  EXPECT_TRUE(frm_main::menu_ticked(item));
+  EXPECT_TRUE(A::menu_ticked(item));
 
   test::store_axo_record("78", "90");
   sim().clear_transcript();
   toggle = true;
-  w().main_sync_485_termination(toggle);
+  A::main_sync_485_termination(w(), toggle);
   EXPECT_TRUE(test::commands_sent(sim()).empty());
-  EXPECT_FALSE(frm_main::menu_ticked(item));
+  EXPECT_FALSE(A::menu_ticked(item));
   EXPECT_EQ(sim().get("CM"), "1");
 }
 
@@ -333,7 +333,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
   A::upper(w()) = 100000;
   A::lower(w()) = -100000;
   double span = 1.0;
-  w().main_set_seconds_per_screen(span);
+  A::main_set_seconds_per_screen(w(), span);
   auto grey_pixels = [this] {
     const QImage& image = A::pic_graph(w())->picture();
     int n = 0;
@@ -345,7 +345,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
     now = t;
     double far_above = 1e9;
     sim().clear_transcript();
-    w().main_plot_graph_sample(far_above);
+    A::main_plot_graph_sample(w(), far_above);
     return sim().count_sent("XC");
   };
   EXPECT_EQ(plot_at(5100), 0u) << "off at start: no second sample";
@@ -374,7 +374,7 @@ TEST_F(TechyPanelsTest, TheLoopRunsThePanelsAtTechnicianLevel) {
   EXPECT_TRUE(test::was_sent(sim(), "RCR"));
   EXPECT_FALSE(test::was_sent(sim(), "RCC")) << "the ordinary panel is not read";
   EXPECT_EQ(run_.temperature_text, "67.5") << "the data log's temperature at technician level";
-  EXPECT_FALSE(w().technician_summary().empty());
+  EXPECT_FALSE(A::technician_summary(w()).empty());
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class ToolWindowCommandTest : public test::LoopFixture {
       a.button = button;
       return a;
     });
-    w().post_command(code);
+    frm_main_test_access::post_command(w(), code);
     pass();
   }
   std::vector<std::string> forms() const {

@@ -47,7 +47,8 @@ inline WindowRun run_window_until_logged(std::int32_t lines, int limit_ms = 2000
     auto* step = new QTimer(&w);
     bool clicked = false;
     QObject::connect(step, &QTimer::timeout, [&] {
-      if (!clicked && frm_main_test_access::in_loopy_flag(w) && w.posted_command() == 0) {
+      if (!clicked && frm_main_test_access::in_loopy_flag(w) &&
+          frm_main_test_access::posted_command(w) == 0) {
         clicked = true;
         frm_main_test_access::btn_cmd(w)[5]->click();
       } else if (clicked && dtdr_saving() && dtdr_lines_written() > lines &&
