@@ -12,7 +12,7 @@
 #include "platform/screen.h"
 #include "platform/text_qt.h"
 #include "procedures/display_data.h"
-#include "shared/dialogs/drawing.h"
+#include "procedures/tool_window_util.h"
 #include "shared/dialogs/gmb.h"
 #include "shared/dialogs/layout.h"
 #include "shared/timing.h"
@@ -21,16 +21,6 @@ namespace qor {
 namespace {
 
 constexpr std::int32_t kYellow = 0x00FFFF;  // 0xBBGGRR
-
-void set_back_colour(QWidget* w, std::int32_t colour) {
-  QPalette pal = w->palette();
-  const QColor c = qcolor_of(colour);
-  pal.setColor(QPalette::Window, c);
-  pal.setColor(QPalette::Button, c);
-  pal.setColor(QPalette::Base, c);
-  w->setPalette(pal);
-  w->setAutoFillBackground(true);
-}
 
 std::int32_t whole(double twips) { return static_cast<std::int32_t>(std::floor(twips)); }
 
@@ -181,10 +171,10 @@ void frm_display_data::form_load() {
   const std::int32_t back = warn ? kYellow : -1;
   for (QWidget* c :
        std::initializer_list<QWidget*>{this, lb_info, lb_data, lb_units, lb_input, txt_input, lb_units2}) {
-    if (back >= 0) set_back_colour(c, back);
+    if (back >= 0) proc_set_back_colour(c, back);
   }
   for (QPushButton* b : btn_cmd) {
-    if (back >= 0) set_back_colour(b, back);
+    if (back >= 0) proc_set_back_colour(b, back);
   }
 
   const int client_w = platform::twips_to_px(content_w);
