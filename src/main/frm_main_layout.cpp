@@ -32,26 +32,16 @@ std::int32_t geo_height(const QWidget* w) { return control_geometry(w).height; }
 std::int32_t geo_right(const QWidget* w) { return control_geometry(w).right(); }
 std::int32_t geo_bottom(const QWidget* w) { return control_geometry(w).bottom(); }
 
-void set_top(QWidget* w, std::int32_t v) {
+// Changes one field of the control's geometry (twips), keeping the others.
+void set_geometry_part(QWidget* w, std::int32_t Geometry::*part, std::int32_t v) {
   Geometry g = control_geometry(w);
-  g.top = v;
+  g.*part = v;
   set_control_geometry(w, g);
 }
-void set_left(QWidget* w, std::int32_t v) {
-  Geometry g = control_geometry(w);
-  g.left = v;
-  set_control_geometry(w, g);
-}
-void set_width(QWidget* w, std::int32_t v) {
-  Geometry g = control_geometry(w);
-  g.width = v;
-  set_control_geometry(w, g);
-}
-void set_height(QWidget* w, std::int32_t v) {
-  Geometry g = control_geometry(w);
-  g.height = v;
-  set_control_geometry(w, g);
-}
+void set_top(QWidget* w, std::int32_t v) { set_geometry_part(w, &Geometry::top, v); }
+void set_left(QWidget* w, std::int32_t v) { set_geometry_part(w, &Geometry::left, v); }
+void set_width(QWidget* w, std::int32_t v) { set_geometry_part(w, &Geometry::width, v); }
+void set_height(QWidget* w, std::int32_t v) { set_geometry_part(w, &Geometry::height, v); }
 
 std::int32_t whole(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 

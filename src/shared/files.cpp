@@ -66,6 +66,19 @@ OpenFile* find(std::int16_t number) {
   return it == state().files.end() ? nullptr : &it->second;
 }
 
+// Marks the end or a read error when the next character is not there; else leaves it to be read.
+void look_ahead(OpenFile& file) {
+  const int c = std::fgetc(file.f);
+  if (c == EOF) {
+    if (std::ferror(file.f))
+      file.error = true;
+    else
+      file.eof = true;
+  } else {
+    std::ungetc(c, file.f);
+  }
+}
+
 }  // namespace
 
 std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError* error,
@@ -154,32 +167,14 @@ bool file_line_input(std::int16_t number, std::string& line) {
     line += static_cast<char>(c);
   }
   // Look ahead, so that file_eof is true right after the last line.
-  const int c = std::fgetc(file->f);
-  if (c == EOF) {
-    if (std::ferror(file->f))
-      file->error = true;
-    else
-      file->eof = true;
-  } else {
-    std::ungetc(c, file->f);
-  }
+  look_ahead(*file);
   return true;
 }
 
 bool file_eof(std::int16_t number) {
   OpenFile* file = find(number);
   if (!file) return true;
-  if (!file->eof && !file->error) {
-    const int c = std::fgetc(file->f);
-    if (c == EOF) {
-      if (std::ferror(file->f))
-        file->error = true;
-      else
-        file->eof = true;
-    } else {
-      std::ungetc(c, file->f);
-    }
-  }
+  if (!file->eof && !file->error) look_ahead(*file);
   return file->eof || file->error;
 }
 

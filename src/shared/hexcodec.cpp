@@ -38,6 +38,14 @@ void set_ok(bool* ok, bool value) {
   if (ok) *ok = value;
 }
 
+// parse_hex's value, 0 when the digits do not parse; ok says which.
+std::uint64_t parse_hex_or_zero(const std::string& hex, std::uint64_t limit, bool* ok) {
+  std::uint64_t v = 0;
+  const bool parsed = parse_hex(hex, limit, v);
+  set_ok(ok, parsed);
+  return parsed ? v : 0;
+}
+
 std::string upper_hex(std::uint32_t v) {
   static const char digits[] = "0123456789ABCDEF";
   std::string s;
@@ -343,43 +351,19 @@ std::string hexstr_from_single(float x) {
 }
 
 std::int32_t hexstr_to_long(const std::string& hex, bool* ok) {
-  std::uint64_t v = 0;
-  if (!parse_hex(hex, 0xFFFFFFFFu, v)) {
-    set_ok(ok, false);
-    return 0;
-  }
-  set_ok(ok, true);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(parse_hex_or_zero(hex, 0xFFFFFFFFu, ok)));
 }
 
 double hexstr_to_ulong(const std::string& hex, bool* ok) {
-  std::uint64_t v = 0;
-  if (!parse_hex(hex, 0xFFFFFFFFu, v)) {
-    set_ok(ok, false);
-    return 0.0;
-  }
-  set_ok(ok, true);
-  return static_cast<double>(v);
+  return static_cast<double>(parse_hex_or_zero(hex, 0xFFFFFFFFu, ok));
 }
 
 std::int16_t hexstr_to_int16(const std::string& hex, bool* ok) {
-  std::uint64_t v = 0;
-  if (!parse_hex(hex, 0xFFFFu, v)) {
-    set_ok(ok, false);
-    return 0;
-  }
-  set_ok(ok, true);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(parse_hex_or_zero(hex, 0xFFFFu, ok)));
 }
 
 std::uint8_t hexstr_to_byte(const std::string& hex, bool* ok) {
-  std::uint64_t v = 0;
-  if (!parse_hex(hex, 0xFFu, v)) {
-    set_ok(ok, false);
-    return 0;
-  }
-  set_ok(ok, true);
-  return static_cast<std::uint8_t>(v);
+  return static_cast<std::uint8_t>(parse_hex_or_zero(hex, 0xFFu, ok));
 }
 
 std::string hexstr_fixed(std::int32_t value, std::int16_t digits) {

@@ -412,33 +412,37 @@ double round_half_even(double x) {
   return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 
-bool cint16_checked(double x, std::int16_t& out) {
+namespace {
+
+// x rounded half to even; false, with out unchanged, for NaN or a value outside T.
+template <class T>
+bool round_checked(double x, T& out) {
   if (std::isnan(x)) return false;
   const double r = round_half_even(x);
-  if (r < -32768.0 || r > 32767.0) return false;
-  out = static_cast<std::int16_t>(r);
+  if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+      r > static_cast<double>(std::numeric_limits<T>::max()))
+    return false;
+  out = static_cast<T>(r);
   return true;
 }
 
-bool clng_checked(double x, std::int32_t& out) {
-  if (std::isnan(x)) return false;
-  const double r = round_half_even(x);
-  if (r < -2147483648.0 || r > 2147483647.0) return false;
-  out = static_cast<std::int32_t>(r);
-  return true;
+// The same, with a value outside T at T's nearer end and NaN as 0.
+template <class T>
+T round_clamped(double x) {
+  T v = 0;
+  if (round_checked(x, v) || std::isnan(x)) return v;
+  return x < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
-std::int16_t cint16(double x) {
-  std::int16_t v = 0;
-  if (cint16_checked(x, v) || std::isnan(x)) return v;
-  return x < 0 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int16_t>::max();
-}
+}  // namespace
 
-std::int32_t clng(double x) {
-  std::int32_t v = 0;
-  if (clng_checked(x, v) || std::isnan(x)) return v;
-  return x < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
-}
+bool cint16_checked(double x, std::int16_t& out) { return round_checked(x, out); }
+
+bool clng_checked(double x, std::int32_t& out) { return round_checked(x, out); }
+
+std::int16_t cint16(double x) { return round_clamped<std::int16_t>(x); }
+
+std::int32_t clng(double x) { return round_clamped<std::int32_t>(x); }
 
 std::string fixed_text(double x, int decimals) {
   if (!std::isfinite(x)) return special_text(x);
