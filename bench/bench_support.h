@@ -128,6 +128,36 @@ inline std::unique_ptr<qor::sim::PtyServer> start_sim(double processing_ms, std:
   return sim;
 }
 
+// The axo-sim program as a process of its own, started with these options
+// ("--linger -1" keeps it through the program's closes); it writes its
+// device path as its first line of output. An empty device when it did not start.
+struct SimProcess {
+  pid_t pid = -1;
+  std::string device;
+};
+
+inline SimProcess start_sim_process(const std::string& path, const std::vector<std::string>& options) {
+  SimProcess s;
+  int out[2];
+  if (::pipe(out) != 0) return s;
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+  argv.push_back(nullptr);
+  s.pid = ::fork();
+  if (s.pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execv(path.c_str(), argv.data());
+    std::_Exit(127);
+  }
+  ::close(out[1]);
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') s.device += c;
+  ::close(out[0]);
+  return s;
+}
+
 // Port 1 on the simulator at 115200 baud, bound to the link with address "A".
 inline bool connect(qor::platform::SerialPort& port, const qor::sim::PtyServer& sim) {
   port.close();

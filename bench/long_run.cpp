@@ -6,6 +6,8 @@
 // reading shown; at the end SIGTERM leaves the program as a user's close
 // does, and the CSV files are read back: their data lines must be the lines
 // the logger counted, each with a reading. Any prompt counts as an error.
+// The resident memory at the start and the end, and its growth, are held
+// against a limit: it stays flat.
 //
 //   bench_long_run [seconds, default 3600] [axo-sim path, default beside this build]
 #include <sys/wait.h>
@@ -54,31 +56,9 @@ namespace {
 
 using A = qor::frm_main_test_access;
 
-struct Sim {
-  pid_t pid = -1;
-  std::string device;
-};
-
-// axo-sim writes its device path as its first line of output.
-Sim start_sim_process(const std::string& path) {
-  Sim s;
-  int out[2];
-  if (::pipe(out) != 0) return s;
-  s.pid = ::fork();
-  if (s.pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    // a slow sine of 1500 lbf-in, so the chart and the file show a moving reading
-    ::execl(path.c_str(), path.c_str(), "--linger", "-1", "--signal", "sine", "--level", "1500", "--period",
-            "20", static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  ::close(out[1]);
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') s.device += c;
-  return s;
-}
+// Flat memory: what the run may grow by from its first logged samples to its
+// end, whatever its length.
+constexpr long kGrowthLimitKb = 1024;
 
 long csv_data_lines(const std::string& folder, long* bad) {
   long n = 0;
@@ -115,7 +95,9 @@ int main(int argc, char** argv) {
     return a;
   });
 
-  const Sim sim = start_sim_process(sim_path);
+  // a slow sine of 1500 lbf-in, so the chart and the file show a moving reading
+  const bench::SimProcess sim = bench::start_sim_process(
+      sim_path, {"--linger", "-1", "--signal", "sine", "--level", "1500", "--period", "20"});
   if (sim.device.empty()) {
     std::fprintf(stderr, "the simulator %s did not start\n", sim_path.c_str());
     return 1;
@@ -197,8 +179,9 @@ int main(int argc, char** argv) {
   logged = qor::dtdr_lines_written();
   long bad = 0;
   const long in_files = csv_data_lines(folder, &bad);
-  std::printf("resident memory: %ld kB at the start, %ld kB at the end (%+ld kB)\n", rss_start, rss_end,
-              rss_end - rss_start);
+  std::printf("resident memory: %ld kB at the start, %ld kB at the end (%+ld kB)   limit %+ld kB   %s\n",
+              rss_start, rss_end, rss_end - rss_start, kGrowthLimitKb,
+              rss_end - rss_start <= kGrowthLimitKb ? "PASS" : "MISS");
   std::printf("lines logged %ld, data lines in the CSV files %ld, malformed %ld, prompts %ld, left %s\n",
               logged, in_files, bad, prompts, left ? "yes" : "no");
   std::printf("last file %s, last reading shown %s\n", file.c_str(), shown_end.c_str());

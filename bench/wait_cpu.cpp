@@ -3,7 +3,8 @@
 // with "Relaxed CPU", read from /proc: the share of a core of the program's
 // thread and of all its threads but the simulator's, and how often its
 // thread went to sleep. A window is shown, as in the program. A plain
-// blocking client on the same device is the floor.
+// blocking client on the same device is the floor. The default's share of all
+// the threads is held against the limit.
 //
 //   bench_wait_cpu [seconds per setting]
 #include <QApplication>
@@ -49,9 +50,14 @@ Result measure(double seconds, const std::set<int>& sim_threads, Exchange exchan
   return r;
 }
 
+// The share of a core of all the program's threads while waiting at its default setting.
+constexpr double kLimitPercent = 1.0;
+
+double all_percent(const Result& r) { return 100.0 * r.all_cpu_s / r.wall_s; }
+
 void print(const char* title, const Result& r) {
   std::printf("  %-22s %6.1f ms an exchange  CPU %5.2f %% (thread)  %5.2f %% (all)  %7.0f sleeps/s%s\n",
-              title, 1e3 * r.wall_s / r.exchanges, 100.0 * r.cpu_s / r.wall_s, 100.0 * r.all_cpu_s / r.wall_s,
+              title, 1e3 * r.wall_s / r.exchanges, 100.0 * r.cpu_s / r.wall_s, all_percent(r),
               r.wakeups / r.wall_s, r.empty ? "  (empty replies)" : "");
 }
 
@@ -77,11 +83,15 @@ int main(int argc, char** argv) {
   std::printf("get_reply(\"P4\") with replies 60 ms late, %.1f s each\n", seconds);
   qor::rs232_load_relaxed_cpu();
   if (qor::rs232_get_relaxed_cpu()) qor::rs232_toggle_relaxed_cpu();
-  print("default", measure(seconds, sim_threads, exchange));
+  const Result by_default = measure(seconds, sim_threads, exchange);
+  print("default", by_default);
   qor::rs232_toggle_relaxed_cpu();
   print("\"Relaxed CPU\"", measure(seconds, sim_threads, exchange));
   qor::rs232_toggle_relaxed_cpu();
   print("plain blocking client", measure(seconds, sim_threads, [&] { return plain.exchange("P4"); }));
   port.close();
+  std::printf("waiting at the default: %.2f %% of a core (all threads)   limit below %.1f %%   %s\n",
+              all_percent(by_default), kLimitPercent,
+              all_percent(by_default) < kLimitPercent && by_default.empty == 0 ? "PASS" : "MISS");
   return 0;
 }

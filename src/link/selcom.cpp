@@ -36,11 +36,20 @@ void load(SelcomChooser& f) {
   f.ports.clear();
   f.port_numbers.clear();
   int selection = 0;
-  for (std::int16_t n = 1; n <= 32; ++n) {
-    if (!selcom_probe_comport(n)) continue;
-    if (n == remembered) selection = static_cast<int>(f.port_numbers.size());
-    f.ports.push_back("COM" + std::to_string(n));
-    f.port_numbers.push_back(n);
+  {
+    // the machine's serial ports asked for once for all 32 numbers, and
+    // forgotten after them whichever way the scan ends
+    struct KeptDevices {
+      platform::SerialPort& port;
+      ~KeptDevices() { port.keep_device_list(false); }
+    } kept{port};
+    port.keep_device_list(true);
+    for (std::int16_t n = 1; n <= 32; ++n) {
+      if (!selcom_probe_comport(n)) continue;
+      if (n == remembered) selection = static_cast<int>(f.port_numbers.size());
+      f.ports.push_back("COM" + std::to_string(n));
+      f.port_numbers.push_back(n);
+    }
   }
   f.port_row = f.ports.empty() ? -1 : selection;
   port.set_port_number(remembered);

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace qor::platform {
 namespace {
@@ -56,12 +58,30 @@ bool wait_for_events(int ms) {
     return true;
   }
   // The deadline is a timer of the same loop, so the one wait ends at
-  // whichever comes first; a precise timer keeps it to the millisecond. Its
-  // own per wait, so that a wait inside an event handler leaves it alone.
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  deadline.setTimerType(Qt::PreciseTimer);
-  deadline.start(ms);
+  // whichever comes first; a precise timer keeps it to the millisecond. One
+  // timer for every wait at each depth of nesting (a wait inside an event
+  // handler run by another has its own), kept by the application so that it
+  // goes with it; made anew only for a new application.
+  static thread_local std::vector<QPointer<QTimer>> deadlines;
+  static thread_local std::size_t depth = 0;
+  if (deadlines.size() <= depth) deadlines.resize(depth + 1);
+  QPointer<QTimer>& deadline = deadlines[depth];
+  if (!deadline) {
+    deadline = new QTimer(app);
+    deadline->setSingleShot(true);
+    deadline->setTimerType(Qt::PreciseTimer);
+  }
+  // Stopped however the wait ends: left running after an early wake-up, it
+  // would wake a later wait for nothing.
+  struct Nested {
+    QTimer* timer;
+    std::size_t& depth;
+    ~Nested() {
+      timer->stop();
+      --depth;
+    }
+  } nested{deadline.data(), ++depth};
+  nested.timer->start(ms);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   return true;
 }

@@ -140,13 +140,18 @@ std::vector<std::string> serial_devices() {
   return out;
 }
 
-std::string serial_device_for_port(int n) {
+std::string serial_device_for_port(int n, const std::vector<std::string>& devices) {
   if (n < 1) return {};
   const std::string mapped = env_var("QOR_COM" + std::to_string(n));
   if (!mapped.empty()) return mapped;
-  const std::vector<std::string> all = serial_devices();
-  if (static_cast<std::size_t>(n) > all.size()) return {};
-  return all[static_cast<std::size_t>(n) - 1];
+  if (static_cast<std::size_t>(n) > devices.size()) return {};
+  return devices[static_cast<std::size_t>(n) - 1];
+}
+
+std::string serial_device_for_port(int n) {
+  if (n < 1) return {};
+  const std::string mapped = env_var("QOR_COM" + std::to_string(n));
+  return mapped.empty() ? serial_device_for_port(n, serial_devices()) : mapped;
 }
 
 std::string serial_open_failure(int n, const std::string& device, int error_number) {
@@ -191,7 +196,9 @@ SerialPort::~SerialPort() { close(); }
 bool SerialPort::open() {
   close();
   last_error_.clear();
-  const std::string device = serial_device_for_port(port_number_);
+  if (keep_devices_ && !kept_devices_) kept_devices_ = serial_devices();
+  const std::string device = kept_devices_ ? serial_device_for_port(port_number_, *kept_devices_)
+                                           : serial_device_for_port(port_number_);
   if (device.empty()) {
     last_error_ = serial_open_failure(port_number_, device, ENOENT);
     return false;
@@ -252,17 +259,20 @@ bool SerialPort::write(const std::string& bytes) {
   return port_->write(bytes.data() + done, rest) == rest;
 }
 
-// Input is read from the device directly (the descriptor is non-blocking)
-// after whatever the port object's own notifier already took in; its wait
-// calls are avoided because every time-out there raises an error signal.
-// One read takes all a reply line can be; a second only when the first
-// filled the buffer.
+// What the port object's own notifier already took in, then the device read
+// directly (the descriptor is non-blocking); its wait calls are avoided
+// because every time-out there raises an error signal. Taken-in bytes that
+// end a line are a whole reply, and the device is not read after them: what
+// comes next waits there, readable, for the next call. A line split between
+// the two comes out whole, so that dropping stale input drops all of it. The
+// device is read again only when one read filled the buffer.
 std::string SerialPort::read_input() {
   if (!is_open()) return {};
   std::string out;
   if (port_->bytesAvailable() > 0) {
     const QByteArray b = port_->readAll();
     out.assign(b.constData(), static_cast<std::size_t>(b.size()));
+    if (!out.empty() && (out.back() == '\r' || out.back() == '\n')) return out;
   }
   const int fd = static_cast<int>(port_->handle());
   char buf[512];
@@ -273,6 +283,11 @@ std::string SerialPort::read_input() {
     if (static_cast<std::size_t>(n) < sizeof buf) break;
   }
   return out;
+}
+
+void SerialPort::keep_device_list(bool on) {
+  keep_devices_ = on;
+  if (!on) kept_devices_.reset();
 }
 
 int SerialPort::input_count() {

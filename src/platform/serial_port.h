@@ -8,6 +8,7 @@
 // the order of the device names.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace qor::platform {
 
 // Empty when port number n names no device.
 std::string serial_device_for_port(int n);
+// The same with the machine's serial ports already read (serial_devices).
+std::string serial_device_for_port(int n, const std::vector<std::string>& devices);
 // The machine's serial ports, sorted by device name.
 std::vector<std::string> serial_devices();
 
@@ -49,6 +52,11 @@ class SerialPort {
   void set_null_discard(bool on) { null_discard_ = on; }
   void set_parity_replace(const std::string& c) { parity_replace_ = c; }
 
+  // While on, opens name the device from one reading of the machine's serial
+  // ports, taken at the first open that needs it, rather than asking the
+  // system at every open (a scan of all port numbers); off forgets it.
+  void keep_device_list(bool on);
+
   // False when the device cannot be opened (the control's open failure);
   // the reason (serial_open_failure) is in last_error().
   bool open();
@@ -58,7 +66,9 @@ class SerialPort {
 
   // Writes the bytes unchanged; false when the write failed.
   bool write(const std::string& bytes);
-  // Everything received so far; empties the input.
+  // What has been received, empties the input; a line comes out whole as
+  // far as it has come. Bytes after a line end may be left, in order, for
+  // the next call.
   std::string read_input();
   int input_count();
   // Waits until input is waiting or ms milliseconds have passed, without
@@ -87,6 +97,8 @@ class SerialPort {
   std::string parity_replace_ = "?";
   std::string last_error_;
   int last_errno_ = 0;
+  bool keep_devices_ = false;
+  std::optional<std::vector<std::string>> kept_devices_;
 };
 
 }  // namespace qor::platform

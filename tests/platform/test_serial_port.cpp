@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/serial_port.h"
@@ -72,6 +74,15 @@ TEST(SerialPort, PortNumberNamesTheDeviceInItsVariable) {
     EXPECT_EQ(qor::platform::serial_device_for_port(1), all[0]);
   }
   EXPECT_EQ(qor::platform::serial_device_for_port(static_cast<int>(all.size()) + 1), "");
+
+  // The same rules over a list read before (a scan's).
+  const std::vector<std::string> list{"/dev/ttyS0", "/dev/ttyUSB0"};
+  qor::platform::set_env_var("QOR_COM2", "/dev/mapped");
+  EXPECT_EQ(qor::platform::serial_device_for_port(1, list), "/dev/ttyS0");
+  EXPECT_EQ(qor::platform::serial_device_for_port(2, list), "/dev/mapped");
+  EXPECT_EQ(qor::platform::serial_device_for_port(3, list), "");
+  EXPECT_EQ(qor::platform::serial_device_for_port(0, list), "");
+  qor::platform::set_env_var("QOR_COM2", "");
 }
 
 TEST(SerialPort, ExchangesBytesUnchangedAndCountsInput) {
@@ -176,6 +187,56 @@ TEST(SerialPort, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
   std::string got = port.read_input();
   while (got.find('\r') == std::string::npos && port.wait_for_input_or_events(1000)) got += port.read_input();
   EXPECT_EQ(got, "OK\r");
+  qor::platform::set_env_var("QOR_COM9", "");
+}
+
+// A reply comes in pieces, some taken in by the port object's own notifier
+// while the event loop runs and some still waiting on the device: every byte
+// comes out once and in order, and a line split between the two in one read
+// (the link drops stale input with one read before it sends).
+TEST(SerialPort, InputInPiecesComesOutWholeAndInOrder) {
+  PtyPeer peer;
+  qor::platform::set_env_var("QOR_COM9", peer.device());
+  SerialPort port;
+  port.set_port_number(9);
+  ASSERT_TRUE(port.open());
+  QCoreApplication::processEvents();
+
+  struct Case {
+    const char* taken_in;
+    const char* waiting;
+    const char* first_read;
+  };
+  for (const Case& c : {Case{"12,", "-34\r", "12,-34\r"}, Case{"OK\r", "i12", "OK\r"}}) {
+    SCOPED_TRACE(c.taken_in);
+    peer.send(c.taken_in);
+    bool taken = false;
+    for (int i = 0; i < 50 && !taken; ++i) taken = port.wait_for_input_or_events(100);
+    ASSERT_TRUE(taken);
+    peer.send(c.waiting);
+    const int all = static_cast<int>(std::strlen(c.taken_in) + std::strlen(c.waiting));
+    for (int i = 0; i < 100 && port.input_count() < all; ++i) ::usleep(1000);
+    ASSERT_EQ(port.input_count(), all);
+    const std::string first = port.read_input();
+    EXPECT_EQ(first, c.first_read);
+    EXPECT_EQ(first + port.read_input(), std::string(c.taken_in) + c.waiting);
+    EXPECT_EQ(port.input_count(), 0);
+  }
+
+  // over time, as the link reads a reply up to its line end
+  std::thread instrument([&] {
+    for (const char* piece : {"i12", "m150", "r1002", "\r"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      peer.send(piece);
+    }
+  });
+  std::string got;
+  for (int i = 0; i < 200 && got.find('\r') == std::string::npos; ++i) {
+    port.wait_for_input_or_events(100);
+    got += port.read_input();
+  }
+  instrument.join();
+  EXPECT_EQ(got, "i12m150r1002\r");
   qor::platform::set_env_var("QOR_COM9", "");
 }
 
