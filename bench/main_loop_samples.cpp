@@ -7,12 +7,16 @@
 // with the refresh off, and each of the two alone. Prints the rates, the wire
 // limit, the ratios (median and range over the rounds) and the processor time
 // of the program's thread and of all its threads (Qt's helpers included, the
-// simulator not).
+// simulator not) beside the plain client's, then the targets met or missed.
+// Run it under X (QT_QPA_PLATFORM=xcb) for the chart to be really shown.
 //
 //   bench_main_loop_samples [rounds] [seconds per side of a round]
 //   bench_main_loop_samples --soak [seconds]   resident memory every minute
+//   bench_main_loop_samples --shot file.png    the screen once the chart swept round
 #include <QApplication>
 #include <QCheckBox>
+#include <QPixmap>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,15 +83,25 @@ Result run_loop(qor::frm_main& w, A::Run& run, double seconds, const std::set<in
   return r;
 }
 
-void report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient& plain, int rounds,
-            double side_s, const std::set<int>& sim_threads) {
+// Medians over the rounds of a setting, against the plain client.
+struct Ratios {
+  double samples = 0;  // program's samples/s / client's exchanges/s
+  double cpu = 0;      // program's processor share (all its threads) / client's
+};
+
+Ratios report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient& plain, int rounds,
+              double side_s, const std::set<int>& sim_threads) {
   // one sample exchange: "A" "XC" LF out, four hexadecimal digits and CR back
   const double wire = bench::kBaud / (bench::kBitsPerByte * 9);
-  std::vector<double> program, client, ratio, wire_ratio, cpu, all_cpu;
+  std::vector<double> program, client, ratio, wire_ratio, cpu, all_cpu, client_cpu, cpu_ratio;
   int threads = 0;
+  const int tid = bench::own_tid();
   for (int i = 0; i < rounds; ++i) {
     const Result r = run_loop(w, run, side_s, sim_threads);
+    const double cpu0 = bench::thread_run_s(tid);
+    const double t0 = bench::now_s();
     const double c = plain.rate("XC", side_s);
+    const double c_cpu = 100.0 * (bench::thread_run_s(tid) - cpu0) / (bench::now_s() - t0);
     const double rate = r.samples / r.wall_s;
     program.push_back(rate);
     client.push_back(c);
@@ -95,6 +109,8 @@ void report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient
     wire_ratio.push_back(rate / wire);
     cpu.push_back(100.0 * r.cpu_s / r.wall_s);
     all_cpu.push_back(100.0 * r.all_cpu_s / r.wall_s);
+    client_cpu.push_back(c_cpu);
+    cpu_ratio.push_back(c_cpu > 0 ? all_cpu.back() / c_cpu : 0);
     threads = std::max(threads, r.threads - static_cast<int>(sim_threads.size()));
   }
   std::vector<double> plain_wire;
@@ -110,6 +126,16 @@ void report(const char* title, qor::frm_main& w, A::Run& run, bench::PlainClient
   bench::print_spread("CPU, % of a core", cpu, "%.1f", " (program's thread)");
   bench::print_spread("CPU, % of a core", all_cpu, "%.1f",
                       " (all its threads, " + std::to_string(threads) + " of them)");
+  bench::print_spread("CPU, % of a core", client_cpu, "%.1f", " (plain client)");
+  bench::print_spread("CPU, program / client", cpu_ratio, "%.2f");
+  return {bench::spread_of(ratio).median, bench::spread_of(cpu_ratio).median};
+}
+
+// "  what   value  target  PASS" for one target.
+void target_line(const char* what, double value, bool at_least, double target) {
+  const bool met = at_least ? value >= target : value <= target;
+  std::printf("  %-48s %6.3f  %s %.3f  %s\n", what, value, at_least ? ">=" : "<=", target,
+              met ? "PASS" : "MISS");
 }
 
 void refresh_off(qor::frm_main& w) {
@@ -131,8 +157,9 @@ int main(int argc, char** argv) {
     return a;
   });
   const bool soak = argc > 1 && std::strcmp(argv[1], "--soak") == 0;
-  const int rounds = !soak && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
-  const double side_s = !soak && argc > 2 ? std::max(0.2, std::atof(argv[2])) : 0.5;
+  const char* shot = argc > 2 && std::strcmp(argv[1], "--shot") == 0 ? argv[2] : nullptr;
+  const int rounds = !soak && !shot && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+  const double side_s = !soak && !shot && argc > 2 ? std::max(0.2, std::atof(argv[2])) : 0.5;
   const double soak_s = soak && argc > 2 ? std::max(60.0, std::atof(argv[2])) : 600;
 
   std::set<int> sim_threads;
@@ -158,7 +185,13 @@ int main(int argc, char** argv) {
   A::prepare(w, run);
   for (int i = 0; i < 200; ++i) A::pass(w, run);  // the first refresh and warm-up
 
-  if (soak) {
+  if (shot) {
+    // what the screen shows, as the display server has it
+    run_loop(w, run, 12, sim_threads);  // 10 s a sweep
+    QApplication::processEvents();
+    if (!QApplication::primaryScreen()->grabWindow(0).save(shot))
+      std::fprintf(stderr, "not saved: %s\n", shot);
+  } else if (soak) {
     std::printf("main loop, chart drawing, display every 250 ms, %.0f s: resident memory\n", soak_s);
     const double t0 = bench::now_s();
     for (int minute = 0; bench::now_s() - t0 < soak_s; ++minute) {
@@ -169,15 +202,21 @@ int main(int argc, char** argv) {
     }
   } else {
     std::printf("main loop at 115200 baud, %d rounds of %.2f s a side\n", rounds, side_s);
-    report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
+    const Ratios as_run =
+        report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
     // the two settings apart, to show what each costs
     A::pause_graphing(w)->setChecked(true);
     report("graphing paused, display refresh", w, run, plain, rounds, side_s, sim_threads);
     refresh_off(w);
     for (int i = 0; i < 50; ++i) A::pass(w, run);
-    report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
+    const Ratios bare = report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
     A::pause_graphing(w)->setChecked(false);
     report("chart drawing, refresh off", w, run, plain, rounds, side_s, sim_threads);
+    // the refresh's 18 exchanges every 250 ms alone hold the first to 0.934
+    std::printf("targets, medians against the plain client\n");
+    target_line("samples/s, chart drawing, display refresh", as_run.samples, true, 0.92);
+    target_line("samples/s, graphing paused, refresh off", bare.samples, true, 0.98);
+    target_line("CPU at full rate, chart drawing, display refresh", as_run.cpu, false, 1.5);
   }
   qor::rs232_close_if_open(port);
   sim->stop();

@@ -28,6 +28,12 @@ struct DataDirState {
   std::int16_t file_number = -1;
   std::int32_t file_counter = 0;
   std::string tested_folder;
+  // The data folder found for the stored setting, kept until the folder is
+  // chosen again or a write fails: finding it tries a file in it.
+  bool data_dir_known = false;
+  std::string data_dir_setting;
+  std::string data_dir;
+  std::uint32_t data_dir_failures = 0;
   double period_ms = 0;
   bool event_mode = false;
   double start_time = 0;
@@ -87,6 +93,7 @@ void dtdr_check_init() {
 void dtdr_init(const std::string& regkey) {
   DataDirState& s = st();
   s.regkey = regkey;
+  s.data_dir_known = false;
   // a file still open from before a reconnect is finished, not left open
   close_file();
   if (s.end_hook < 0) s.end_hook = platform::add_end_hook([] { close_file(); });
@@ -102,8 +109,16 @@ void dtdr_init(const std::string& regkey) {
 
 std::string dtdr_data_dir() {
   dtdr_check_init();
-  const std::string stored = get_setting(st().regkey, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, "");
-  return find_data_dir(stored, "QOR-" + st().regkey + "-Data");
+  DataDirState& s = st();
+  const std::string stored = get_setting(s.regkey, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, "");
+  if (s.data_dir_known && stored == s.data_dir_setting && file_write_failures() == s.data_dir_failures)
+    return s.data_dir;
+  s.data_dir = find_data_dir(stored, "QOR-" + s.regkey + "-Data");
+  // no writable folder is looked for again each time; one may be made writable meanwhile
+  s.data_dir_known = !s.data_dir.empty();
+  s.data_dir_setting = stored;
+  s.data_dir_failures = file_write_failures();
+  return s.data_dir;
 }
 
 std::string dtdr_basename() {
@@ -151,6 +166,7 @@ void dtdr_save_settings(const std::string& folder, const std::string& save_rate_
   DataDirState& s = st();
   if (basename.empty()) basename = s.regkey;
   save_setting(s.regkey, ms::SEC_DIRECTORIES, ms::KEY_DATA_DIRECTORY, folder);
+  s.data_dir_known = false;  // the same folder chosen again is tried again
   s.file_counter = 0;
   save_setting(s.regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_BASENAME, basename);
   save_setting(s.regkey, ms::SEC_DATA_DIR, ms::KEY_SAVE_RATE, save_rate_text);

@@ -17,6 +17,8 @@ void dtdr_init(const std::string& regkey);
 // Ends the program when dtdr_init has not run yet.
 void dtdr_check_init();
 
+// The data folder for the stored setting. Finding it tries a file in it, so
+// the folder found is kept until it is chosen again or a write fails.
 std::string dtdr_data_dir();
 std::string dtdr_basename();
 float dtdr_save_rate();  // seconds per line, 0 every sample

@@ -37,6 +37,31 @@ void StripChart::plot_trace_channel(float value, std::int16_t channel) {
   ch.last_y = y;
 }
 
+void StripChart::forget_erased() {
+  if (pic_) erased_serial_ = pic_->picture_serial() - 1;
+}
+
+void StripChart::erase_ahead(double x_from, double x_to, double x_cursor) {
+  pic_->sync_size();
+  const int left = pic_->px_column(x_from);
+  const int right = pic_->px_column(x_to);
+  const int cursor = pic_->px_column(x_cursor);
+  const bool known = erased_serial_ == pic_->picture_serial();
+  bool erased = false;
+  if (!known || left < erased_left_px_ || right > erased_right_px_) {
+    draw_box_filled(*pic_, x_from, 0, x_to, 1, back_colour_);
+    erased_left_px_ = std::min(left, right);
+    erased_right_px_ = std::max(left, right);
+    erased = true;
+  }
+  if (!known || erased || cursor != cursor_px_) {
+    draw_line(*pic_, x_cursor, 0, x_cursor, 1, kRed, 1);
+    cursor_px_ = cursor;
+  }
+  // the drawing itself may have brought the picture to its control's size
+  erased_serial_ = pic_->picture_serial();
+}
+
 void StripChart::plot_sample(double value, const TraceValues* traces,
                              const std::function<bool(double&)>& second_sample) {
   const double w = cursor_width_;
@@ -46,14 +71,14 @@ void StripChart::plot_sample(double value, const TraceValues* traces,
   y = std::clamp(y, -32767.0, 32767.0);
 
   if (static_cast<float>(t) > erased_to_) {
-    draw_box_filled(*pic_, erased_to_ + w, 0, t + w, 1, back_colour_);
-    draw_line(*pic_, t + 2 * w, 0, t + 2 * w, 1, kRed, 1);
+    erase_ahead(erased_to_ + w, t + w, t + 2 * w);
     erased_to_ = static_cast<float>(t);
   } else if (t < prev_x_) {
     sweep_origin_ = ms_counter();
     prev_x_ = -w;
     t = 0;
     erased_to_ = 0;
+    forget_erased();
   }
 
   if (!(prev_x_ > t)) {
@@ -100,6 +125,7 @@ void StripChart::plot_sample(double value, const TraceValues* traces,
     sweep_origin_ += t;
     erased_to_ = static_cast<float>(-w);
     next_tick_ = grid_interval_;
+    forget_erased();
   }
 
   prev_x_ = t;
@@ -113,6 +139,7 @@ bool StripChart::set_seconds_per_screen(double seconds) {
   pic_->set_scale_left(0);
   fit_cursor();
   erased_to_ = -1;
+  forget_erased();
   sweep_origin_ = ms_counter();
 
   double interval_s = 3600;
@@ -139,6 +166,7 @@ void StripChart::fit_cursor() {
   if (pic_->picture().width() > 0) {
     cursor_width_ = static_cast<float>(3.0 * pic_->scale_width() / pic_->picture().width());
   }
+  forget_erased();
 }
 
 void StripChart::restart_sweep() {

@@ -38,7 +38,10 @@ struct TraceValues {
 class StripChart {
  public:
   // The picture box drawn on; set once the window's controls exist.
-  void attach(PictureBox* picture) { pic_ = picture; }
+  void attach(PictureBox* picture) {
+    pic_ = picture;
+    forget_erased();
+  }
 
   // Adds a technical trace channel and its entry of the legend.
   void add_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
@@ -72,19 +75,34 @@ class StripChart {
 
   bool dots() const { return dots_; }
   void set_dots(bool on) { dots_ = on; }
-  void set_back_colour(std::int32_t colour) { back_colour_ = colour; }
+  void set_back_colour(std::int32_t colour) {
+    back_colour_ = colour;
+    forget_erased();
+  }
 
  private:
   friend struct frm_main_test_access;
   friend struct frm_main_loop_test_access;
 
   void plot_trace_channel(float value, std::int16_t channel);
+  // Erases the chart from x_from to x_to and draws the cursor at x_cursor, each
+  // only where its pixels are not already drawn so.
+  void erase_ahead(double x_from, double x_to, double x_cursor);
+  // The next erase and cursor are drawn whatever the picture holds.
+  void forget_erased();
 
   PictureBox* pic_ = nullptr;
   float upper_ = 10000;
   float lower_ = -10000;
   double sweep_origin_ = 0;
   float erased_to_ = -1;
+  // Pixel columns of the last erase and of the cursor, valid while the
+  // picture's serial is erased_serial_; between, only traces left of the
+  // erase are drawn, so the same erase or cursor again would change nothing.
+  int erased_left_px_ = 0;
+  int erased_right_px_ = -1;
+  int cursor_px_ = -1;
+  std::uint32_t erased_serial_ = 0;
   float cursor_width_ = 0;
   float grid_interval_ = 1000;
   float next_tick_ = 1000;

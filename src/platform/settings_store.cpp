@@ -74,6 +74,8 @@ bool same_name(const QString& stored, const std::string& name) {
 class IniBackend final : public SettingsBackend {
  public:
   explicit IniBackend(std::string folder) : folder_(std::move(folder)) {}
+  IniBackend(const IniBackend&) = delete;
+  IniBackend& operator=(const IniBackend&) = delete;
 
   bool get(const std::string& app, const std::string& section, const std::string& key,
            std::string& value) override {
@@ -102,7 +104,7 @@ class IniBackend final : public SettingsBackend {
     if (k.isEmpty()) k = escape_name(key);
     s->setValue(k, to_qstring(value));
     s->endGroup();
-    s->sync();
+    written(*s);
   }
 
   void delete_key(const std::string& app, const std::string& section, const std::string& key) override {
@@ -113,7 +115,7 @@ class IniBackend final : public SettingsBackend {
     const QString k = find_key(*s, key);
     if (!k.isEmpty()) s->remove(k);
     s->endGroup();
-    s->sync();
+    written(*s);
   }
 
   void delete_section(const std::string& app, const std::string& section) override {
@@ -121,7 +123,7 @@ class IniBackend final : public SettingsBackend {
     const QString group = find_group(*s, section);
     if (group.isEmpty()) return;
     s->remove(group);
-    s->sync();
+    written(*s);
   }
 
   SettingsPairs list_section(const std::string& app, const std::string& section) override {
@@ -147,25 +149,42 @@ class IniBackend final : public SettingsBackend {
 
   std::vector<std::string> list_apps() override {
     std::vector<std::string> out;
-    QDir dir(to_qstring(folder_));
-    for (const QString& f : dir.entryList({"*.ini"}, QDir::Files, QDir::Name)) {
+    for (const QString& f : listing()) {
       out.push_back(unescape_name(f.left(f.size() - 4)));
     }
     return out;
   }
 
  private:
-  std::unique_ptr<QSettings> open(const std::string& app) {
+  // A file is read once and kept with what this program writes to it (a write
+  // first reads in what changed on the disk); the folder is listed again only
+  // after this program wrote to it.
+  QSettings* open(const std::string& app) {
+    std::unique_ptr<QSettings>& kept = files_[lower(app)];
+    if (kept) return kept.get();
     // The file name is the application name, matched case-insensitively.
-    QDir dir(to_qstring(folder_));
     QString file = escape_name(app) + ".ini";
-    for (const QString& f : dir.entryList({"*.ini"}, QDir::Files)) {
+    for (const QString& f : listing()) {
       if (same_name(f.left(f.size() - 4), app)) {
         file = f;
         break;
       }
     }
-    return std::make_unique<QSettings>(dir.filePath(file), QSettings::IniFormat);
+    kept = std::make_unique<QSettings>(QDir(to_qstring(folder_)).filePath(file), QSettings::IniFormat);
+    return kept.get();
+  }
+
+  const QStringList& listing() {
+    if (!listed_) {
+      listing_ = QDir(to_qstring(folder_)).entryList({"*.ini"}, QDir::Files, QDir::Name);
+      listed_ = true;
+    }
+    return listing_;
+  }
+
+  void written(QSettings& s) {
+    s.sync();
+    listed_ = false;
   }
 
   static QString find_group(QSettings& s, const std::string& section) {
@@ -183,6 +202,9 @@ class IniBackend final : public SettingsBackend {
   }
 
   std::string folder_;
+  std::map<std::string, std::unique_ptr<QSettings>> files_;  // by lower-case application name
+  QStringList listing_;
+  bool listed_ = false;
 };
 
 class MemoryBackend final : public SettingsBackend {

@@ -27,6 +27,8 @@ class SettingsBackend {
 };
 
 // INI files, one per application, in <user config folder>/qor-settings/.
+// Each file is read once and the folder listed once; what another program
+// changed there shows after this program next writes to the store.
 std::unique_ptr<SettingsBackend> make_ini_settings_backend(const std::string& folder = "");
 std::unique_ptr<SettingsBackend> make_memory_settings_backend();
 

@@ -27,6 +27,7 @@ struct State {
   std::map<std::int16_t, OpenFile> files;
   std::string last_log_file;
   bool hook_added = false;
+  std::uint32_t write_failures = 0;
 };
 
 State& state() {
@@ -113,6 +114,7 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
   std::FILE* f = std::fopen(path.c_str(), how);
   if (!f) {
     if (error) *error = error_from_errno(errno ? errno : EIO);
+    if (mode != FILE_MODE_INPUT) ++s.write_failures;
     return 0;
   }
   s.files[number] = OpenFile{f, mode, false, false};
@@ -195,10 +197,13 @@ bool file_print(std::int16_t number, const std::string& text, bool end_line, Fil
   if (written != out.size() || std::fflush(file->f) != 0) {
     if (error) *error = error_from_errno(errno ? errno : EIO);
     std::clearerr(file->f);
+    ++state().write_failures;
     return false;
   }
   return true;
 }
+
+std::uint32_t file_write_failures() { return state().write_failures; }
 
 void file_print_retry(std::int16_t number, const std::string& text, bool end_line) {
   for (;;) {

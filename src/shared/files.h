@@ -39,6 +39,9 @@ bool file_print(std::int16_t number, const std::string& text, bool end_line, Fil
 void file_print_retry(std::int16_t number, const std::string& text, bool end_line);
 bool file_close(std::int16_t number);
 bool file_kill(const std::string& path);
+// How many opens for writing and writes have failed so far: what is known of
+// a folder from before a failure may no longer hold.
+std::uint32_t file_write_failures();
 
 // The platform's open (Input) or save (Output, Append) dialog. filter holds
 // descriptions and patterns alternately, separated by character 0. Empty

@@ -68,6 +68,7 @@ struct frm_main_test_access {
   static float& lower(frm_main& f) { return f.chart.lower_; }
   static bool& dots(frm_main& f) { return f.chart.dots_; }
   static float& cursor_width(frm_main& f) { return f.chart.cursor_width_; }
+  static void forget_erased(frm_main& f) { f.chart.forget_erased(); }
   static float& grid_interval(frm_main& f) { return f.chart.grid_interval_; }
   static double& sweep_origin(frm_main& f) { return f.chart.sweep_origin_; }
   static std::int32_t& chart_back(frm_main& f) { return f.chart.back_colour_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +284,42 @@ TEST(DataLogOptions, ChangeSaveDirectoryKeepsTheFolderAndTakesAGoodChoiceAfterAB
   window.btn_exit_click();
   EXPECT_EQ(dtdr_data_dir(), other.path());
   EXPECT_EQ(dtdr_basename(), "run");
+}
+
+// Finding the data folder tries a file in it, so the folder found is kept
+// until it is chosen again or a write fails; another stored folder is found
+// at once.
+TEST(DataLogFolder, KeptUntilChosenAgainOrAWriteFails) {
+  test::IsolatedHome home;
+  const std::string chosen = home.file("chosen");
+  const auto make = [](const std::string& folder) { return QDir().mkpath(platform::to_qstring(folder)); };
+  ASSERT_TRUE(make(chosen));
+  save_setting(kRegkey, "Directories", "Data Directory", chosen);
+  dtdr_init(kRegkey);
+  ASSERT_EQ(dtdr_data_dir(), chosen);
+  ASSERT_TRUE(QDir(platform::to_qstring(chosen)).removeRecursively());
+  EXPECT_EQ(dtdr_data_dir(), chosen) << "not tried again at every read";
+  EXPECT_EQ(dtdr_status_text(), "Save Data to " + chosen + "/" + kRegkey + ".0000.csv");
+
+  {
+    test::PromptScript script;
+    script.system_answer("Retry opening?", platform::id_cancel);
+    EXPECT_FALSE(dtdr_toggle("", ""));
+  }
+  const std::string found = dtdr_data_dir();
+  EXPECT_NE(found, chosen) << "a failed write looks for the folder again";
+  EXPECT_EQ(found.rfind(home.path() + "/", 0), 0u) << found;
+
+  ASSERT_TRUE(make(chosen));
+  EXPECT_EQ(dtdr_data_dir(), found);
+  std::string basename = kRegkey;
+  dtdr_save_settings(chosen, "0", false, false, false, basename);
+  EXPECT_EQ(dtdr_data_dir(), chosen) << "the same folder chosen again is tried again";
+
+  const std::string other = home.file("other");
+  ASSERT_TRUE(make(other));
+  save_setting(kRegkey, "Directories", "Data Directory", other);
+  EXPECT_EQ(dtdr_data_dir(), other);
 }
 
 }  // namespace

@@ -80,6 +80,51 @@ TEST_F(ChartTest, SweepDrawsTraceCursorAndErasesAhead) {
   EXPECT_TRUE(column_has(right_trace_x, 0.85, 0.95, kBlack));
 }
 
+// The erase and the cursor are drawn only when their pixel columns move; the
+// picture shown must be the one erasing and drawing the cursor at every sample
+// gives: several samples a pixel, technical traces and dots, a pause, the
+// clock going back, sweeps wrapping, and the span changed in the middle.
+TEST_F(ChartTest, DrawingOnlyWhatMovedShowsThePictureOfDrawingEverySample) {
+  auto run = [this](frm_main& w, bool every_sample) {
+    A::upper(w) = 100;
+    A::lower(w) = -100;
+    now_ = 1000;
+    double span = 2;
+    w.main_set_seconds_per_screen(span);
+    auto sample = [&](std::uint32_t t, double value) {
+      now_ = t;
+      A::coil_power(w) = static_cast<float>(0.75 + 0.5 * std::sin(t * 0.003));
+      if (every_sample) A::forget_erased(w);
+      w.main_plot_graph_sample(value);
+    };
+    std::uint32_t t = 1000;
+    for (int i = 0; i < 2600; ++i) sample(t++, 90 * std::sin(i * 0.01));
+    g_access_mode = 20;
+    A::dots(w) = true;
+    t += 300;  // a pause
+    for (int i = 0; i < 1500; ++i) sample(t++, 60 * std::cos(i * 0.02));
+    A::dots(w) = false;
+    t -= 700;  // the clock went back
+    for (int i = 0; i < 900; ++i) sample(t++, -50 + (i % 40));
+    double longer = 5;
+    w.main_set_seconds_per_screen(longer);
+    for (int i = 0; i < 2000; ++i) sample(t++, 30 * std::sin(i * 0.05));
+    g_access_mode = 0;
+    QApplication::processEvents();
+    return A::pic_graph(w)->grab().toImage();
+  };
+  const QImage moved_only = run(*w_, false);
+  auto every = test::shown_window(0);
+  const QImage every_sample = run(*every, true);
+  ASSERT_EQ(moved_only.size(), every_sample.size());
+  EXPECT_TRUE(moved_only == every_sample);
+  // and it does show a cursor
+  const QImage& pic = A::pic_graph(*w_)->picture();
+  bool red = false;
+  for (int x = 0; x < pic.width(); ++x) red = red || test::pixel_colour(pic, x, pic.height() / 2) == kRed;
+  EXPECT_TRUE(red);
+}
+
 TEST_F(ChartTest, SampleNotBeyondErasedPositionIsPlottedWithoutCursor) {
   plot_at(1100, 0);
   plot_at(1200, 0);

@@ -87,6 +87,40 @@ TEST(SettingsStore, IniNamesWrittenByHandReadBackAsListed) {
   EXPECT_EQ(b->list_section("50%", "V%W").size(), 4u);
 }
 
+// A file is read once and the folder listed once: what changed on the disk
+// behind the store shows once this program writes to it.
+TEST(SettingsStore, IniFilesReadOnceAndAgainAfterAWrite) {
+  qor::test::TempDir dir;
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir.file(name), std::ios::binary | std::ios::trunc) << text;
+  };
+  write("AXO-COM1.ini", "[S]\nk=1\n");
+  auto b = make_ini_settings_backend(dir.path());
+  std::string v;
+  ASSERT_TRUE(b->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "1");
+  EXPECT_EQ(b->list_apps(), std::vector<std::string>{"AXO-COM1"});
+
+  write("AXO-COM1.ini", "[S]\nk=22\nj=3\n");
+  write("Other.ini", "[S]\nk=4\n");
+  ASSERT_TRUE(b->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "1") << "kept";
+  EXPECT_FALSE(b->get("AXO-COM1", "S", "j", v));
+  EXPECT_EQ(b->list_apps(), std::vector<std::string>{"AXO-COM1"});
+
+  b->save("axo-com1", "T", "x", "y");
+  ASSERT_TRUE(b->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "22");
+  ASSERT_TRUE(b->get("AXO-COM1", "S", "j", v));
+  EXPECT_EQ(v, "3");
+  EXPECT_EQ(b->list_apps(), (std::vector<std::string>{"AXO-COM1", "Other"}));
+  auto fresh = make_ini_settings_backend(dir.path());
+  ASSERT_TRUE(fresh->get("AXO-COM1", "T", "x", v));
+  EXPECT_EQ(v, "y");
+  ASSERT_TRUE(fresh->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "22");
+}
+
 TEST(SettingsStore, WrappersUseInstalledBackendAndDefaults) {
   EXPECT_EQ(settings_get("a", "b", "c", "dflt"), "dflt");
   settings_save("a", "b", "c", "v");

@@ -28,6 +28,7 @@ void DrawingSurface::resize_picture(int width_px, int height_px) {
   p.drawImage(0, 0, image_);
   p.end();
   image_ = next;
+  ++serial_;
   picture_changed();
 }
 
@@ -39,6 +40,7 @@ void DrawingSurface::sync_size() {
 void DrawingSurface::clear() {
   sync_size();
   image_.fill(qcolor_of(back_color));
+  ++serial_;
   current_x = scale_left();
   current_y = scale_top();
   picture_changed();
@@ -46,6 +48,7 @@ void DrawingSurface::clear() {
 
 void DrawingSurface::set_scale(double left, double top, double width, double height) {
   user_scale_ = true;
+  ++serial_;
   left_ = left;
   top_ = top;
   width_ = width;
@@ -56,7 +59,10 @@ void DrawingSurface::set_scale_left(double v) { set_scale(v, scale_top(), scale_
 void DrawingSurface::set_scale_top(double v) { set_scale(scale_left(), v, scale_width(), scale_height()); }
 void DrawingSurface::set_scale_width(double v) { set_scale(scale_left(), scale_top(), v, scale_height()); }
 void DrawingSurface::set_scale_height(double v) { set_scale(scale_left(), scale_top(), scale_width(), v); }
-void DrawingSurface::reset_scale() { user_scale_ = false; }
+void DrawingSurface::reset_scale() {
+  user_scale_ = false;
+  ++serial_;
+}
 
 double DrawingSurface::scale_left() const { return user_scale_ ? left_ : 0; }
 double DrawingSurface::scale_top() const { return user_scale_ ? top_ : 0; }
@@ -82,10 +88,24 @@ double DrawingSurface::to_px_y(double y) const {
 
 namespace {
 
+// Pixels beyond this are far outside any picture; keeps the painter's integers sane.
+constexpr double px_limit = 1e6;
+
+int px_of(double v) { return static_cast<int>(std::floor(std::clamp(v, -px_limit, px_limit))); }
+
+}  // namespace
+
+int DrawingSurface::px_column(double x) const { return px_of(to_px_x(x)); }
+int DrawingSurface::px_row(double y) const { return px_of(to_px_y(y)); }
+
+namespace {
+
 // About one frame of a 60 Hz screen; a sample every millisecond would otherwise repaint every time.
 constexpr int kFlushIntervalMs = 16;
 // Beyond this many pieces a dirty region costs more to keep than its bounding box costs to paint.
 constexpr int kMaxDirtyRects = 8;
+
+qint64 area_of(const QRect& r) { return static_cast<qint64>(r.width()) * r.height(); }
 
 }  // namespace
 
@@ -103,12 +123,27 @@ void PictureBox::area_changed(const QRect& px) { mark_dirty(px); }
 void PictureBox::mark_dirty(const QRect& r) {
   const QRect visible = r.intersected(rect());
   if (visible.isEmpty()) return;
-  dirty_ += visible;
-  if (dirty_.rectCount() > kMaxDirtyRects) dirty_ = dirty_.boundingRect();
+  // a chart's sample changes a few pixels beside the last ones, so growing one
+  // box costs a comparison; only a change far from it (a sweep starting again
+  // at the left) goes into the region
+  if (dirty_box_.isEmpty()) {
+    dirty_box_ = visible;
+  } else {
+    const QRect both = dirty_box_.united(visible);
+    if (area_of(both) > 2 * (area_of(dirty_box_) + area_of(visible))) {
+      dirty_ += dirty_box_;
+      if (dirty_.rectCount() > kMaxDirtyRects) dirty_ = dirty_.boundingRect();
+      dirty_box_ = visible;
+    } else {
+      dirty_box_ = both;
+    }
+  }
   if (!flush_timer_.isActive()) flush_timer_.start();
 }
 
 void PictureBox::flush_dirty() {
+  if (!dirty_box_.isEmpty()) dirty_ += dirty_box_;
+  dirty_box_ = QRect();
   if (dirty_.isEmpty()) return;
   update(dirty_);
   dirty_ = QRegion();
@@ -163,11 +198,6 @@ int line_width_px(double width) {
 
 namespace {
 
-// Pixels beyond this are far outside any picture; keeps the painter's integers sane.
-constexpr double px_limit = 1e6;
-
-int px_of(double v) { return static_cast<int>(std::floor(std::clamp(v, -px_limit, px_limit))); }
-
 // Fills a rectangle of a 32-bit picture with an opaque colour without a painter, which
 // costs far less for the thin strips a chart draws per sample; false for other formats.
 bool fill_px(QImage& image, const QRect& r, const QColor& colour) {
@@ -189,8 +219,8 @@ bool fill_px(QImage& image, const QRect& r, const QColor& colour) {
 // Draws the line and gives the pixels it may have touched.
 QRect line_px(DrawingSurface& box, double x1, double y1, double x2, double y2, std::int32_t colour) {
   box.sync_size();
-  const QPoint a(px_of(box.to_px_x(x1)), px_of(box.to_px_y(y1)));
-  const QPoint b(px_of(box.to_px_x(x2)), px_of(box.to_px_y(y2)));
+  const QPoint a(box.px_column(x1), box.px_row(y1));
+  const QPoint b(box.px_column(x2), box.px_row(y2));
   const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                    QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
   const QColor c = qcolor_of(color_or_default(colour, box.fore_color));
@@ -226,10 +256,10 @@ void draw_line_to(DrawingSurface& box, double x, double y, std::int32_t colour, 
 
 void draw_box_filled(DrawingSurface& box, double x1, double y1, double x2, double y2, std::int32_t colour) {
   box.sync_size();
-  const int ax = px_of(box.to_px_x(x1));
-  const int bx = px_of(box.to_px_x(x2));
-  const int ay = px_of(box.to_px_y(y1));
-  const int by = px_of(box.to_px_y(y2));
+  const int ax = box.px_column(x1);
+  const int bx = box.px_column(x2);
+  const int ay = box.px_row(y1);
+  const int by = box.px_row(y2);
   const QRect r(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
   const QColor c = qcolor_of(color_or_default(colour, box.fore_color));
   if (!fill_px(box.picture(), r, c)) {

@@ -52,6 +52,12 @@ class DrawingSurface {
   // Scale units to pixels of the picture (not rounded).
   double to_px_x(double x) const;
   double to_px_y(double y) const;
+  // The pixel column or row a drawing at x or y lands in.
+  int px_column(double x) const;
+  int px_row(double y) const;
+  // Changes whenever the picture is cleared, resized or rescaled: a pixel
+  // drawn before may since hold something else, or stand for another place.
+  std::uint32_t picture_serial() const { return serial_; }
 
   // Asks the owner to show the picture again.
   virtual void picture_changed() {}
@@ -67,6 +73,7 @@ class DrawingSurface {
 
  private:
   QImage image_;
+  std::uint32_t serial_ = 0;
   bool user_scale_ = false;
   double left_ = 0;
   double top_ = 0;
@@ -95,6 +102,9 @@ class PictureBox : public QWidget, public DrawingSurface {
   void flush_dirty();
 
   bool border_ = false;
+  // Changes since the last flush: the bounding box of those near each other,
+  // and the pieces far from it that were set aside.
+  QRect dirty_box_;
   QRegion dirty_;
   QTimer flush_timer_;
 };

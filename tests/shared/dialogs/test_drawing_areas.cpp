@@ -147,8 +147,8 @@ void pump_for(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-TEST(DrawingAreas, BoxRepaintsTheChangedStripAtMostOnceAFrame) {
-  CountingBox box;
+// Shows a 400 by 200 box in a pixel scale and forgets its first paints.
+void show_counted(CountingBox& box) {
   box.resize(400, 200);
   box.set_scale(0, 0, 400, 200);
   box.show();
@@ -156,6 +156,11 @@ TEST(DrawingAreas, BoxRepaintsTheChangedStripAtMostOnceAFrame) {
   ASSERT_GT(box.paints, 0) << "the shown box was never painted";
   box.paints = 0;
   box.painted = QRegion();
+}
+
+TEST(DrawingAreas, BoxRepaintsTheChangedStripAtMostOnceAFrame) {
+  CountingBox box;
+  show_counted(box);
 
   // a sample's worth of chart per pass, with the window's events pumped between, for about 10 ms
   QElapsedTimer t;
@@ -183,6 +188,21 @@ TEST(DrawingAreas, BoxRepaintsTheChangedStripAtMostOnceAFrame) {
   EXPECT_EQ(shot.pixel(310, 30), qRgb(0, 255, 0));
   EXPECT_EQ(shot.pixel(102 + passes, 10), qRgb(255, 0, 0));  // the last cursor line
   EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), box.picture());
+}
+
+// A sweep starting again at the left while its end at the right is still to
+// be shown: both are painted in the one frame, the width between them is not.
+TEST(DrawingAreas, ChangesFarApartInOneFrameArePaintedWithoutTheWidthBetween) {
+  CountingBox box;
+  show_counted(box);
+  for (int x = 380; x < 396; ++x) draw_line(box, x, 0, x, 199, 0x0000FF, 1);
+  for (int x = 0; x < 8; ++x) draw_line(box, x, 50, x + 1, 60, 0, 1);
+  pump_for(60);
+  EXPECT_LE(box.paints, 2);
+  EXPECT_TRUE(box.painted.contains(QRect(380, 0, 16, 200)));
+  EXPECT_TRUE(box.painted.contains(QRect(0, 50, 9, 11)));
+  EXPECT_FALSE(box.painted.contains(QPoint(200, 100)));
+  EXPECT_EQ(box.grab().toImage().convertToFormat(QImage::Format_RGB32), box.picture());
 }
 
 }  // namespace
