@@ -7,6 +7,7 @@
 #include "config/check_report.h"
 #include "config/checks.h"
 #include "config/config_check.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/identify.h"
 #include "link/io_names.h"
@@ -70,35 +71,35 @@ std::string cmd(const char* name, int i) { return name + letter_of(i); }
 AxoValues read_values() {
   AxoValues v;
   v.r = tmi_get_number(TMI_UVPV_PER_RAW);
-  v.ofa = get_si32("OFA", k_t);
-  v.ofb = get_si32("OFB", k_t);
-  v.un = get_reply("UN", k_t);
+  v.ofa = get_si32(axo_member(AXO_OF, 'A'), k_t);
+  v.ofb = get_si32(axo_member(AXO_OF, 'B'), k_t);
+  v.un = get_reply(AXO_UN, k_t);
   for (int i = 0; i < 5; ++i) {
-    v.ce[i] = get_f64(cmd("CE", i), k_t);
-    v.ia[i] = get_si16(cmd("IA", i), k_t);
+    v.ce[i] = get_f64(cmd(AXO_CE, i), k_t);
+    v.ia[i] = get_si16(cmd(AXO_IA, i), k_t);
   }
-  for (int i = 0; i < 9; ++i) v.cf[i] = get_si32(cmd("CF", i), k_t);
-  for (int i = 0; i < 8; ++i) v.tc[i] = get_si32(cmd("TC", i), k_t);
-  v.md = get_reply("MD", k_t);
-  v.fs = get_si32("FS", k_t);
-  v.afa = get_si32("AFA", k_t);
-  v.afb = get_si32("AFB", k_t);
-  v.ava = get_si32("AVA", k_t);
-  v.avb = get_si32("AVB", k_t);
-  for (int i = 0; i < 3; ++i) v.ao[i] = get_f64(cmd("AO", i), k_t);
-  for (int i = 0; i < 5; ++i) v.ac[i] = get_si32(cmd("AC", i), k_t);
-  for (int i = 0; i < 5; ++i) v.ad[i] = get_si32(cmd("AD", i), k_t);
-  v.wo = get_reply("WO", k_t);
-  v.cn = get_reply("CN", k_t);
-  v.sn = get_reply("SN", k_t);
-  v.ss = get_f64("SS", k_t);
-  v.mf = get_si32("MF", k_t);
+  for (int i = 0; i < 9; ++i) v.cf[i] = get_si32(cmd(AXO_CF, i), k_t);
+  for (int i = 0; i < 8; ++i) v.tc[i] = get_si32(cmd(AXO_TC, i), k_t);
+  v.md = get_reply(AXO_MD, k_t);
+  v.fs = get_si32(AXO_FS, k_t);
+  v.afa = get_si32(axo_member(AXO_AF, 'A'), k_t);
+  v.afb = get_si32(axo_member(AXO_AF, 'B'), k_t);
+  v.ava = get_si32(axo_member(AXO_AV, 'A'), k_t);
+  v.avb = get_si32(axo_member(AXO_AV, 'B'), k_t);
+  for (int i = 0; i < 3; ++i) v.ao[i] = get_f64(cmd(AXO_AO, i), k_t);
+  for (int i = 0; i < 5; ++i) v.ac[i] = get_si32(cmd(AXO_AC, i), k_t);
+  for (int i = 0; i < 5; ++i) v.ad[i] = get_si32(cmd(AXO_AD, i), k_t);
+  v.wo = get_reply(AXO_WO, k_t);
+  v.cn = get_reply(AXO_CN, k_t);
+  v.sn = get_reply(AXO_SN, k_t);
+  v.ss = get_f64(AXO_SS, k_t);
+  v.mf = get_si32(AXO_MF, k_t);
   if (tmi_firmware_above(82)) {
-    v.sh = get_si32("SH", k_t);
-    v.sx = get_si32("SX", k_t);
+    v.sh = get_si32(AXO_SH, k_t);
+    v.sx = get_si32(AXO_SX, k_t);
   }
-  v.ol = get_si32("OL", k_t);
-  v.ds = get_f64("DS", k_t);
+  v.ol = get_si32(AXO_OL, k_t);
+  v.ds = get_f64(AXO_DS, k_t);
   do_events_sleep(0);
   do_events_sleep(0);
   return v;
@@ -359,9 +360,9 @@ void input_actions(const AxoValues& v, const Derived& d) {
 
 void power_coefficients() {
   chk_section_begin("Power coefficients:", false);
-  const std::int32_t pwa = get_si32("PWA", k_t);
+  const std::int32_t pwa = get_si32(AXO_PWA, k_t);
   chk_ratio(pwa, 1544000, 0.125, "Power Coefficient A", "VsA/D*ms/s", "", true);
-  const std::int32_t pwb = get_si32("PWB", k_t);
+  const std::int32_t pwb = get_si32(AXO_PWB, k_t);
   chk_result(pwb == 0 || pwb == 10,
              "Power Coefficient B (" + int_text(pwb) + " ms/s) is |either|neither| 0 or 10");
   chk_finish();

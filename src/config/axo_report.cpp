@@ -6,12 +6,14 @@
 
 #include "config/axo_report_technical.h"
 #include "config/info_report.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/filters.h"
 #include "link/io_names.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/numfmt.h"
 #include "shared/runtime.h"
@@ -43,7 +45,7 @@ double reply_single(const std::string& cmd) {
 // false unless it splits into four pieces of which the last three are numbers.
 bool reply_main_version(double& main) {
   PieceArray parts;
-  if (split_by_delims(get_reply2("VR", kDefaultTimeout), "|i|m|r", parts) != 4) return false;
+  if (split_by_delims(get_reply2(TMI_VR, kDefaultTimeout), "|i|m|r", parts) != 4) return false;
   for (std::size_t i = 1; i < 4; ++i) {
     if (!is_numeric(parts[i])) return false;
   }
@@ -53,7 +55,7 @@ bool reply_main_version(double& main) {
 
 std::string filter_line() {
   std::string value;
-  const std::string built = tvc_axo_item("FL", "Filter Shift", TVC_KIND_TEXT, value);
+  const std::string built = tvc_axo_item(AXO_FL, "Filter Shift", TVC_KIND_TEXT, value);
   const double index = tvc_number(value);
   const double hz = std::isfinite(index) ? tmi_filter_hz(index) : index;
   return built.substr(0, 24) + tvc_l(value + " (" + tvc_fixed2(hz) + " Hz)", 20);
@@ -62,28 +64,28 @@ std::string filter_line() {
 std::string identity_section(std::int16_t flags) {
   // one query a statement, so the instrument is asked in the order the lines read
   std::string text = std::string("Info:") + kCrLf;
-  text += item("Model", "MD", TVC_KIND_TEXT);
-  text += item("Version", "VR", TVC_KIND_TEXT) + kCrLf;
-  text += item("Serial", "SN", TVC_KIND_TEXT);
-  text += item("Work Order", "WO", TVC_KIND_TEXT) + kCrLf;
-  text += item("Customer Name", "CN", TVC_KIND_TEXT);
-  text += item("Unit", "UN", TVC_KIND_TEXT) + kCrLf;
+  text += item("Model", AXO_MD, TVC_KIND_TEXT);
+  text += item("Version", TMI_VR, TVC_KIND_TEXT) + kCrLf;
+  text += item("Serial", AXO_SN, TVC_KIND_TEXT);
+  text += item("Work Order", AXO_WO, TVC_KIND_TEXT) + kCrLf;
+  text += item("Customer Name", AXO_CN, TVC_KIND_TEXT);
+  text += item("Unit", AXO_UN, TVC_KIND_TEXT) + kCrLf;
   text += filter_line();
-  text += item("Display Scaling", "DS", TVC_KIND_SINGLE) + kCrLf;
+  text += item("Display Scaling", AXO_DS, TVC_KIND_SINGLE) + kCrLf;
   if (flags & TVC_FLAG_TECHNICIAN) {
-    text += item("2x Overload", "OL", TVC_KIND_LONG);
-    text += item("Fullscale Counts", "FS", TVC_KIND_LONG) + kCrLf;
+    text += item("2x Overload", AXO_OL, TVC_KIND_LONG);
+    text += item("Fullscale Counts", AXO_FS, TVC_KIND_LONG) + kCrLf;
   }
   double main = 0;
   if (reply_main_version(main)) {
     if (main > 83) {
-      text += item("Shaft Number", "SH", TVC_KIND_LONG);
-      if (main > 106) text += item("Shunt Scaling", "SS", TVC_KIND_SINGLE);
+      text += item("Shaft Number", AXO_SH, TVC_KIND_LONG);
+      if (main > 106) text += item("Shunt Scaling", AXO_SS, TVC_KIND_SINGLE);
       text += kCrLf;
     }
     if (main > 107) {
-      text += item("MISC flags", "MF", TVC_KIND_LONG);
-      text += item("Comm Mode", "CM", TVC_KIND_TEXT) + kCrLf;
+      text += item("MISC flags", AXO_MF, TVC_KIND_LONG);
+      text += item("Comm Mode", AXO_CM, TVC_KIND_TEXT) + kCrLf;
     }
   }
   return text;
@@ -103,20 +105,20 @@ std::string temperature_line(const std::string& label, const std::string& cmd) {
 
 std::string adjustment_section(Adjustment& a, double uvpv_per_raw) {
   PieceArray pieces(21);
-  split(get_reply2("SC", kDefaultTimeout), ",", pieces);
+  split(get_reply2(AXO_SC, kDefaultTimeout), ",", pieces);
   for (std::size_t i = 0; i < 2; ++i) {
     a.sc[i] = pieces[i];
     a.sc_num[i] = tvc_number(pieces[i]);
   }
   for (std::size_t x = 0; x < 5; ++x) {
-    a.ce[x] = reply_single("CE" + letter_of(static_cast<std::int32_t>(x)));
-    a.cf[x] = read_long("CF" + letter_of(static_cast<std::int32_t>(x)));
+    a.ce[x] = reply_single(AXO_CE + letter_of(static_cast<std::int32_t>(x)));
+    a.cf[x] = read_long(AXO_CF + letter_of(static_cast<std::int32_t>(x)));
   }
-  const std::string unit = tmi_model_unit(get_reply2("MD", kDefaultTimeout));
+  const std::string unit = tmi_model_unit(get_reply2(AXO_MD, kDefaultTimeout));
   const double cea = a.ce[0];
 
   std::string text = "Adjustment Information:   (Scaling Constants:" + a.sc[0] + "," + a.sc[1] + " " +
-                     get_reply2("UN", kDefaultTimeout) + "/count)" + kCrLf;
+                     get_reply2(AXO_UN, kDefaultTimeout) + "/count)" + kCrLf;
   text += "   Full Scale      (CEA):" + tvc_n(cea, 10, -2) + " " + unit + "       (" +
           tvc_n(tvc_div(1, uvpv_per_raw), 8, 5) + " RRC /" + sym_uvpv_sp() + ")           (" +
           tvc_n(tvc_div(cea, a.ce[1]) * a.cf[1] * 0.001, 9, 5) + " RRC@FS)" + kCrLf;
@@ -126,11 +128,11 @@ std::string adjustment_section(Adjustment& a, double uvpv_per_raw) {
   text += tvc_adj_point_line("-LOAD", "C", a.ce[2], a.cf[2], -cea, unit);
   text += tvc_adj_point_line("+SHUNT", "D", a.ce[3], a.cf[3], cea, unit);
   text += tvc_adj_point_line("-SHUNT", "E", a.ce[4], a.cf[4], -cea, unit);
-  text += "   Cal Flags       (CFF):" + tvc_n(read_long("CFF"), 10, 0) + kCrLf;
-  text += temperature_line("   Temp at 0Adjustment(CFG):", "CFG");
+  text += "   Cal Flags       (CFF):" + tvc_n(read_long(AXO_CFF), 10, 0) + kCrLf;
+  text += temperature_line("   Temp at 0Adjustment(CFG):", AXO_CFG);
   if (tmi_firmware_above(142)) {
-    text += temperature_line("   Temp at +Adjustment(CFH):", "CFH");
-    text += temperature_line("   Temp at -Adjustment(CFI):", "CFI");
+    text += temperature_line("   Temp at +Adjustment(CFH):", AXO_CFH);
+    text += temperature_line("   Temp at -Adjustment(CFI):", AXO_CFI);
   }
   return text;
 }
@@ -139,7 +141,7 @@ std::string adjustment_section(Adjustment& a, double uvpv_per_raw) {
 // coefficient in ppm per degree.
 std::string temperature_section(std::int16_t flags, double uvpv_per_raw) {
   std::array<std::int32_t, 5> tc{};
-  for (std::size_t x = 0; x < 5; ++x) tc[x] = read_long("TC" + letter_of(static_cast<std::int32_t>(x)));
+  for (std::size_t x = 0; x < 5; ++x) tc[x] = read_long(AXO_TC + letter_of(static_cast<std::int32_t>(x)));
   const double tca = tc[0] * 0.1, tcb = tc[1] * 0.1, tcc = tc[2] * 0.1, tcd = tc[3] * 0.1;
   std::string text = "Temperature Compensation (" + sym_uvpv() + "):" + kCrLf;
   text += "   Zero (TC[BADC]): " + tvc_n(tcb * uvpv_per_raw, 5, 3) + sym_uvpv() + "@" + tvc_s(tca) + " " +
@@ -163,7 +165,7 @@ std::string temperature_section(std::int16_t flags, double uvpv_per_raw) {
 std::string inputs_section() {
   std::string text = "I/O Lines:";
   for (std::int32_t u = 0; u < 7; ++u) {
-    const std::string cmd = "IA" + letter_of(u);
+    const std::string cmd = AXO_IA + letter_of(u);
     text +=
         " " + tmi_input_letter(u) + "(" + cmd + ")=" + tmi_io_function_name(get_si16(cmd, kDefaultTimeout));
     if (u == 3) text += std::string(kCrLf) + "  ";
@@ -173,14 +175,15 @@ std::string inputs_section() {
 
 std::string rf_power_section() {
   // one query a statement, so the instrument is asked in the order the line reads
-  std::string text = "Stator RF Frequency (OF[AB]):" + tvc_s(static_cast<double>(read_long("OFA")));
-  text += "   " + tvc_s(static_cast<double>(read_long("OFB")));
-  text += "   " + item("RF HF Switch", "OS", TVC_KIND_TEXT) + kCrLf;
+  std::string text =
+      "Stator RF Frequency (OF[AB]):" + tvc_s(static_cast<double>(read_long(axo_member(AXO_OF, 'A'))));
+  text += "   " + tvc_s(static_cast<double>(read_long(axo_member(AXO_OF, 'B'))));
+  text += "   " + item("RF HF Switch", AXO_OS, TVC_KIND_TEXT) + kCrLf;
   if (tmi_firmware_above(100)) {
-    text += "Power:ms/s = " + tvc_s(static_cast<double>(read_long("PWA")));
-    text += " / VsA/D - " + tvc_s(static_cast<double>(read_long("PWB")));
-    const double pr = read_long("PR");
-    const double pd = read_long("PD");
+    text += "Power:ms/s = " + tvc_s(static_cast<double>(read_long(AXO_PWA)));
+    text += " / VsA/D - " + tvc_s(static_cast<double>(read_long(AXO_PWB)));
+    const double pr = read_long(AXO_PR);
+    const double pd = read_long(AXO_PD);
     // the power rate is the 60 MHz clock divided by PR ticks
     if (pr > 0) text += "       " + tvc_fixed2(60000 / pr) + " kHz" + "  " + tvc_fixed2(pd / pr * 100) + "%";
     text += kCrLf;
@@ -190,11 +193,11 @@ std::string rf_power_section() {
 
 std::string output_setup_section() {
   // frequencies in millihertz, voltages in microvolts
-  const double afa = read_long("AFA"), afb = read_long("AFB");
+  const double afa = read_long(axo_member(AXO_AF, 'A')), afb = read_long(axo_member(AXO_AF, 'B'));
   std::string text = std::string("Analog Output Setup:") + kCrLf;
   text += "   Frequency (AF[AB]):" + tvc_n(afa / 1000, 10, 3) + "Hz@0" + tvc_n(afb / 1000, 12, 3) + "Hz@FS" +
           kCrLf;
-  const double ava = read_long("AVA"), avb = read_long("AVB");
+  const double ava = read_long(axo_member(AXO_AV, 'A')), avb = read_long(axo_member(AXO_AV, 'B'));
   text += "   Voltage   (AV[AB]):" + tvc_n(ava / 1000000, 10, 6) + "V@0 " + tvc_n(avb / 1000000, 12, 6) +
           "V@FS" + kCrLf;
   return text;
@@ -214,8 +217,8 @@ std::string tvc_report_axo(std::int16_t flags, bool hide_codes) {
   std::array<std::int32_t, 5> ad{}, ac{};
   for (std::size_t x = 0; x < 5; ++x) {
     const std::string letter = letter_of(static_cast<std::int32_t>(x));
-    ad[x] = read_long("AD" + letter);
-    ac[x] = read_long("AC" + letter);
+    ad[x] = read_long(AXO_AD + letter);
+    ac[x] = read_long(AXO_AC + letter);
   }
   if (flags & TVC_FLAG_TECHNICAL) {
     text += tvc_axo_technical_text(uvpv_per_raw, a.sc_num[0], a.sc_num[1], a.cf[0], ad, ac);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/info_report.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -86,11 +87,11 @@ std::string adjustment_section(const std::array<std::int32_t, 5>& ad, const std:
 std::string scaling_line() {
   std::int32_t io = 0;
   if (!tvc_long(tmi_get_version(TMI_VERSION_IO), io) || io <= 52 || !tmi_firmware_above(106)) return "";
-  auto ao = [](const char* cmd) { return tvc_n(get_f32(cmd, kDefaultTimeout), 8, 6); };
-  std::string line = "AO Scaling (AO[ABC]):" + ao("AOA");
-  line += ", " + ao("AOB");
-  line += ", " + ao("AOC");
-  return line + "          AO INDEX (AI):" + tvc_s(static_cast<double>(get_si32("AI", kDefaultTimeout))) +
+  auto ao = [](const std::string& cmd) { return tvc_n(get_f32(cmd, kDefaultTimeout), 8, 6); };
+  std::string line = "AO Scaling (AO[ABC]):" + ao(axo_member(AXO_AO, 'A'));
+  line += ", " + ao(axo_member(AXO_AO, 'B'));
+  line += ", " + ao(axo_member(AXO_AO, 'C'));
+  return line + "          AO INDEX (AI):" + tvc_s(static_cast<double>(get_si32(AXO_AI, kDefaultTimeout))) +
          kCrLf;
 }
 
@@ -105,7 +106,7 @@ std::string four_replies(double uvpv_per_raw, std::int32_t cfa) {
   for (int g = 0; g < 4; ++g) {
     const std::string name = g == 0 ? std::string("NORMAL") : "Cal" + std::to_string(g);
     ConstData c;
-    if (unpack_longs(in_byte_order(get_reply2("CD" + letter_of(g), kDefaultTimeout)), 9, c)) {
+    if (unpack_longs(in_byte_order(get_reply2(AXO_CD + letter_of(g), kDefaultTimeout)), 9, c)) {
       text += pole_lines(c, 0, name, cfa);
     } else {
       text += "   " + tvc_l(name, 6) + " " + TVC_UNKNOWN + kCrLf;
@@ -121,7 +122,7 @@ std::string one_reply(double uvpv_per_raw, double sc_pos, double sc_neg, std::in
   const int n = tmi_firmware_above(117) ? 36 : tmi_firmware_above(107) ? 18 : 14;
   const std::size_t k = n == 14 ? 2 : 3;
   ConstData c;
-  ok = unpack_longs(in_byte_order(get_reply2("CD", kDefaultTimeout)), n, c);
+  ok = unpack_longs(in_byte_order(get_reply2(AXO_CD, kDefaultTimeout)), n, c);
   if (!ok) return "";
   std::string text = header(uvpv_per_raw);
   if (n == 14) {
@@ -158,9 +159,9 @@ struct OldBlockLabels {
 };
 
 const OldBlockLabels kOldBlocks[] = {
-    {"CD", "   Raw-Rotor Cutoff :", "   P0/Raw-Rotor     :", "   P4 Tare Value    :", "   Raw-Rotor/ENG    :",
-     "", 11},
-    {"CDA",
+    {AXO_CD, "   Raw-Rotor Cutoff :", "   P0/Raw-Rotor     :", "   P4 Tare Value    :",
+     "   Raw-Rotor/ENG    :", "", 11},
+    {AXO_CDA,
      "   Raw-Rotor Cutoff:", "   P0/Raw-Rotor    :", "   P4 Tare Value   :", "   Raw-Rotor/ENG   :", "  ", 9},
 };
 
@@ -193,8 +194,8 @@ std::string old_blocks(double sc_pos, double sc_neg) {
 }
 
 std::string tare_maxmin_line() {
-  const std::int32_t tare = get_si32("TR", kDefaultTimeout);
-  const std::string reply = get_reply2("MX4", kDefaultTimeout);
+  const std::int32_t tare = get_si32(AXO_TR, kDefaultTimeout);
+  const std::string reply = get_reply2(AXO_MX4, kDefaultTimeout);
   PieceArray p(21);
   const std::int32_t pieces = split(reply, ",", p);
   std::int32_t max = 0, min = 0;
@@ -212,7 +213,7 @@ std::string tare_maxmin_line() {
 // the first three apply up to their count limit, the fourth to all others.
 std::string segment_line(int g) {
   const std::string letter = letter_of(g);
-  const std::string reply = get_reply2("VA" + letter, kDefaultTimeout);
+  const std::string reply = get_reply2(AXO_VA + letter, kDefaultTimeout);
   PieceArray p(21);
   std::int32_t limit = 0;
   if (split(reply, ",", p) < 5 || !std::isfinite(tvc_hex_pair_value(p[0], p[1])) ||
@@ -234,7 +235,7 @@ std::string tvc_axo_technical_text(double uvpv_per_raw, double sc_pos, double sc
   std::string text = adjustment_section(ad, ac);
   text += scaling_line();
   std::string override_value;
-  text += tvc_axo_item("AX", "Override", TVC_KIND_TEXT, override_value) + kCrLf;
+  text += tvc_axo_item(AXO_AX, "Override", TVC_KIND_TEXT, override_value) + kCrLf;
 
   if (tmi_firmware_above(151)) {
     text += four_replies(uvpv_per_raw, cfa);

@@ -11,6 +11,7 @@
 #include "config/lut_check.h"
 #include "config/ospir_check.h"
 #include "config/ruvo_check.h"
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/model_rules.h"
 #include "link/noise.h"
@@ -66,7 +67,7 @@ void check_noise() {
 // Rotor record "RCR": 16-bit words, low byte first; words 2 and 3 are the two
 // thermocouples in tenths of a degree F.
 void check_rotor_temperatures() {
-  const std::string reply = get_reply("RCR", k_t);
+  const std::string reply = get_reply(AXO_RCR, k_t);
   // a rotor without its thermocouple words answers short: it has no difference to check
   if (reply.size() < 24 || !hexstr_is_hex(reply)) return;
   std::vector<std::string> words;
@@ -77,7 +78,7 @@ void check_rotor_temperatures() {
 
 // "PR": the rotor power rate in ticks of the 60 MHz clock.
 void check_power_frequency() {
-  const std::int32_t n = get_si32("PR", k_t);
+  const std::int32_t n = get_si32(AXO_PR, k_t);
   // 0 is also what a query that gave up reads
   if (n == 0) return;
   chk_range(60000000.0 / (static_cast<double>(n) * 1000), 111, 125, "Current Power Frequency", "kHz", false,
@@ -86,7 +87,7 @@ void check_power_frequency() {
 
 // "AR": coil voltage, supply voltage and coil current as A/D counts.
 void check_supply_voltage() {
-  const std::string reply = get_reply("AR", k_t);
+  const std::string reply = get_reply(AXO_AR, k_t);
   const std::vector<std::string> fields = chk_split(reply, ",");
   double counts = 0;
   if (fields.size() < 2 || !to_double(fields[1], counts)) {

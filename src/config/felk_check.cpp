@@ -12,6 +12,7 @@
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
@@ -45,7 +46,7 @@ std::vector<std::string> unpack_reply(const std::string& cmd, const std::string&
 }
 
 void identity(FelkValues& v) {
-  const std::string firmware = get_reply2("VR", k_t);
+  const std::string firmware = get_reply2(TMI_VR, k_t);
   chk_result_values(firmware >= "1.5.4", "Firmware Version $$is|| NOT| up to date $$", firmware + "|1.5.4");
   v.model = get_reply2("MD", k_t);
   chk_in_list(v.model, "No-Model-Number", "Model Number", ",", false);

@@ -9,6 +9,7 @@
 #include "link/filters.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/convconst.h"
 #include "shared/numfmt.h"
@@ -83,7 +84,7 @@ std::string tvc_ospir_ram_line(const std::string& command, const std::string& la
 }
 
 std::string tvc_report_ospir(std::int16_t& flags) {
-  const std::string firmware = get_reply2("VR", kDefaultTimeout);
+  const std::string firmware = get_reply2(TMI_VR, kDefaultTimeout);
   std::array<std::string, 18> t;  // "CA" to "CR"
   for (std::size_t i = 0; i < t.size(); ++i)
     t[i] = get_reply2("C" + letter_of(static_cast<std::int32_t>(i)), kDefaultTimeout);

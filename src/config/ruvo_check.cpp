@@ -15,6 +15,7 @@
 #include "link/readings.h"
 #include "link/rs232.h"
 #include "link/ruvo_points.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
@@ -39,7 +40,7 @@ std::string load_template(const std::string& label) {
 }
 
 void firmware_and_identity() {
-  const std::string fw = get_reply2("VR", k_t);
+  const std::string fw = get_reply2(TMI_VR, k_t);
   if (fw < "2.050")
     chk_fail("Upgrade the firmware to at least version 2.050");
   else if (fw >= "3.000" && fw < "3.050")

@@ -10,6 +10,7 @@
 #include "link/rs232.h"
 #include "link/ruvo_points.h"
 #include "link/tare.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/convconst.h"
 #include "shared/hexcodec.h"
@@ -247,12 +248,12 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   const std::string sc = reply("SC");
   v.sc1 = hexstr_to_single(mid(sc, 1, 8));
   v.sc2 = hexstr_to_single(mid(sc, 9, 8));
-  v.fw = reply("VR");
+  v.fw = reply(TMI_VR);
   for (int i = 0; i < 16; ++i) v.tc[i] = get_hex_float("TC" + letter_of(i), kDefaultTimeout);
 
   std::string text =
       tvc_ruvo_text_item("CUSTOMER", "CN", true) + tvc_ruvo_text_item("SHAFT NUMBER", "WO", true) + kCrLf;
-  text += tvc_ruvo_text_item("MODEL", "MD", false) + tvc_ruvo_text_item("FIRMWARE", "VR", false) + kCrLf;
+  text += tvc_ruvo_text_item("MODEL", "MD", false) + tvc_ruvo_text_item("FIRMWARE", TMI_VR, false) + kCrLf;
   text += tvc_ruvo_text_item("SERIAL NUMBER", "SN", false);
   if (v.fw > "2.024") text += tvc_ruvo_text_item("CAL FLAGS", "CF", false);
   text += kCrLf;

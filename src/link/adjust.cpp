@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/constants.h"
 #include "link/families.h"
@@ -70,18 +71,18 @@ std::string divisor_zero(const std::string& what) {
 // ---- the family steps: each fills stats and may set the temperature (degrees F)
 
 std::string axo_step(std::int32_t point, double load, RunningStats& stats, double& temperature) {
-  temperature = get_f32("TP", k_t);
+  temperature = get_f32(AXO_TP, k_t);
   stats = sample(k_sample_seconds);
   if (no_samples(stats)) return gave_up();
   RunningStats m = stts_scale(stats, 1000, 0);  // milli-A/D
   std::string value;
   if (point == TMI_POINT_ZERO) {
     if (!nearest_text(stts_mean(m), value)) return "ERROR:Zero reading out of range, nothing was written\r\n";
-    send("CFA", value);
-    send("CFG", int_text(static_cast<std::int64_t>(qor::round(temperature * 20))));
+    send(AXO_CFA, value);
+    send(AXO_CFG, int_text(static_cast<std::int64_t>(qor::round(temperature * 20))));
     return {};
   }
-  const double zero = get_si32("CFA", k_t);
+  const double zero = get_si32(AXO_CFA, k_t);
   m = stts_shift(m, -zero);
   std::string text;
   if (point == TMI_POINT_POS || point == TMI_POINT_NEG) {
@@ -89,10 +90,10 @@ std::string axo_step(std::int32_t point, double load, RunningStats& stats, doubl
     if (!nearest_text(stts_mean(m), value) || value == "0") {
       text = "ERROR:Span reading equals the zero, nothing was written\r\n";
     } else {
-      send(pos ? "CFB" : "CFC", value);
-      send(pos ? "CEB" : "CEC", general_text(load));
+      send(pos ? AXO_CFB : AXO_CFC, value);
+      send(pos ? AXO_CEB : AXO_CEC, general_text(load));
       if (tmi_firmware_above(142))
-        send(pos ? "CFH" : "CFI", int_text(static_cast<std::int64_t>(qor::round(temperature * 20))));
+        send(pos ? AXO_CFH : AXO_CFI, int_text(static_cast<std::int64_t>(qor::round(temperature * 20))));
     }
   }
   stats = stts_scale(m, 0.001, 0);  // raw units relative to the zero
@@ -233,11 +234,11 @@ void put_gain(std::vector<double>& gains, std::size_t i, double g) {
 }
 
 std::int16_t axo_gains(std::vector<double>& gains) {
-  const double fs = get_f64("CEA", k_t);
+  const double fs = get_f64(AXO_CEA, k_t);
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string x = i == 0 ? "B" : "C";
-    const double ce = get_f64("CE" + x, k_t);
-    put_gain(gains, i, fs * quotient(ce, get_f64("CF" + x, k_t), 1));
+    const double ce = get_f64(AXO_CE + x, k_t);
+    put_gain(gains, i, fs * quotient(ce, get_f64(AXO_CF + x, k_t), 1));
   }
   return 2;
 }
@@ -280,11 +281,11 @@ std::int16_t ospir_gains(std::vector<double>& gains) {
 
 bool copy_axo(std::int32_t point) {
   const std::string x = tmi_point_letter(point), other = point == TMI_POINT_POS ? "C" : "B";
-  const double cf = get_f64("CF" + x, k_t);
-  const double ce = get_f64("CE" + x, k_t);
-  const double value = round_half_even(cf * quotient(get_f64("CE" + other, k_t), ce, 10));
+  const double cf = get_f64(AXO_CF + x, k_t);
+  const double ce = get_f64(AXO_CE + x, k_t);
+  const double value = round_half_even(cf * quotient(get_f64(AXO_CE + other, k_t), ce, 10));
   if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return false;
-  send("CF" + other, int_text(static_cast<std::int64_t>(value)));
+  send(AXO_CF + other, int_text(static_cast<std::int64_t>(value)));
   return true;
 }
 
@@ -369,11 +370,7 @@ const std::array<AdjustRow, 7> kAdjustRows = {{
     {TM_TYPE_K95P, k95_step, nullptr, nullptr},
 }};
 
-const AdjustRow* adjust_row(std::int32_t family) {
-  for (const AdjustRow& r : kAdjustRows)
-    if (r.family == family) return &r;
-  return nullptr;
-}
+const AdjustRow* adjust_row(std::int32_t family) { return tmi_family_row(kAdjustRows, family); }
 
 std::string family_step(std::int32_t point, double load, RunningStats& stats, double& temperature) {
   const AdjustRow* row = adjust_row(tmi_get_tm_type());

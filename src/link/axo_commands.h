@@ -25,7 +25,6 @@ inline constexpr char AXO_WO[] = "WO";    // work order, text
 inline constexpr char AXO_SH[] = "SH";    // stator's shaft number, text or 32-bit
 inline constexpr char AXO_SX[] = "SX";    // rotor's shaft number, 32-bit
 inline constexpr char AXO_SHR[] = "SHR";  // rotor's shaft number on main firmware up to 86, 32-bit
-inline constexpr char AXO_VR[] = "VR";    // version text: prefix, "i" I/O, "m" main, "r" rotor
 
 // Scaling, units and display.
 inline constexpr char AXO_FS[] = "FS";  // full-scale counts, 32-bit; x 32768 = raw count at full scale
@@ -120,6 +119,10 @@ inline constexpr char AXO_NT[] = "NT";    // firmware noise test: state ("2" fin
 inline constexpr char AXO_ND[] = "ND";    // noise test result when "VR" begins with "i"
 inline constexpr char AXO_NTD[] = "NTD";  // noise test result otherwise
 inline constexpr char AXO_NT_DONE[] = "2";
+inline constexpr char AXO_CD[] = "CD";  // constant data: packed 32-bit words, hexadecimal
+inline constexpr char AXO_CDA[] =
+    "CDA";  // its second block up to main firmware 100, the first of four above 151
+inline constexpr char AXO_VA[] = "VA";  // analog output segment A..D: "gain hi,gain lo,offset,limit,..."
 inline constexpr char AXO_P0[] = "P0";  // technician read-outs
 inline constexpr char AXO_RR[] = "RR";
 inline constexpr char AXO_IO[] = "IO";

@@ -1,7 +1,10 @@
 #include "link/calpoints.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -19,10 +22,10 @@ constexpr double k_ruvo_clock_hz = 6e7;
 
 double ratio(double num, double den) { return den == 0 ? 0 : num / den; }
 
-double axo_raw(const std::string& x) {
-  const double cea = get_f64("CEA", k_t);
-  const double ce = get_f64("CE" + x, k_t);
-  const double cf = get_f64("CF" + x, k_t);
+double axo_raw(std::int32_t, const std::string& x) {
+  const double cea = get_f64(AXO_CEA, k_t);
+  const double ce = get_f64(AXO_CE + x, k_t);
+  const double cf = get_f64(AXO_CF + x, k_t);
   return ratio(cea, std::fabs(ce)) * cf * 0.001;
 }
 
@@ -33,7 +36,7 @@ double lut_raw(std::int32_t point, const std::string& x) {
   return ratio(cf, std::fabs(ce));
 }
 
-double ruvo_raw(std::int32_t point) {
+double ruvo_raw(std::int32_t point, const std::string&) {
   const double cca = get_hex_float("CCA", k_t);
   const double cia = get_si32("CIA", k_t);
   const double cib = get_si32("CIB", k_t);
@@ -57,7 +60,7 @@ double ospir_raw(std::int32_t point, const std::string& x) {
   return ratio(point == TMI_POINT_POS ? 1.073741824e13 : -1.073741824e13, v);
 }
 
-double felk_raw(std::int32_t point) {
+double felk_raw(std::int32_t point, const std::string&) {
   if (point == TMI_POINT_ZERO) return get_hex_int16("OF", k_t, false);
   const double fs = get_hex_float("FS1", k_t);
   const std::string sc = get_reply2("SC", k_t);
@@ -65,7 +68,7 @@ double felk_raw(std::int32_t point) {
   return ratio(fs, -static_cast<double>(hexstr_to_single(mid(sc, 9, 8))));
 }
 
-double k95_raw(std::int32_t point) {
+double k95_raw(std::int32_t point, const std::string&) {
   // "@A" is plus and minus scaling (two singles) and the zero offset (16 bits):
   // the zero is hexadecimal characters 17 to 20
   if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr("@A", k_t), 17, 4));
@@ -78,7 +81,7 @@ double k95_raw(std::int32_t point) {
   return ratio(fs, -after);
 }
 
-double k95p_raw(std::int32_t point) {
+double k95p_raw(std::int32_t point, const std::string&) {
   const std::string cc = "CC" + std::to_string(tmi_get_channel());
   if (point == TMI_POINT_ZERO) return get_f32(cc + "B", k_t);
   const std::string divisor = letter_of(2 * point - 2402);
@@ -87,6 +90,24 @@ double k95p_raw(std::int32_t point) {
   const double num = val(get_reply2(cc + dividend, k_t));
   return ratio(num, den);
 }
+
+// One family's raw reading at an adjustment point; x is the point's letter.
+struct PointRow {
+  std::int32_t family;
+  double (*raw)(std::int32_t point, const std::string& x);
+};
+
+const std::array<PointRow, 7> kPointRows = {{
+    {TM_TYPE_AXO, axo_raw},
+    {TM_TYPE_LUT, lut_raw},
+    {TM_TYPE_RUVO, ruvo_raw},
+    {TM_TYPE_OSPIR, ospir_raw},
+    {TM_TYPE_FELK, felk_raw},
+    {TM_TYPE_K95, k95_raw},
+    {TM_TYPE_K95P, k95p_raw},
+}};
+
+const PointRow* point_row(std::int32_t family) { return tmi_family_row(kPointRows, family); }
 
 }  // namespace
 
@@ -129,25 +150,8 @@ std::string tmi_shunt_name(std::int32_t shunt) {
 
 double tmi_point_raw(std::int32_t point, std::int16_t which) {
   tmi_select(which);
-  const std::string x = tmi_point_letter(point);
-  switch (tmi_get_tm_type(which)) {
-    case TM_TYPE_AXO:
-      return axo_raw(x);
-    case TM_TYPE_LUT:
-      return lut_raw(point, x);
-    case TM_TYPE_RUVO:
-      return ruvo_raw(point);
-    case TM_TYPE_OSPIR:
-      return ospir_raw(point, x);
-    case TM_TYPE_FELK:
-      return felk_raw(point);
-    case TM_TYPE_K95:
-      return k95_raw(point);
-    case TM_TYPE_K95P:
-      return k95p_raw(point);
-    default:
-      return 0;
-  }
+  const PointRow* row = point_row(tmi_get_tm_type(which));
+  return row ? row->raw(point, tmi_point_letter(point)) : 0;
 }
 
 double tmi_point_uvpv(std::int32_t point, std::int16_t which) {

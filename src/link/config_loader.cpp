@@ -1,7 +1,9 @@
 #include "link/config_loader.h"
 
+#include <array>
 #include <vector>
 
+#include "link/axo_commands.h"
 #include "link/config_writer.h"
 #include "link/constants.h"
 #include "link/families.h"
@@ -9,6 +11,7 @@
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/files.h"
 #include "shared/gmb_prompt.h"
@@ -244,9 +247,9 @@ void tmi_upload_config(std::string& text) {
 }
 
 std::int16_t tmi_load_config_axo(const std::string& path, bool& interactive) {
-  const std::string model = get_reply2("MD", RS232_MIN_TIMEOUT);
-  const std::string serial = get_reply2("SN", RS232_MIN_TIMEOUT);
-  const std::int32_t rotor_shaft = get_si32(tmi_firmware_above(86) ? "SX" : "SHR", RS232_MIN_TIMEOUT);
+  const std::string model = get_reply2(AXO_MD, RS232_MIN_TIMEOUT);
+  const std::string serial = get_reply2(AXO_SN, RS232_MIN_TIMEOUT);
+  const std::int32_t rotor_shaft = get_si32(tmi_firmware_above(86) ? AXO_SX : AXO_SHR, RS232_MIN_TIMEOUT);
   ConfigFileIdentity id;
   std::vector<std::string> stored;
   if (!read_stored_lines(path, IdentityRules::axo, id, stored)) return 0;
@@ -280,12 +283,12 @@ std::int16_t tmi_load_config_axo(const std::string& path, bool& interactive) {
     if (!command.empty()) send_line(command, count);
   }
   tmi_flash_write(-1);
-  get_reply2("DC", RS232_MIN_TIMEOUT);
+  get_reply2(AXO_DC, RS232_MIN_TIMEOUT);
   return count;
 }
 
 std::int16_t tmi_load_config_ruvo(const std::string& path, bool& interactive) {
-  const std::string firmware = get_reply2("VR", RS232_MIN_TIMEOUT);
+  const std::string firmware = get_reply2(TMI_VR, RS232_MIN_TIMEOUT);
   const std::string model = get_reply2("MD", RS232_MIN_TIMEOUT);
   const std::string serial = get_reply2("SN", RS232_MIN_TIMEOUT);
   std::vector<std::string> lines;
@@ -402,28 +405,28 @@ std::int16_t tmi_load_config_felk(const std::string& path) {
   return count;
 }
 
+namespace {
+
+// One family's loading of a configuration file.
+struct LoadRow {
+  std::int32_t family;
+  std::int16_t (*load)(const std::string& path, bool& interactive);
+};
+
+const std::array<LoadRow, 5> kLoadRows = {{
+    {TM_TYPE_RUVO, tmi_load_config_ruvo},
+    {TM_TYPE_AXO, tmi_load_config_axo},
+    {TM_TYPE_LUT, tmi_load_config_lut},
+    {TM_TYPE_FELK, [](const std::string& path, bool&) { return tmi_load_config_felk(path); }},
+    {TM_TYPE_OSPIR, tmi_load_config_ospir},
+}};
+
+}  // namespace
+
 std::int16_t tmi_load_config_file(const std::string& path, bool interactive) {
   g_lines_passed_over = 0;
-  std::int16_t result = 0;
-  switch (tmi_get_tm_type(-1)) {
-    case TM_TYPE_RUVO:
-      result = tmi_load_config_ruvo(path, interactive);
-      break;
-    case TM_TYPE_AXO:
-      result = tmi_load_config_axo(path, interactive);
-      break;
-    case TM_TYPE_LUT:
-      result = tmi_load_config_lut(path, interactive);
-      break;
-    case TM_TYPE_FELK:
-      result = tmi_load_config_felk(path);
-      break;
-    case TM_TYPE_OSPIR:
-      result = tmi_load_config_ospir(path, interactive);
-      break;
-    default:
-      break;
-  }
+  const LoadRow* row = tmi_family_row(kLoadRows, tmi_get_tm_type(-1));
+  const std::int16_t result = row ? row->load(path, interactive) : 0;
   identify_again();
   if (g_lines_passed_over > 0) {
     ask_box(std::to_string(g_lines_passed_over) + " line" + (g_lines_passed_over == 1 ? "" : "s") +

@@ -1,5 +1,6 @@
 #include "link/config_templates.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -312,21 +313,27 @@ std::string config_template_ospir() {
   return join_entries(e);
 }
 
+namespace {
+
+// One family's template; it reads what it needs of the instrument itself.
+struct TemplateRow {
+  std::int32_t family;
+  std::string (*make)();
+};
+
+const std::array<TemplateRow, 5> kTemplateRows = {{
+    {TM_TYPE_AXO, [] { return config_template_axo(tmi_firmware_above(142)); }},
+    {TM_TYPE_RUVO, config_template_ruvo},
+    {TM_TYPE_LUT, [] { return config_template_lut(get_reply("SD", RS232_MIN_TIMEOUT)); }},
+    {TM_TYPE_FELK, [] { return config_template_felk(get_reply("EN", RS232_MIN_TIMEOUT)); }},
+    {TM_TYPE_OSPIR, config_template_ospir},
+}};
+
+}  // namespace
+
 std::string tmi_config_template(std::int32_t& tm_type) {
-  switch (tm_type) {
-    case TM_TYPE_AXO:
-      return config_template_axo(tmi_firmware_above(142));
-    case TM_TYPE_RUVO:
-      return config_template_ruvo();
-    case TM_TYPE_LUT:
-      return config_template_lut(get_reply("SD", RS232_MIN_TIMEOUT));
-    case TM_TYPE_FELK:
-      return config_template_felk(get_reply("EN", RS232_MIN_TIMEOUT));
-    case TM_TYPE_OSPIR:
-      return config_template_ospir();
-    default:
-      return {};
-  }
+  const TemplateRow* row = tmi_family_row(kTemplateRows, tm_type);
+  return row ? row->make() : std::string();
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #include "link/identify.h"
 #include "link/model_rules.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/runtime.h"
 
@@ -43,14 +44,14 @@ std::string probe_ruvo(platform::SerialPort& port, std::int32_t, const std::stri
 
 std::string probe_felk(platform::SerialPort& port, std::int32_t, const std::string&) {
   rs232_bind(port, "");
-  const std::string r = ask_raw("VR", 100, 100);
+  const std::string r = ask_raw(TMI_VR, 100, 100);
   const bool ok = r.size() >= 5 && is_digit(r[0]) && is_digit(r[2]) && is_digit(r[4]);
   return ok ? std::string() : "FELK No/Bad Response to VR:" + r;
 }
 
 std::string probe_ospir(platform::SerialPort& port, std::int32_t, const std::string&) {
   rs232_bind(port, "");
-  const std::string r = ask_raw("VR", 100, 100);
+  const std::string r = ask_raw(TMI_VR, 100, 100);
   return is_numeric(without_line_ends(r)) ? std::string() : "OSPIR No/Bad Response to VR:" + r;
 }
 
@@ -67,7 +68,7 @@ std::string probe_axo_lut(platform::SerialPort& port, std::int32_t tm_type, cons
     if (!is_letter(c)) continue;
     const std::string address(1, c);
     rs232_bind(port, address);
-    const std::string r = ask_line(axo ? "VR" : "TMA", 50);
+    const std::string r = ask_line(axo ? TMI_VR : "TMA", 50);
     if (axo ? (!r.empty() && r[0] == 'i') : is_numeric(r)) return {};
     failures +=
         (axo ? "AXO Bad Response " : "LUT Bad Response ") + address + (axo ? "VR:" : "TMA:") + r + "\r\n";
@@ -79,7 +80,7 @@ std::string probe_k95(platform::SerialPort& port, std::int32_t tm_type, const st
   std::string last;
   for (const char c : addresses) {
     rs232_bind(port, std::string(1, c));
-    const std::string r = ask_line("VR", 100);
+    const std::string r = ask_line(TMI_VR, 100);
     if (k95_reply(r, tm_type == TM_TYPE_K95 ? ' ' : '+')) return {};
     last = "K95 Bad Response:" + r;
   }

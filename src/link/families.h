@@ -59,6 +59,15 @@ struct TmiFamily {
   std::int32_t fast_filter_mask;
 };
 
+// A family's row in one operation's table of rows keyed by `family`; null when
+// the family has none.
+template <typename Row, std::size_t N>
+const Row* tmi_family_row(const std::array<Row, N>& rows, std::int32_t family) {
+  for (const Row& r : rows)
+    if (r.family == family) return &r;
+  return nullptr;
+}
+
 // Every valid family, in code order.
 const std::vector<TmiFamily>& tmi_families();
 // The family's facts; null for codes outside the valid families.

@@ -75,11 +75,7 @@ const std::array<FilterRow, 7> kFilterRows = {{
     {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex("FL" + channel_text(), index, 2); }},
 }};
 
-const FilterRow* filter_row(std::int32_t family) {
-  for (const FilterRow& r : kFilterRows)
-    if (r.family == family) return &r;
-  return nullptr;
-}
+const FilterRow* filter_row(std::int32_t family) { return tmi_family_row(kFilterRows, family); }
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "link/inst_settings.h"
 
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/settings.h"
 
@@ -54,8 +56,8 @@ void tmi_flash_write(std::int16_t which) {
   const TmiFamily* f = tmi_family(tmi_get_tm_type(which));
   if (!f || !f->flash_write) return;
   // "@@" stores the working parameters in non-volatile memory.
-  expect_ok("@@", 1000, 3);
-  get_reply2("VR", RS232_MIN_TIMEOUT);
+  expect_ok(AXO_COMMIT, AXO_COMMIT_TIMEOUT_MS, 3);
+  get_reply2(TMI_VR, RS232_MIN_TIMEOUT);
 }
 
 bool tmi_is_old_firmware(std::string& vr) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -74,9 +75,9 @@ std::string letter(std::int32_t n) { return letter_of(n); }
 
 OutputPoints axo_output() {
   OutputPoints p;
-  p.u0 = get_f64("AVA", k_t) * 1e-6;  // microvolts
-  p.u1 = get_f64("AVB", k_t) * 1e-6;
-  p.x1 = get_f64("CEA", k_t);
+  p.u0 = get_f64(axo_member(AXO_AV, 'A'), k_t) * 1e-6;  // microvolts
+  p.u1 = get_f64(axo_member(AXO_AV, 'B'), k_t) * 1e-6;
+  p.x1 = get_f64(AXO_CEA, k_t);
   return p;
 }
 
@@ -148,11 +149,7 @@ const std::array<IoRow, 5> kIoRows = {{
     {TM_TYPE_FELK, 3, felk_output, nullptr, "", nullptr},
 }};
 
-const IoRow* io_row(std::int32_t family) {
-  for (const IoRow& r : kIoRows)
-    if (r.family == family) return &r;
-  return nullptr;
-}
+const IoRow* io_row(std::int32_t family) { return tmi_family_row(kIoRows, family); }
 
 }  // namespace
 

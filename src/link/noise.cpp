@@ -12,6 +12,7 @@
 #include "link/readings.h"
 #include "link/rs232.h"
 #include "link/ruvo_points.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -228,7 +229,7 @@ RunningStats tmi_sample_noise(bool raw, double& seconds, std::int32_t& samples, 
 RunningStats tmi_firmware_noise_test(std::int32_t& samples, double& seconds) {
   RunningStats total = stts_new();
   const std::string result_command =
-      get_reply2(AXO_VR, RS232_MIN_TIMEOUT).starts_with("i") ? AXO_ND : AXO_NTD;
+      get_reply2(TMI_VR, RS232_MIN_TIMEOUT).starts_with("i") ? AXO_ND : AXO_NTD;
   const double target = std::abs(static_cast<double>(samples));
   for (;;) {
     std::int32_t m = whole(target - std::abs(stts_count(total)));

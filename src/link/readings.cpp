@@ -1,5 +1,6 @@
 #include "link/readings.h"
 
+#include <array>
 #include <string>
 
 #include "link/families.h"
@@ -57,6 +58,24 @@ double felk_temperature(const std::string& command) {
   }
 }
 
+// One family's temperature reading, in the record's units; command is the
+// record's temperature command.
+struct TemperatureRow {
+  std::int32_t family;
+  double (*read)(const std::string& command);
+};
+
+const std::array<TemperatureRow, 7> kTemperatureRows = {{
+    {TM_TYPE_RUVO, ruvo_temperature},
+    {TM_TYPE_AXO, [](const std::string& command) { return get_f64(command, RS232_MIN_TIMEOUT); }},
+    {TM_TYPE_LUT, [](const std::string& command) { return get_f64(command, RS232_MIN_TIMEOUT); }},
+    {TM_TYPE_FELK, felk_temperature},
+    {TM_TYPE_OSPIR,
+     [](const std::string& command) { return static_cast<double>(get_si32(command, RS232_MIN_TIMEOUT)); }},
+    {TM_TYPE_K95, [](const std::string&) { return K95_TEMPERATURE; }},
+    {TM_TYPE_K95P, [](const std::string&) { return K95_TEMPERATURE; }},
+}};
+
 }  // namespace
 
 double tmi_read_data_raw(std::int16_t which) {
@@ -94,28 +113,9 @@ double tmi_read_data_uvpv(std::int16_t which) {
 double tmi_read_temperature_c(std::int16_t which) {
   const InstrumentRecord& r = tmi_record(which);
   const std::string command = r.temp_msg;
-  double value = 0;
-  switch (r.tm_type) {
-    case TM_TYPE_RUVO:
-      value = ruvo_temperature(command);
-      break;
-    case TM_TYPE_AXO:
-    case TM_TYPE_LUT:
-      value = get_f64(command, RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_FELK:
-      value = felk_temperature(command);
-      break;
-    case TM_TYPE_OSPIR:
-      value = get_si32(command, RS232_MIN_TIMEOUT);
-      break;
-    case TM_TYPE_K95:
-    case TM_TYPE_K95P:
-      value = K95_TEMPERATURE;
-      break;
-    default:
-      misuse("called get_data_lbfin before calling get_data_ini:" + std::to_string(r.tm_type));
-  }
+  const TemperatureRow* row = tmi_family_row(kTemperatureRows, r.tm_type);
+  if (!row) misuse("called get_data_lbfin before calling get_data_ini:" + std::to_string(r.tm_type));
+  const double value = row->read(command);
   const InstrumentRecord& now = tmi_record(-1);
   return value * now.temp_degc_per_px + now.temp_degc_at_px0;
 }

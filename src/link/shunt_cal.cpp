@@ -1,8 +1,10 @@
 #include "link/shunt_cal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/felk_history.h"
 #include "link/readers.h"
@@ -41,8 +43,8 @@ std::string not_written(const std::string& what, const std::string& because) {
 // Shunt span in milli-A/D "CFD"/"CFE" and its load "CED"/"CEE", scaled from the
 // load span "CFB"/"CEB" or "CFC"/"CEC".
 std::string axo_shunt_span(bool positive, double v) {
-  const std::string cf_shunt = positive ? "CFD" : "CFE", ce_shunt = positive ? "CED" : "CEE";
-  const std::string cf_load = positive ? "CFB" : "CFC", ce_load = positive ? "CEB" : "CEC";
+  const std::string cf_shunt = positive ? AXO_CFD : AXO_CFE, ce_shunt = positive ? AXO_CED : AXO_CEE;
+  const std::string cf_load = positive ? AXO_CFB : AXO_CFC, ce_load = positive ? AXO_CEB : AXO_CEC;
   std::string value;
   if (!whole_text(v / 0.001, value)) return not_written(cf_shunt, "shunt reading out of range");
   send(cf_shunt, value);
@@ -56,14 +58,14 @@ std::string axo_shunt_span(bool positive, double v) {
 std::string axo_write(std::int32_t shunt, double zero, double first, double second, double temperature) {
   std::string value, text;
   if (whole_text(zero / 0.001, value))
-    send("CFA", value);
+    send(AXO_CFA, value);
   else
-    return not_written("CFA", "zero reading out of range");
+    return not_written(AXO_CFA, "zero reading out of range");
   if (shunt == TMI_SHUNT_POS || shunt == TMI_SHUNT_BOTH) text += axo_shunt_span(true, first);
   if (shunt == TMI_SHUNT_NEG) text += axo_shunt_span(false, first);
   if (shunt == TMI_SHUNT_BOTH) {
     text += axo_shunt_span(false, second);
-    send("CFG", int_text(cint16(temperature * 20)));
+    send(AXO_CFG, int_text(cint16(temperature * 20)));
   }
   return text;
 }
@@ -129,22 +131,34 @@ std::string ospir_write(std::int32_t shunt) {
   return text;
 }
 
+// What one shunt calibration measured, as each family's writer takes it.
+struct ShuntMeasured {
+  std::int32_t shunt;
+  double zero, first, second, temperature;
+  std::int16_t capacity_code;
+};
+
+struct ShuntWriteRow {
+  std::int32_t family;
+  std::string (*write)(const ShuntMeasured& m);
+};
+
+const std::array<ShuntWriteRow, 4> kShuntWriteRows = {{
+    {TM_TYPE_AXO,
+     [](const ShuntMeasured& m) { return axo_write(m.shunt, m.zero, m.first, m.second, m.temperature); }},
+    {TM_TYPE_LUT,
+     [](const ShuntMeasured& m) { return lut_write(m.shunt, m.zero, m.first, m.second, m.temperature); }},
+    {TM_TYPE_FELK,
+     [](const ShuntMeasured& m) { return felk_write(m.shunt, m.first, m.second, m.capacity_code); }},
+    {TM_TYPE_OSPIR, [](const ShuntMeasured& m) { return ospir_write(m.shunt); }},
+}};
+
 }  // namespace
 
 std::string tmi_write_shunt_adjust(std::int32_t shunt, double zero, double first, double second,
                                    double temperature, std::int16_t capacity_code) {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO:
-      return axo_write(shunt, zero, first, second, temperature);
-    case TM_TYPE_LUT:
-      return lut_write(shunt, zero, first, second, temperature);
-    case TM_TYPE_FELK:
-      return felk_write(shunt, first, second, capacity_code);
-    case TM_TYPE_OSPIR:
-      return ospir_write(shunt);
-    default:
-      return {};
-  }
+  const ShuntWriteRow* row = tmi_family_row(kShuntWriteRows, tmi_get_tm_type());
+  return row ? row->write({shunt, zero, first, second, temperature, capacity_code}) : std::string();
 }
 
 double tmi_power_scaling(bool write) {

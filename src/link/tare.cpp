@@ -96,11 +96,7 @@ const std::array<TareRow, 7> kTareRows = {{
     {TM_TYPE_K95P, channel_tare, {}, nullptr},
 }};
 
-const TareRow* tare_row(std::int32_t family) {
-  for (const TareRow& r : kTareRows)
-    if (r.family == family) return &r;
-  return nullptr;
-}
+const TareRow* tare_row(std::int32_t family) { return tmi_family_row(kTareRows, family); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "link/constants.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/frm_main.h"
@@ -124,7 +125,7 @@ std::string frm_main::main_query_firmware_versions(const std::string& bus_addres
   if (!bus_address.empty()) rs232_set_id(bus_address);
   std::string reply;
   for (int i = 0; i < 10; ++i) {
-    reply = rs232_send_and_wait(AXO_VR, 250);
+    reply = rs232_send_and_wait(TMI_VR, 250);
     if (reply == last_vr_reply) break;
     last_vr_reply = reply;
   }

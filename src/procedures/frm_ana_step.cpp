@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/axo_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -97,7 +98,7 @@ void frm_ana_step::form_load() {
   Timer1->stop();
   setEnabled(false);
   std::array<std::int32_t, 5> codes{};
-  for (int k = 0; k < 5; ++k) codes[static_cast<std::size_t>(k)] = get_si32("AD" + letter_of(k), kMin);
+  for (int k = 0; k < 5; ++k) codes[static_cast<std::size_t>(k)] = get_si32(AXO_AD + letter_of(k), kMin);
   std::int16_t io = 0;
   cint16_checked(val(tmi_get_version(TMI_VERSION_IO)), io);
   ast_has_freq = io > 48;
@@ -181,13 +182,13 @@ void frm_ana_step::rb_val_click(int index) {
   setEnabled(false);
   btn_exit->setEnabled(false);
   const std::int32_t a = std::clamp(ast_dac[static_cast<std::size_t>(index)], 0, kCodeMax);
-  expect_ok("AX" + int_text(a), kMin, kTries);
+  expect_ok(AXO_AX + int_text(a), kMin, kTries);
   std::string text =
       "DAC=" + int_text(a) + "\r\n(" +
       int_text(static_cast<std::int64_t>(a) - ast_dac[static_cast<std::size_t>(kPlusOneVolt)]) + ")";
   if (ast_has_freq) {
     const std::int32_t n = ast_divisor[static_cast<std::size_t>(index)];
-    expect_ok("FX" + int_text(n), kMin, kTries);
+    expect_ok(AXO_FX + int_text(n), kMin, kTries);
     text += "\r\nFREQ=" + int_text(n) + "\r\n(" + format_pattern(AST_CLOCK_HZ / n, "0.00") + " Hz)";
   }
   proc_set_caption(lb_info, text);
@@ -198,8 +199,8 @@ void frm_ana_step::rb_val_click(int index) {
 void frm_ana_step::btn_exit_click() {
   if (unloading_) return;
   unloading_ = true;
-  expect_ok("AX-1", kMin, kTries);
-  if (ast_has_freq) expect_ok("FX-1", kMin, kTries);
+  expect_ok(AXO_AX_RELEASE, kMin, kTries);
+  if (ast_has_freq) expect_ok(AXO_FX_RELEASE, kMin, kTries);
   done(0);
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/axo_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "platform/clock.h"
@@ -174,7 +175,7 @@ void frm_anaout_cal::form_load() {
   exit_g.top = cancel.bottom() + whole(m);
   set_control_geometry(btn_exit, exit_g);
 
-  setWindowTitle(prefix == "AC" ? "User's Analog Output Tweak" : "Technician's Analog Output Adjustment");
+  setWindowTitle(prefix == AXO_AC ? "User's Analog Output Tweak" : "Technician's Analog Output Adjustment");
 
   Geometry info;
   info.left = frame.left;
@@ -199,8 +200,8 @@ std::int32_t frm_anaout_cal::aoc_selected_point() const {
 }
 
 void frm_anaout_cal::aoc_compute_dac_steps() {
-  const double adc = get_si32("ADC", kMin);
-  const double ada = get_si32("ADA", kMin);
+  const double adc = get_si32(axo_member(AXO_AD, 'C'), kMin);
+  const double ada = get_si32(axo_member(AXO_AD, 'A'), kMin);
   aoc_step_dac = aoc_dac_steps(aoc_step_mv, ada, adc);
 }
 
@@ -213,12 +214,12 @@ void frm_anaout_cal::aoc_step_point(std::int32_t delta, std::int32_t point) {
   if (last_read_gave_up()) return;
   expect_ok(prefix + letter + int_text(aoc_limit_value(value, delta)), kMin, kTries);
 
-  const std::int64_t tweak = get_si32("AC" + letter, kMin);
+  const std::int64_t tweak = get_si32(AXO_AC + letter, kMin);
   const bool tweak_read = !last_read_gave_up();
-  const std::int64_t converter = get_si32("AD" + letter, kMin);
+  const std::int64_t converter = get_si32(AXO_AD + letter, kMin);
   if (!tweak_read || last_read_gave_up()) return;
   const std::int64_t code = tweak + converter;
-  expect_ok("AX" + int_text(code), kMin, kTries);
+  expect_ok(AXO_AX + int_text(code), kMin, kTries);
 
   const std::int64_t centre = get_si32(prefix + "C", kMin);
   std::string text;
@@ -262,8 +263,8 @@ void frm_anaout_cal::timer1_timer() {
       if (!platform::wait_for_events(100)) platform::pump_events();
     }
   }
-  expect_ok("AX-1", kMin, kTries);
-  proc_set_caption(lb_info, "AX " + int_text(get_si32("AX", kMin)));
+  expect_ok(AXO_AX_RELEASE, kMin, kTries);
+  proc_set_caption(lb_info, "AX " + int_text(get_si32(AXO_AX, kMin)));
   platform::pump_events();
   loop_running_ = false;
   unloading_ = true;

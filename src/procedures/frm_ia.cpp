@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "link/axo_commands.h"
 #include "link/io_names.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
@@ -78,7 +79,7 @@ void frm_ia::form_load() {
   action0.top = pin0.bottom() + whole(m);
   set_control_geometry(lb_ia[0], action0);
 
-  const bool dual = tmi_is_dual_range_model(get_reply("MD", kTimeout));
+  const bool dual = tmi_is_dual_range_model(get_reply(AXO_MD, kTimeout));
 
   opening_commands.clear();
   input_count = 0;
@@ -93,8 +94,8 @@ void frm_ia::form_load() {
     set_control_geometry(l, g);
     l->setText(platform::to_qstring("Pin " + connector));
     const std::string letter = letter_of(k);
-    const std::int16_t action = get_si16("IA" + letter, kTimeout);
-    opening_commands.push_back(last_read_gave_up() ? std::string() : "IA" + letter + int_text(action));
+    const std::int16_t action = get_si16(AXO_IA + letter, kTimeout);
+    opening_commands.push_back(last_read_gave_up() ? std::string() : AXO_IA + letter + int_text(action));
     input_count = k + 1;
   }
 
@@ -187,7 +188,7 @@ void frm_ia::ia_paint_grid() {
     proc_set_back_colour(b, b->isEnabled() ? window_colour : IA_YELLOW);
   }
   for (int k = 0; k < input_count; ++k) {
-    const std::int16_t action = get_si16("IA" + letter_of(k), kTimeout);
+    const std::int16_t action = get_si16(AXO_IA + letter_of(k), kTimeout);
     // a read that gave up, or an action without a row, has no cell to colour
     if (last_read_gave_up() || action < 0 || action >= action_count) continue;
     proc_set_back_colour(btn_ii[static_cast<std::size_t>(k + action * input_count)], IA_GREEN);
@@ -196,7 +197,7 @@ void frm_ia::ia_paint_grid() {
 
 void frm_ia::btn_ii_click(int index) {
   if (input_count <= 0 || index < 0) return;
-  expect_ok("IA" + letter_of(index % input_count) + int_text(index / input_count), kTimeout, kTries);
+  expect_ok(AXO_IA + letter_of(index % input_count) + int_text(index / input_count), kTimeout, kTries);
   btn_ok->setFocus();
   ia_paint_grid();
 }

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "platform/clock.h"
 #include "platform/open_modals.h"
 #include "platform/prompts.h"
@@ -205,10 +207,10 @@ void frm_tune_rf::form_load() {
   okay_flag = cancel_flag = retune_flag = 0;
   sweep_colour = 0;
   pic_graph->setCursor(Qt::CrossCursor);
-  proc_set_caption(lb_info,
-                   "MODEL:" + get_reply("MD", kMin) + "\r\nS/N:" + get_reply("SN", kMin) +
-                       "\r\nCUSTOMER:" + get_reply("CN", kMin) + "\r\nWORK ORDER:" + get_reply("WO", kMin) +
-                       "\r\nSHAFT NUMBER:" + get_reply("SH", kMin) + "\r\nFIRMWARE:" + get_reply("VR", kMin));
+  proc_set_caption(
+      lb_info, "MODEL:" + get_reply(AXO_MD, kMin) + "\r\nS/N:" + get_reply(AXO_SN, kMin) +
+                   "\r\nCUSTOMER:" + get_reply(AXO_CN, kMin) + "\r\nWORK ORDER:" + get_reply(AXO_WO, kMin) +
+                   "\r\nSHAFT NUMBER:" + get_reply(AXO_SH, kMin) + "\r\nFIRMWARE:" + get_reply(TMI_VR, kMin));
   tune_layout();
   const Geometry pic = control_geometry(pic_graph);
   const Geometry okay = control_geometry(btn_okay);
@@ -308,15 +310,15 @@ void frm_tune_rf::tune_layout() {
 }
 
 void frm_tune_rf::write_back_saved() {
-  if (saved_ofa_read) expect_ok("OFA" + int_text(saved_ofa), kMin, 3);
-  if (saved_ofb_read) expect_ok("OFB" + int_text(saved_ofb), kMin, 3);
+  if (saved_ofa_read) expect_ok(axo_member(AXO_OF, 'A') + int_text(saved_ofa), kMin, 3);
+  if (saved_ofb_read) expect_ok(axo_member(AXO_OF, 'B') + int_text(saved_ofb), kMin, 3);
 }
 
 void frm_tune_rf::timer1_timer() {
   Timer1->stop();
-  saved_ofa = get_si32("OFA", kMin);
+  saved_ofa = get_si32(axo_member(AXO_OF, 'A'), kMin);
   saved_ofa_read = !last_read_gave_up();
-  saved_ofb = get_si32("OFB", kMin);
+  saved_ofb = get_si32(axo_member(AXO_OF, 'B'), kMin);
   saved_ofb_read = !last_read_gave_up();
   sprite_clear(*pic_graph);
   pic_graph->setCursor(Qt::CrossCursor);
@@ -344,8 +346,8 @@ void frm_tune_rf::timer1_timer() {
 }
 
 void frm_tune_rf::save_window_picture() {
-  const std::string shaft = get_reply("SH", kMin);
-  const std::int32_t rotor = tmi_firmware_above(86) ? get_si32("SX", kMin) : get_si32("SHR", kMin);
+  const std::string shaft = get_reply(AXO_SH, kMin);
+  const std::int32_t rotor = tmi_firmware_above(86) ? get_si32(AXO_SX, kMin) : get_si32(AXO_SHR, kMin);
   const std::string dir = proc_data_dir();
   screenshot_path = dir.empty() ? std::string() : tune_screenshot_path(dir, shaft, rotor);
   const bool states[3] = {btn_cancel->isEnabled(), btn_okay->isEnabled(), btn_retune->isEnabled()};
@@ -378,7 +380,7 @@ bool frm_tune_rf::tune_sweep() {
   const double px = sprite_pixel_width(box);
   const double v = sprite_pixel_height(box);
   draw_box_filled(box, band.start, v, band.stop, -100, box.back_color);
-  register_name_ = (get_si32("OS", kMin) & 1) ? "OFB" : "OFA";
+  register_name_ = (get_si32(AXO_OS, kMin) & 1) ? axo_member(AXO_OF, 'B') : axo_member(AXO_OF, 'A');
 
   Geometry curr = control_geometry(lb_curr);
   const Geometry lim0 = control_geometry(lb_lim[0]), lim1 = control_geometry(lb_lim[1]);
@@ -401,7 +403,7 @@ bool frm_tune_rf::tune_sweep() {
                      mhz(f) + " MHz " + format_pattern(prev_r * 100 / TUNE_FULL_FIDELITY, "0.00") + " %");
     sleep_sliced(wait, 0);
     wait = step_wait_ms;
-    std::int32_t reading = get_si32("AA", kMin);
+    std::int32_t reading = get_si32(AXO_AA, kMin);
     if (cancel_flag != 0) {
       write_back_saved();
       return false;
@@ -458,7 +460,7 @@ bool frm_tune_rf::tune_sweep() {
   }
   proc_set_caption(btn_cancel, "&Cancel\r\nWindow");
   lb_curr->clear();
-  expect_ok("MX0", kMin, 3);
+  expect_ok(AXO_MX_RESET, kMin, 3);
   btn_retune->setEnabled(true);
   if (cancel_flag != 0) {
     cancel_flag = 0;

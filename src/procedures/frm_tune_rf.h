@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "link/axo_commands.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -98,7 +100,7 @@ class frm_tune_rf : public QDialog {
  private:
   void write_back_saved();
   void save_window_picture();
-  std::string register_name_ = "OFA";
+  std::string register_name_ = axo_member(AXO_OF, 'A');
   bool unloading_ = false;
 };
 

@@ -33,8 +33,8 @@ void proc_get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int3
     services().get_osmftune(os_state, mf_state, tune_signal);
     return;
   }
-  os_state = get_si32("OS", RS232_MIN_TIMEOUT);
-  mf_state = get_si32("MF", RS232_MIN_TIMEOUT);
+  os_state = get_si32(AXO_OS, RS232_MIN_TIMEOUT);
+  mf_state = get_si32(AXO_MF, RS232_MIN_TIMEOUT);
   tune_signal = 0;
 }
 
