@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "link/calpoints.h"
 #include "link/families.h"
@@ -27,6 +28,34 @@ std::string text(const std::string& command) { return get_reply2(command, k_t); 
 
 std::string channel() { return std::to_string(tmi_get_channel()); }
 
+// What a family's record is called, how its readings are asked for and what
+// its files end in.
+struct RecordNames {
+  std::string tm_name;
+  std::string msg_p4;  // the data word
+  std::int32_t dtp;
+  std::string temp_msg;
+  std::string raw_name;
+  std::string file_extension;
+};
+
+void name_record(InstrumentRecord& w, RecordNames names) {
+  w.tm_name = std::move(names.tm_name);
+  w.msg_p4 = std::move(names.msg_p4);
+  w.dtp = names.dtp;
+  w.temp_msg = std::move(names.temp_msg);
+  w.raw_name = std::move(names.raw_name);
+  w.file_extension = std::move(names.file_extension);
+}
+
+// A version reply kept whole as the main and the full version, then the
+// firmware from a second "VR".
+void read_whole_version(InstrumentRecord& w) {
+  const std::string vr = text("VR");
+  w.version_numbers[3] = w.version_numbers[1] = vr;
+  w.firmware = text("VR");
+}
+
 // Pieces of a version reply cut at the given letters in turn ("|i|m|r").
 PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t& n) {
   PieceArray parts(1);
@@ -37,12 +66,7 @@ PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t
 }  // namespace
 
 void identify_axo(InstrumentRecord& w) {
-  w.tm_name = "AXO";
-  w.msg_p4 = "P4";
-  w.dtp = TMI_DTP_DEC_INT;
-  w.temp_msg = "RCT";
-  w.raw_name = "A/D";
-  w.file_extension = ".r23";
+  name_record(w, {"AXO", "P4", TMI_DTP_DEC_INT, "RCT", "A/D", ".r23"});
   w.model = text("MD");
   w.serial = text("SN");
   w.shaft = text("SH");
@@ -127,10 +151,8 @@ void identify_ruvo(InstrumentRecord& w) {
   const double tcd = get_hex_float("TCD", k_t);
   w.temp_degc_per_px = tcd == tcb ? 0 : (tcc - tca) / (tcd - tcb);
   w.temp_degc_at_px0 = tcc - w.temp_degc_per_px * tcd;
-  const std::string vr2 = text("VR");
-  w.version_numbers[3] = w.version_numbers[1] = vr2;
   w.filter_frequency = 10000;
-  w.firmware = text("VR");
+  read_whole_version(w);
 }
 
 namespace {
@@ -164,12 +186,7 @@ void lut_temperature_range(InstrumentRecord& w) {
 }  // namespace
 
 void identify_lut(InstrumentRecord& w) {
-  w.tm_name = "LUT";
-  w.msg_p4 = "DX" + channel();
-  w.dtp = TMI_DTP_HEX32_ANY;
-  w.temp_msg = "TC";
-  w.raw_name = "A/D";
-  w.file_extension = ".r31";
+  name_record(w, {"LUT", "DX" + channel(), TMI_DTP_HEX32_ANY, "TC", "A/D", ".r31"});
   w.model = text("UIA");
   w.serial = text("UIB");
   w.shaft = text("UID");
@@ -203,12 +220,7 @@ void identify_lut(InstrumentRecord& w) {
 }
 
 void identify_felk(InstrumentRecord& w) {
-  w.tm_name = "FELK";
-  w.msg_p4 = "XC1";
-  w.dtp = TMI_DTP_HEX16;
-  w.temp_msg = "TP";
-  w.raw_name = "Counts";
-  w.file_extension = ".r35";
+  name_record(w, {"FELK", "XC1", TMI_DTP_HEX16, "TP", "Counts", ".r35"});
   w.filter_affects_data = true;
   w.model = text("MD");
   w.serial = text("SE");
@@ -234,18 +246,11 @@ void identify_felk(InstrumentRecord& w) {
   }
   w.filter_frequency = 2000;
   w.history_count = 9;
-  const std::string vr = text("VR");
-  w.version_numbers[3] = w.version_numbers[1] = vr;
-  w.firmware = text("VR");
+  read_whole_version(w);
 }
 
 void identify_ospir(InstrumentRecord& w) {
-  w.tm_name = "OSPIR";
-  w.msg_p4 = "c";
-  w.dtp = TMI_DTP_DEC_INT;
-  w.temp_msg = "TP";
-  w.raw_name = "A/D";
-  w.file_extension = ".r52";
+  name_record(w, {"OSPIR", "c", TMI_DTP_DEC_INT, "TP", "A/D", ".r52"});
   w.fs_lbfin = get_si32("CK", k_t);
   w.model = text("CR");
   w.serial = text("CP");
@@ -267,9 +272,7 @@ void identify_ospir(InstrumentRecord& w) {
   w.a2d_gain = 154.84615384615384;
   w.filter_frequency = 7812.5;
   w.history_count = 0;
-  const std::string vr = text("VR");
-  w.version_numbers[3] = w.version_numbers[1] = vr;
-  w.firmware = text("VR");
+  read_whole_version(w);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "link/rs232.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "link/settings_names.h"
 #include "platform/clock.h"
@@ -18,9 +20,19 @@ namespace qor {
 namespace {
 
 bool g_rs232_exit_flag = false;
-// A command went out and the exit flag ended its wait before the reply: that
-// reply is still coming and must not be read as the reply of the next command.
-bool g_rs232_reply_owed = false;
+// When each send whose reply has not come yet went out (ms counter), oldest
+// first. The instrument answers its commands in order, so a reply that comes
+// later than its wait (or after the exit flag ended it) answers the oldest of
+// these, never the command now waiting.
+std::deque<double> g_rs232_owed_sends;
+std::string g_rs232_owed_line;  // the last line sent: a reply owed to it is as good as its own
+bool g_rs232_after_cr = false;  // the last byte read was a CR: an LF right after it ends no other reply
+// How long after its send the last reply came, and the wait of the last send.
+double g_rs232_reply_lateness_ms = 0;
+double g_rs232_last_wait_ms = 0;
+// The drain of owed replies never takes longer: a lost instrument costs at most
+// this once, and leaving still ends well within two seconds.
+constexpr double k_owed_drain_cap_ms = 1000;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
 bool g_rs232_last_reply_gave_up = false;
@@ -69,23 +81,43 @@ void note_no_reply() {
   if (platform::leave_requested()) g_rs232_gone_while_leaving = true;
 }
 
-// Drops what the instrument still sends for an abandoned exchange: reads until
-// the line was quiet for one reply time (at most a second). Nothing at all in
-// that time while leaving is the instrument gone.
-void discard_owed_reply() {
-  if (!g_rs232_reply_owed || !g_rs232_comm) return;
-  g_rs232_reply_owed = false;
-  const double end = ms_counter() + 1000;
-  double quiet_until = ms_counter() + g_rs232_min_timeout_ms;
+// Reads what waits on the port; every reply end in it (CR, LF, or CR LF as
+// one) settles the oldest owed send and tells how late that reply came.
+std::string read_counted() {
+  const std::string in = rs232_read_input(*g_rs232_comm);
+  for (const char c : in) {
+    const bool reply_end = c == '\r' || (c == '\n' && !g_rs232_after_cr);
+    g_rs232_after_cr = c == '\r';
+    if (reply_end && !g_rs232_owed_sends.empty()) {
+      g_rs232_reply_lateness_ms = ms_counter() - g_rs232_owed_sends.front();
+      g_rs232_owed_sends.pop_front();
+    }
+  }
+  return in;
+}
+
+// Drops the replies still owed to earlier sends before a new exchange: reads
+// until each has come, or the line was quiet for as long as one of them may
+// take (the last reply's lateness or the wait, whichever is longer, and one
+// reply time more: the instrument answers queued commands one after another),
+// or the cap passes. Nothing at all in that time while leaving is the
+// instrument gone.
+void discard_owed_replies() {
+  if (g_rs232_owed_sends.empty() || !g_rs232_comm) return;
+  const double each = std::max(g_rs232_last_wait_ms, g_rs232_reply_lateness_ms) + g_rs232_min_timeout_ms;
+  const double end =
+      ms_counter() + std::min(k_owed_drain_cap_ms, each * static_cast<double>(g_rs232_owed_sends.size()));
+  double quiet_until = std::min(end, ms_counter() + each);
   bool heard = false;
-  while (ms_counter() < quiet_until && ms_counter() < end) {
-    if (rs232_read_input(*g_rs232_comm).empty()) {
+  while (!g_rs232_owed_sends.empty() && ms_counter() < quiet_until) {
+    if (read_counted().empty()) {
       g_rs232_comm->wait_for_input(static_cast<int>(std::ceil(quiet_until - ms_counter())));
     } else {
       heard = true;
-      quiet_until = ms_counter() + g_rs232_min_timeout_ms;
+      quiet_until = std::min(end, ms_counter() + each);
     }
   }
+  g_rs232_owed_sends.clear();
   if (!heard) note_no_reply();
 }
 
@@ -209,12 +241,15 @@ void rs232_set_id(const std::string& id) {
 std::string rs232_get_id_prefix() { return g_rs232_id_prefix; }
 
 void rs232_send(const std::string& command) {
-  if (g_rs232_comm) rs232_write_output(*g_rs232_comm, g_rs232_id_prefix + command + k_eol);
+  if (!g_rs232_comm) return;
+  g_rs232_owed_line = g_rs232_id_prefix + command;
+  rs232_write_output(*g_rs232_comm, g_rs232_owed_line + k_eol);
+  g_rs232_owed_sends.push_back(ms_counter());
 }
 
 bool rs232_poll_input(std::string& buffer) {
   if (!g_rs232_comm) return false;
-  const std::string in = rs232_read_input(*g_rs232_comm);
+  const std::string in = read_counted();
   if (in.empty()) return false;
   buffer += in;
   return true;
@@ -226,19 +261,20 @@ bool rs232_ends_with_eol(const std::string& text) {
 
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
-  discard_owed_reply();
   if (gone()) return {};
+  // What waits now answered another command; a resend of the same command
+  // may take the reply owed to the one before (the probes ask twice for that).
+  // The wait for owed replies is get_reply's: a probe that gets none moves on.
+  if (g_rs232_owed_line != g_rs232_id_prefix + command) read_counted();
   rs232_send(command);
   const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
+  g_rs232_last_wait_ms = wait;
   const double deadline = ms_counter() + wait;
   std::string buffer;
   for (std::int64_t pass = 1;; ++pass) {
     if (pass % 10000 == 0) do_events_sleep(0);
     if (rs232_poll_input(buffer) && first_eol(buffer) != std::string::npos) break;
-    if (g_rs232_exit_flag) {
-      g_rs232_reply_owed = true;
-      break;
-    }
+    if (g_rs232_exit_flag) break;
     if (ms_counter() >= deadline) {
       if (buffer.empty()) note_no_reply();
       break;
@@ -284,25 +320,21 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
-  discard_owed_reply();
+  discard_owed_replies();
   if (gone()) return {};
   // what waits now came for an earlier exchange
-  rs232_read_input(*g_rs232_comm);
+  read_counted();
   std::int32_t passes = 0;
-  std::int32_t sends = 0;
   bool have_window = false;
   std::string buffer;
   while (!g_rs232_exit_flag) {
     if (passes == 0 || !rs232_poll_input(buffer)) {
       buffer = rs232_send_and_wait(command, timeout_ms);
-      ++sends;
     }
     const std::size_t eol = first_eol(buffer);
     if (eol != std::string::npos) {
       buffer.erase(eol);
       g_rs232_last_reply_gave_up = false;
-      // a send after one that timed out may still be answered: that reply is not the next command's
-      if (sends > 1) g_rs232_reply_owed = true;
       return buffer;
     }
     ++passes;
@@ -325,7 +357,6 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }
-  if (sends > 0) g_rs232_reply_owed = true;
   return {};
 }
 

@@ -9,6 +9,11 @@
 // which the link removes. A reply beginning with "!" is the instrument's
 // error report. On a closed port an exchange returns "!COMn Not Open!".
 //
+// A reply ends at its first line end. Every send is owed a reply until one
+// comes; the instrument answers in order, so one that comes after its wait
+// answers the oldest owed send. get_reply first waits (a second at most) for
+// the replies still owed and drops them, so none is read as another command's.
+//
 // Time-outs are milliseconds; the wait is never shorter than
 // 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)
 // asks for exactly that minimum.

@@ -140,6 +140,33 @@ TEST_F(IdentifyTest, AxoVersionReplyAndFullScaleEdges) {
   EXPECT_DOUBLE_EQ(tmi_get_number(TMI_A2D_GAIN), 253.638);
 }
 
+// Every reply later than a whole retry: each identifying read still gets its
+// own command's reply, never the answer to the resend before it.
+TEST_F(IdentifyTest, RepliesLaterThanTheWaitIdentifyAsPromptOnes) {
+  test::SimOptions late;
+  late.pacing = true;
+  late.processing_ms = 350;  // the reply comes after the 77 ms wait and the resend
+  port.close();
+  sim = std::make_unique<test::SimPort>(3, test::sim_config(sim::Family::axo), late);
+  ASSERT_EQ(sim->connect(port), "");
+  sim->set("MD", "VEMQ1234");
+  sim->set("SN", "567");
+  sim->set("SH", "89");
+  sim->set("CN", "ACME");
+  qor::test::PromptScript script;
+  platform::PromptAnswer retry;
+  retry.button = 1;
+  script.always(platform::PromptKind::message_box, retry);
+  EXPECT_EQ(identify(TM_TYPE_AXO), TM_TYPE_AXO);
+  EXPECT_EQ(tmi_get_text(TMI_UID), "VEMQ1234-567.89-ID:A-COM3");
+  EXPECT_EQ(tmi_get_text(TMI_FILE_NAME), "ACME.1234-567.89.r23");
+  EXPECT_EQ(tmi_get_text(TMI_FIRMWARE), "i78m165r1005");
+  EXPECT_DOUBLE_EQ(tmi_get_number(TMI_FS_LBFIN), num("CEA"));
+  EXPECT_DOUBLE_EQ(tmi_get_number(TMI_A2D_GAIN), 255.23728813559322);
+  const double pos = num("CEA") / std::fabs(num("CEB")) * num("CFB") * 0.001 * 0.02989137906525998;
+  EXPECT_DOUBLE_EQ(tmi_get_number(TMI_FS_UVPV), pos);
+}
+
 TEST_F(IdentifyTest, KeepTakesTheStoredFamily) {
   start();
   identify(TM_TYPE_AXO);

@@ -281,22 +281,31 @@ TEST_F(LinkTest, ReplyWaitingAtTheStartIsNotTheNewCommandsReply) {
 }
 
 // Every reply later than the wait: each exchange still gets its own reply, one
-// line, never the one before joined to it or credited to the next command.
+// line, never the one before joined to it or credited to the next command. At
+// 350 ms the reply comes only after the resend, and the instrument then answers
+// that resend 350 ms later still: the next exchange must wait that out.
 TEST_F(LinkTest, RepliesLaterThanTheWaitAreEachTheirOwnCommands) {
-  test::SimOptions o;
-  o.pacing = true;
-  o.processing_ms = 130;  // past the 77 ms wait at this rate
-  start({}, o);
-  const std::string serial = sim->get("SN");
-  const std::string model = sim->get("MD");
-  PromptScript script;
-  platform::PromptAnswer retry;
-  retry.button = 1;
-  script.always(platform::PromptKind::message_box, retry);
-  for (int round = 0; round < 3; ++round) {
-    EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
-    EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
-    EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  for (const double late_ms : {130.0, 350.0}) {  // past the 77 ms wait at this rate
+    SCOPED_TRACE(late_ms);
+    test::SimOptions o;
+    o.pacing = true;
+    o.processing_ms = late_ms;
+    start({}, o);
+    const std::string serial = sim->get("SN");
+    const std::string model = sim->get("MD");
+    PromptScript script;
+    platform::PromptAnswer retry;
+    retry.button = 1;
+    script.always(platform::PromptKind::message_box, retry);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+      EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
+      EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+    }
+    // at 350 ms every exchange was sent again before its reply came
+    if (late_ms > 300) {
+      EXPECT_GE(sim->count_sent("SN"), 6U);
+    }
   }
 }
 
