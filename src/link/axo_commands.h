@@ -167,6 +167,7 @@ inline std::string axo_set_identity(std::string_view mnemonic, std::string_view 
 enum class AxoReply : std::uint8_t { none, text, si16, si32, f32, f64, hex_text };
 
 // A parameter with the text that stands beside it in a configuration file.
+// A lettered member (AFA is the AF family's A) is written out whole here.
 struct AxoParameter {
   const char* mnemonic;
   const char* meaning;
@@ -174,18 +175,18 @@ struct AxoParameter {
 };
 
 inline constexpr std::array<AxoParameter, 63> AXO_PARAMETERS{{
-    {"ID", "ID for RS232/RS485/RS422", AxoReply::text},
-    {"CM", "Resistor Termination (0=off/1=On)", AxoReply::si16},
-    {"MD", "Model", AxoReply::text},
-    {"SN", "Serial Number", AxoReply::text},
-    {"CN", "Customer Name", AxoReply::text},
-    {"WO", "Work Order", AxoReply::text},
-    {"SH", "Shaft Number", AxoReply::text},
-    {"FS", "Full Scale Counts", AxoReply::si32},
-    {"FL", "Filter", AxoReply::si16},
-    {"UN", "Unit Name", AxoReply::text},
-    {"DS", "Display Scaling (units/lbf-in)", AxoReply::f32},
-    {"SS", "Shunt Scaling", AxoReply::f32},
+    {AXO_ID, "ID for RS232/RS485/RS422", AxoReply::text},
+    {AXO_CM, "Resistor Termination (0=off/1=On)", AxoReply::si16},
+    {AXO_MD, "Model", AxoReply::text},
+    {AXO_SN, "Serial Number", AxoReply::text},
+    {AXO_CN, "Customer Name", AxoReply::text},
+    {AXO_WO, "Work Order", AxoReply::text},
+    {AXO_SH, "Shaft Number", AxoReply::text},
+    {AXO_FS, "Full Scale Counts", AxoReply::si32},
+    {AXO_FL, "Filter", AxoReply::si16},
+    {AXO_UN, "Unit Name", AxoReply::text},
+    {AXO_DS, "Display Scaling (units/lbf-in)", AxoReply::f32},
+    {AXO_SS, "Shunt Scaling", AxoReply::f32},
     {"AFA", "Frequency Output @ 0 (Hz)", AxoReply::si32},
     {"AFB", "Frequency output @ FS (Hz)", AxoReply::si32},
     {"AVA", "Voltage output @ 0 (uV)", AxoReply::si32},
@@ -210,20 +211,20 @@ inline constexpr std::array<AxoParameter, 63> AXO_PARAMETERS{{
     {"IAE", "Input Action", AxoReply::si16},
     {"IAF", "Input Action", AxoReply::si16},
     {"IAG", "Input Action", AxoReply::si16},
-    {"CEA", "Full scale (lbf-in)", AxoReply::f64},
-    {"CEB", "Positive load span (lbf-in)", AxoReply::f64},
-    {"CEC", "Negative load span (lbf-in)", AxoReply::f64},
-    {"CED", "Positive shunt span (lbf-in)", AxoReply::f32},
-    {"CEE", "Negative shunt span (lbf-in)", AxoReply::f32},
-    {"CFA", "Zero Reading (milli-A/D)", AxoReply::si32},
-    {"CFB", "Positive load span (milli-A/D)", AxoReply::si32},
-    {"CFC", "Negative load span (milli-A/D)", AxoReply::si32},
-    {"CFD", "Positive shunt span (milli-A/D)", AxoReply::none},
-    {"CFE", "Neagtive shunt span (milli-A/D)", AxoReply::none},
-    {"CFF", "Calibration Flags (bitmask)", AxoReply::si32},
-    {"CFG", "Temp during Zero   (deci-degF/2)", AxoReply::si32},
-    {"CFH", "Temp during +Span  (deci-degF/2)", AxoReply::si32},
-    {"CFI", "Temp during -Span  (deci-degF/2)", AxoReply::si32},
+    {AXO_CEA, "Full scale (lbf-in)", AxoReply::f64},
+    {AXO_CEB, "Positive load span (lbf-in)", AxoReply::f64},
+    {AXO_CEC, "Negative load span (lbf-in)", AxoReply::f64},
+    {AXO_CED, "Positive shunt span (lbf-in)", AxoReply::f32},
+    {AXO_CEE, "Negative shunt span (lbf-in)", AxoReply::f32},
+    {AXO_CFA, "Zero Reading (milli-A/D)", AxoReply::si32},
+    {AXO_CFB, "Positive load span (milli-A/D)", AxoReply::si32},
+    {AXO_CFC, "Negative load span (milli-A/D)", AxoReply::si32},
+    {AXO_CFD, "Positive shunt span (milli-A/D)", AxoReply::none},
+    {AXO_CFE, "Neagtive shunt span (milli-A/D)", AxoReply::none},
+    {AXO_CFF, "Calibration Flags (bitmask)", AxoReply::si32},
+    {AXO_CFG, "Temp during Zero   (deci-degF/2)", AxoReply::si32},
+    {AXO_CFH, "Temp during +Span  (deci-degF/2)", AxoReply::si32},
+    {AXO_CFI, "Temp during -Span  (deci-degF/2)", AxoReply::si32},
     {"TCA", "TC Zero Lower Temp     (deci-degF)", AxoReply::si32},
     {"TCB", "TC Zero Lower Reading  (deci-RRC)", AxoReply::si32},
     {"TCC", "TC Zero Upper Temp    (deci-degF)", AxoReply::si32},
@@ -234,9 +235,9 @@ inline constexpr std::array<AxoParameter, 63> AXO_PARAMETERS{{
     {"TCH", "Not Used (=0)", AxoReply::none},
     {"OFA", "RF Frequency A (Hz)", AxoReply::si32},
     {"OFB", "RF Frequency B (Hz)", AxoReply::si32},
-    {"PR", "Power Rate (60 MHz clock ticks)", AxoReply::si16},
-    {"PWA", "Power Coeff A", AxoReply::si32},
-    {"PWB", "Power Coeff B", AxoReply::si32},
+    {AXO_PR, "Power Rate (60 MHz clock ticks)", AxoReply::si16},
+    {AXO_PWA, "Power Coeff A", AxoReply::si32},
+    {AXO_PWB, "Power Coeff B", AxoReply::si32},
 }};
 
 // The parameter entry of a mnemonic, nullptr when it has none.

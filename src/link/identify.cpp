@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/families.h"
 #include "link/inst_settings.h"
@@ -11,6 +12,7 @@
 #include "link/rs232.h"
 #include "link/ruvo_points.h"
 #include "link/selcom.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/hexcodec.h"
 #include "shared/runtime.h"
@@ -51,9 +53,9 @@ void name_record(InstrumentRecord& w, RecordNames names) {
 // A version reply kept whole as the main and the full version, then the
 // firmware from a second "VR".
 void read_whole_version(InstrumentRecord& w) {
-  const std::string vr = text("VR");
+  const std::string vr = text(TMI_VR);
   w.version_numbers[3] = w.version_numbers[1] = vr;
-  w.firmware = text("VR");
+  w.firmware = text(TMI_VR);
 }
 
 // Pieces of a version reply cut at the given letters in turn ("|i|m|r").
@@ -66,24 +68,24 @@ PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t
 }  // namespace
 
 void identify_axo(InstrumentRecord& w) {
-  name_record(w, {"AXO", "P4", TMI_DTP_DEC_INT, "RCT", "A/D", ".r23"});
-  w.model = text("MD");
-  w.serial = text("SN");
-  w.shaft = text("SH");
-  w.identifier = text("ID");
-  w.customer_name = text("CN");
-  w.fs_lbfin = get_f64("CEA", k_t);
-  w.plv_lbfin = get_f64("CEB", k_t);
-  w.nlv_lbfin = get_f64("CEC", k_t);
+  name_record(w, {"AXO", AXO_P4, TMI_DTP_DEC_INT, AXO_RCT, "A/D", ".r23"});
+  w.model = text(AXO_MD);
+  w.serial = text(AXO_SN);
+  w.shaft = text(AXO_SH);
+  w.identifier = text(AXO_ID);
+  w.customer_name = text(AXO_CN);
+  w.fs_lbfin = get_f64(AXO_CEA, k_t);
+  w.plv_lbfin = get_f64(AXO_CEB, k_t);
+  w.nlv_lbfin = get_f64(AXO_CEC, k_t);
   // "FS" is the full-scale count in units of 32768 raw counts.
-  const double counts = static_cast<double>(get_si32("FS", k_t)) * 32768.0;
+  const double counts = static_cast<double>(get_si32(AXO_FS, k_t)) * 32768.0;
   w.plbfin_per_px = w.nlbfin_per_px = counts == 0 ? 1.0 : w.fs_lbfin / counts;
   w.temp_degc_per_px = k_degf_to_c_scale;
   w.temp_degc_at_px0 = k_degf_to_c_offset;
   w.zero_raw_nominal = 0;
   w.samples_per_second = 2700;
   w.factor_for_raw = 1.0;
-  const std::string vr = text("VR");
+  const std::string vr = text(TMI_VR);
   w.version_numbers[3] = vr;
   w.version_numbers[2] = "0";
   std::int32_t n = 0;
@@ -106,7 +108,7 @@ void identify_axo(InstrumentRecord& w) {
   }
   w.filter_frequency = 20000;
   w.history_count = 0;
-  w.firmware = text("VR");
+  w.firmware = text(TMI_VR);
 }
 
 void identify_ruvo(InstrumentRecord& w) {
@@ -121,7 +123,7 @@ void identify_ruvo(InstrumentRecord& w) {
   w.serial = text("SN");
   w.shaft = tmi_sp_item("WO");
   w.customer_name = tmi_sp_item("CN");
-  std::string vr = text("VR");
+  std::string vr = text(TMI_VR);
   double divisor = 0;
   if (tmi_is_old_firmware(vr)) {
     w.msg_p4 = "XC";
@@ -206,7 +208,7 @@ void identify_lut(InstrumentRecord& w) {
   w.min_uvpv_noise = 0.3;
   w.max_uvpv_noise = 1.0;
   w.a2d_gain = 154.84615384615384;
-  const std::string vr = text("VR");
+  const std::string vr = text(TMI_VR);
   w.version_numbers[3] = vr;
   std::int32_t n = 0;
   const PieceArray p = cut(vr, "|s|r", n);
@@ -216,7 +218,7 @@ void identify_lut(InstrumentRecord& w) {
   }
   w.filter_frequency = 7812.5;
   w.history_count = 0;
-  w.firmware = text("VR");
+  w.firmware = text(TMI_VR);
 }
 
 void identify_felk(InstrumentRecord& w) {
@@ -255,7 +257,7 @@ void identify_ospir(InstrumentRecord& w) {
   w.model = text("CR");
   w.serial = text("CP");
   w.shaft = text("CQ");
-  if (text("VR") > "201") w.customer_name = text("CS");
+  if (text(TMI_VR) > "201") w.customer_name = text("CS");
   const double cd = get_si32("CD", k_t);
   const double ce = get_si32("CE", k_t);
   w.plbfin_per_px = cd == 0 ? 1.0 : w.fs_lbfin / (cd * 156.25);
@@ -311,7 +313,7 @@ void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
   const std::string unit = text("UN" + channel());
   w.raw_name = k.raw_named_by_unit ? unit : "A/D";
   w.model = std::string(k.model) + (unit.compare(0, 2, "dF") == 0 ? "t" : "c");
-  const std::string vr = text("VR");
+  const std::string vr = text(TMI_VR);
   w.firmware = k95_firmware(vr);
   w.version_numbers[3] = w.version_numbers[1] = vr;
   w.fs_lbfin = get_f32("FS1", k_t);
