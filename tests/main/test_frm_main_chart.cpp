@@ -90,12 +90,12 @@ TEST_F(ChartTest, DrawingOnlyWhatMovedShowsThePictureOfDrawingEverySample) {
     A::lower(w) = -100;
     now_ = 1000;
     double span = 2;
-    w.main_set_seconds_per_screen(span);
+    A::main_set_seconds_per_screen(w, span);
     auto sample = [&](std::uint32_t t, double value) {
       now_ = t;
       A::coil_power(w) = static_cast<float>(0.75 + 0.5 * std::sin(t * 0.003));
       if (every_sample) A::forget_erased(w);
-      w.main_plot_graph_sample(value);
+      A::main_plot_graph_sample(w, value);
     };
     std::uint32_t t = 1000;
     for (int i = 0; i < 2600; ++i) sample(t++, 90 * std::sin(i * 0.01));
@@ -107,7 +107,7 @@ TEST_F(ChartTest, DrawingOnlyWhatMovedShowsThePictureOfDrawingEverySample) {
     t -= 700;  // the clock went back
     for (int i = 0; i < 900; ++i) sample(t++, -50 + (i % 40));
     double longer = 5;
-    w.main_set_seconds_per_screen(longer);
+    A::main_set_seconds_per_screen(w, longer);
     for (int i = 0; i < 2000; ++i) sample(t++, 30 * std::sin(i * 0.05));
     g_access_mode = 0;
     QApplication::processEvents();
