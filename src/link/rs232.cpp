@@ -60,9 +60,12 @@ std::string with_error_code(const std::string& message, int code) {
 // One pause between polls: the thread sleeps until input or a window event
 // comes or the deadline passes, and the events run. The relaxed setting first
 // rests its milliseconds (events still run), so it polls no more often.
-void pause_between_polls(double deadline) {
-  if (g_rs232_relaxed_cpu > 0) do_events_sleep(g_rs232_relaxed_cpu);
-  const double left = deadline - ms_counter();
+void pause_between_polls(double deadline, double now) {
+  double left = deadline - now;
+  if (g_rs232_relaxed_cpu > 0) {
+    do_events_sleep(g_rs232_relaxed_cpu);
+    left = deadline - ms_counter();
+  }
   if (left > 0 && g_rs232_comm) g_rs232_comm->wait_for_input_or_events(static_cast<int>(std::ceil(left)));
 }
 
@@ -273,13 +276,16 @@ std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   std::string buffer;
   for (std::int64_t pass = 1;; ++pass) {
     if (pass % 10000 == 0) do_events_sleep(0);
-    if (rs232_poll_input(buffer) && first_eol(buffer) != std::string::npos) break;
+    // the reply cannot be in the moment the command has gone: the first pass
+    // goes straight to the wait, which ends at once on input
+    if (pass > 1 && rs232_poll_input(buffer) && first_eol(buffer) != std::string::npos) break;
     if (g_rs232_exit_flag) break;
-    if (ms_counter() >= deadline) {
+    const double now = ms_counter();
+    if (now >= deadline) {
       if (buffer.empty()) note_no_reply();
       break;
     }
-    pause_between_polls(deadline);
+    pause_between_polls(deadline, now);
   }
   // one reply: it ends at its first line end, and what came after it is not its own
   const std::size_t eol = first_eol(buffer);

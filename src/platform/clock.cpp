@@ -61,27 +61,38 @@ bool wait_for_events(int ms) {
   // whichever comes first; a precise timer keeps it to the millisecond. One
   // timer for every wait at each depth of nesting (a wait inside an event
   // handler run by another has its own), kept by the application so that it
-  // goes with it; made anew only for a new application.
-  static thread_local std::vector<QPointer<QTimer>> deadlines;
+  // goes with it; made anew only for a new application. The waits of one
+  // exchange share its deadline: a timer still running for the same
+  // millisecond is kept, not set again, which spares the event loop a timer
+  // removed and added at every wake-up.
+  struct Deadline {
+    QPointer<QTimer> timer;
+    std::chrono::steady_clock::time_point due;
+  };
+  static thread_local std::vector<Deadline> deadlines;
   static thread_local std::size_t depth = 0;
   if (deadlines.size() <= depth) deadlines.resize(depth + 1);
-  QPointer<QTimer>& deadline = deadlines[depth];
-  if (!deadline) {
-    deadline = new QTimer(app);
-    deadline->setSingleShot(true);
-    deadline->setTimerType(Qt::PreciseTimer);
+  // a deeper wait has ended: its timer would wake this one for nothing
+  for (std::size_t d = depth + 1; d < deadlines.size(); ++d)
+    if (deadlines[d].timer) deadlines[d].timer->stop();
+  Deadline& deadline = deadlines[depth];
+  if (!deadline.timer) {
+    deadline.timer = new QTimer(app);
+    deadline.timer->setSingleShot(true);
+    deadline.timer->setTimerType(Qt::PreciseTimer);
   }
-  // Stopped however the wait ends: left running after an early wake-up, it
-  // would wake a later wait for nothing.
+  using std::chrono::milliseconds;
+  const auto wanted = std::chrono::steady_clock::now() + milliseconds(ms);
+  // the callers round their time left up to whole milliseconds
+  if (!deadline.timer->isActive() || deadline.due > wanted + milliseconds(1) ||
+      deadline.due < wanted - milliseconds(2)) {
+    deadline.timer->start(ms);
+    deadline.due = wanted;
+  }
   struct Nested {
-    QTimer* timer;
     std::size_t& depth;
-    ~Nested() {
-      timer->stop();
-      --depth;
-    }
-  } nested{deadline.data(), ++depth};
-  nested.timer->start(ms);
+    ~Nested() { --depth; }
+  } nested{++depth};
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   return true;
 }

@@ -1,9 +1,12 @@
 #include "platform/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QSettings>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 
 #include "platform/environment.h"
@@ -95,16 +98,24 @@ class IniBackend final : public SettingsBackend {
 
   void save(const std::string& app, const std::string& section, const std::string& key,
             const std::string& value) override {
-    QDir().mkpath(to_qstring(folder_));
     auto s = open(app);
     QString group = find_group(*s, section);
-    if (group.isEmpty()) group = escape_name(section);
+    const bool had_group = !group.isEmpty();
+    if (!had_group) group = escape_name(section);
     s->beginGroup(group);
     QString k = find_key(*s, key);
+    const QString v = to_qstring(value);
+    // A value saved again as it stands leaves the file alone (each write
+    // syncs it to the disk), unless the file changed behind this program.
+    if (had_group && !k.isEmpty() && s->value(k).toString() == v && stamp_of(*s) == stamps_[lower(app)]) {
+      s->endGroup();
+      return;
+    }
+    QDir().mkpath(to_qstring(folder_));
     if (k.isEmpty()) k = escape_name(key);
-    s->setValue(k, to_qstring(value));
+    s->setValue(k, v);
     s->endGroup();
-    written(*s);
+    written(app, *s);
   }
 
   void delete_key(const std::string& app, const std::string& section, const std::string& key) override {
@@ -115,7 +126,7 @@ class IniBackend final : public SettingsBackend {
     const QString k = find_key(*s, key);
     if (!k.isEmpty()) s->remove(k);
     s->endGroup();
-    written(*s);
+    written(app, *s);
   }
 
   void delete_section(const std::string& app, const std::string& section) override {
@@ -123,7 +134,7 @@ class IniBackend final : public SettingsBackend {
     const QString group = find_group(*s, section);
     if (group.isEmpty()) return;
     s->remove(group);
-    written(*s);
+    written(app, *s);
   }
 
   SettingsPairs list_section(const std::string& app, const std::string& section) override {
@@ -171,7 +182,24 @@ class IniBackend final : public SettingsBackend {
       }
     }
     kept = std::make_unique<QSettings>(QDir(to_qstring(folder_)).filePath(file), QSettings::IniFormat);
+    stamps_[lower(app)] = stamp_of(*kept);
     return kept.get();
+  }
+
+  // The file as it stands on the disk: a write by anyone replaces or changes it.
+  struct Stamp {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t mtime_ns = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+  static Stamp stamp_of(const QSettings& s) {
+    struct stat st {};
+    if (::stat(s.fileName().toLocal8Bit().constData(), &st) != 0) return {};
+    return {true, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 
   const QStringList& listing() {
@@ -182,8 +210,9 @@ class IniBackend final : public SettingsBackend {
     return listing_;
   }
 
-  void written(QSettings& s) {
+  void written(const std::string& app, QSettings& s) {
     s.sync();
+    stamps_[lower(app)] = stamp_of(s);
     listed_ = false;
   }
 
@@ -203,6 +232,7 @@ class IniBackend final : public SettingsBackend {
 
   std::string folder_;
   std::map<std::string, std::unique_ptr<QSettings>> files_;  // by lower-case application name
+  std::map<std::string, Stamp> stamps_;                      // as each file stood when last read or written
   QStringList listing_;
   bool listed_ = false;
 };

@@ -38,4 +38,25 @@ TEST(Clock, AWaitInsideAHandlerOfAnotherKeepsItsOwnTime) {
   }
 }
 
+// A wait that ended early on an event leaves its time behind: the next wait,
+// for a later or an earlier time, keeps its own.
+TEST(Clock, AWaitEndedByAnEventLeavesItsTimeBehind) {
+  QCoreApplication::processEvents();
+  struct Case {
+    int first_ms, next_ms;
+  };
+  for (const Case c : {Case{30, 200}, Case{3000, 20}}) {
+    SCOPED_TRACE(c.first_ms);
+    QTimer::singleShot(0, [] {});
+    ASSERT_TRUE(qor::platform::wait_for_events(c.first_ms));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qor::platform::wait_for_events(c.next_ms));
+    const double took = ms_since(t0);
+    if (c.next_ms > c.first_ms)
+      EXPECT_GE(took, c.next_ms - 1.5);  // not woken at the earlier time
+    else
+      EXPECT_LT(took, c.first_ms / 2);  // not held to the later time
+  }
+}
+
 }  // namespace

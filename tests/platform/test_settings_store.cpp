@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/settings_store.h"
@@ -119,6 +121,38 @@ TEST(SettingsStore, IniFilesReadOnceAndAgainAfterAWrite) {
   EXPECT_EQ(v, "y");
   ASSERT_TRUE(fresh->get("AXO-COM1", "S", "k", v));
   EXPECT_EQ(v, "22");
+}
+
+// A value saved again as it stands leaves the file as it is; once the file
+// changed behind the store, the same save is written, so it is never lost.
+TEST(SettingsStore, IniSaveOfAnUnchangedValueWritesOnlyWhenTheFileChanged) {
+  qor::test::TempDir dir;
+  const std::string path = dir.file("AXO-COM1.ini");
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto b = make_ini_settings_backend(dir.path());
+  b->save("AXO-COM1", "S", "k", "1");
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  b->save("axo-com1", "s", "K", "1");
+  EXPECT_EQ(inode(), first) << "rewritten";
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[S]\nk=5\nj=2\n";
+  b->save("AXO-COM1", "S", "k", "1");
+  auto fresh = make_ini_settings_backend(dir.path());
+  std::string v;
+  ASSERT_TRUE(fresh->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "1");
+  ASSERT_TRUE(fresh->get("AXO-COM1", "S", "j", v));
+  EXPECT_EQ(v, "2");
+
+  std::filesystem::remove(path);
+  b->save("AXO-COM1", "S", "k", "1");
+  fresh = make_ini_settings_backend(dir.path());
+  ASSERT_TRUE(fresh->get("AXO-COM1", "S", "k", v));
+  EXPECT_EQ(v, "1");
 }
 
 TEST(SettingsStore, WrappersUseInstalledBackendAndDefaults) {
