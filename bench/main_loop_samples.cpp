@@ -8,7 +8,11 @@
 // limit, the ratios (median and range over the rounds) and the processor time
 // of the program's thread and of all its threads (Qt's helpers included, the
 // simulator not) beside the plain client's, then the targets met or missed.
-// Run it under X (QT_QPA_PLATFORM=xcb) for the chart to be really shown.
+// With a display (DISPLAY set, as under xvfb-run) the window is shown on it, as
+// a user runs the program; without one, or with QT_QPA_PLATFORM set, on that
+// platform. The display refresh's own exchanges, each as quick as the plain
+// client makes it, set the best the first setting can reach: printed with the
+// targets.
 //
 //   bench_main_loop_samples [rounds] [seconds per side of a round]
 //   bench_main_loop_samples --soak [seconds]   resident memory every minute
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,26 @@ void target_line(const char* what, double value, bool at_least, double target) {
               met ? "PASS" : "MISS");
 }
 
+// The best samples/s ratio the display refresh leaves: the share of a second
+// its exchanges take when each is as quick as the plain client makes it.
+double refresh_ceiling(qor::frm_main& w, A::Run& run, bench::PlainClient& plain, qor::sim::PtyServer& sim,
+                       const std::set<int>& sim_threads) {
+  sim.clear_transcript();
+  const double seconds = run_loop(w, run, 2.0, sim_threads).wall_s;
+  std::map<std::string, long> count;  // command without the address, how often in the run
+  for (const qor::sim::TranscriptEntry& e : sim.transcript())
+    if (e.command != "AXC" && e.command.size() > 1) ++count[e.command.substr(1)];
+  double busy = 0;  // seconds of each second
+  std::printf("display refresh, exchanges a second and the plain client's time for each\n");
+  for (const auto& [command, n] : count) {
+    const double rate = plain.rate(command, 0.2);
+    if (rate <= 0) continue;
+    busy += n / seconds / rate;
+    std::printf("  %-8s %6.1f/s  %6.3f ms\n", command.c_str(), n / seconds, 1000 / rate);
+  }
+  return 1 - busy;
+}
+
 void refresh_off(qor::frm_main& w) {
   // the update-rate gesture, twice below technician level: no refresh, no full update
   for (int i = 0; i < 2; ++i)
@@ -147,7 +172,8 @@ void refresh_off(qor::frm_main& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const char* display = std::getenv("DISPLAY");
+  setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 0);
   QApplication app(argc, argv);
   qor::platform::set_settings_backend(qor::platform::make_memory_settings_backend());
   qor::platform::set_prompt_responder([](const qor::platform::Prompt& p) {
@@ -158,7 +184,7 @@ int main(int argc, char** argv) {
   });
   const bool soak = argc > 1 && std::strcmp(argv[1], "--soak") == 0;
   const char* shot = argc > 2 && std::strcmp(argv[1], "--shot") == 0 ? argv[2] : nullptr;
-  const int rounds = !soak && !shot && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+  const int rounds = !soak && !shot && argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
   const double side_s = !soak && !shot && argc > 2 ? std::max(0.2, std::atof(argv[2])) : 0.5;
   const double soak_s = soak && argc > 2 ? std::max(60.0, std::atof(argv[2])) : 600;
 
@@ -201,7 +227,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   } else {
-    std::printf("main loop at 115200 baud, %d rounds of %.2f s a side\n", rounds, side_s);
+    std::printf("main loop at 115200 baud, %d rounds of %.2f s a side, window on the %s platform\n", rounds,
+                side_s, std::getenv("QT_QPA_PLATFORM"));
+    const double ceiling = refresh_ceiling(w, run, plain, *sim, sim_threads);
     const Ratios as_run =
         report("chart drawing, display refresh", w, run, plain, rounds, side_s, sim_threads);
     // the two settings apart, to show what each costs
@@ -212,8 +240,8 @@ int main(int argc, char** argv) {
     const Ratios bare = report("graphing paused, refresh off", w, run, plain, rounds, side_s, sim_threads);
     A::pause_graphing(w)->setChecked(false);
     report("chart drawing, refresh off", w, run, plain, rounds, side_s, sim_threads);
-    // the refresh's 18 exchanges every 250 ms alone hold the first to 0.934
     std::printf("targets, medians against the plain client\n");
+    std::printf("  (the display refresh's own exchanges allow the first at most %.3f)\n", ceiling);
     target_line("samples/s, chart drawing, display refresh", as_run.samples, true, 0.92);
     target_line("samples/s, graphing paused, refresh off", bare.samples, true, 0.98);
     target_line("CPU at full rate, chart drawing, display refresh", as_run.cpu, false, 1.5);

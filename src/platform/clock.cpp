@@ -22,6 +22,14 @@ std::function<void(int)>& sleeper() {
   return s;
 }
 
+// A frame of a 60 Hz screen: input and timers run within it of coming.
+constexpr auto kEventsFrame = std::chrono::milliseconds(16);
+
+// When this thread's events last ran; a wait on a device may go on without them until a frame later.
+thread_local std::chrono::steady_clock::time_point events_ran;
+
+void note_events_ran() { events_ran = std::chrono::steady_clock::now(); }
+
 }  // namespace
 
 std::uint32_t raw_ms() {
@@ -47,7 +55,17 @@ void sleep_ms(int ms) {
 }
 
 void pump_events() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!QCoreApplication::instance()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  note_events_ran();
+}
+
+int ms_events_can_wait() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return 0;
+  using namespace std::chrono;
+  const auto left = duration_cast<milliseconds>(events_ran + kEventsFrame - steady_clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 bool wait_for_events(int ms) {
@@ -55,6 +73,7 @@ bool wait_for_events(int ms) {
   if (!app || QThread::currentThread() != app->thread()) return false;
   if (ms <= 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    note_events_ran();
     return true;
   }
   // The deadline is a timer of the same loop, so the one wait ends at
@@ -94,6 +113,7 @@ bool wait_for_events(int ms) {
     ~Nested() { --depth; }
   } nested{++depth};
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  note_events_ran();
   return true;
 }
 

@@ -10,12 +10,14 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"
 #include "support/thread_sleeps.h"
@@ -134,12 +136,21 @@ TEST(SerialPort, ForcesARateTheSettingsTextDoesNotCarry) {
   qor::platform::set_env_var("QOR_COM9", "");
 }
 
-TEST(SerialPort, WaitingForInputRestsAndEndsWhenInputComes) {
+// A port opened on a pseudo-terminal's far end, as port 9.
+class SerialPortOnPeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qor::platform::set_env_var("QOR_COM9", peer.device());
+    port.set_port_number(9);
+    ASSERT_TRUE(port.open());
+  }
+  void TearDown() override { qor::platform::set_env_var("QOR_COM9", ""); }
+
   PtyPeer peer;
-  qor::platform::set_env_var("QOR_COM9", peer.device());
   SerialPort port;
-  port.set_port_number(9);
-  ASSERT_TRUE(port.open());
+};
+
+TEST_F(SerialPortOnPeer, WaitingForInputRestsAndEndsWhenInputComes) {
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(port.wait_for_input(30));
   const auto waited = std::chrono::steady_clock::now() - t0;
@@ -148,16 +159,9 @@ TEST(SerialPort, WaitingForInputRestsAndEndsWhenInputComes) {
   for (int i = 0; i < 20; ++i) port.wait_for_input(1);
   // 20 waits of a millisecond rest the processor rather than spinning.
   EXPECT_LT(static_cast<double>(clock() - c0) / CLOCKS_PER_SEC, 0.015);
-  qor::platform::set_env_var("QOR_COM9", "");
 }
 
-TEST(SerialPort, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
-  PtyPeer peer;
-  qor::platform::set_env_var("QOR_COM9", peer.device());
-  SerialPort port;
-  port.set_port_number(9);
-  ASSERT_TRUE(port.open());
-
+TEST_F(SerialPortOnPeer, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
   QCoreApplication::processEvents();  // what opening the port left to run
 
   // Nothing comes: the thread sleeps through, rather than waking every millisecond.
@@ -187,19 +191,41 @@ TEST(SerialPort, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
   std::string got = port.read_input();
   while (got.find('\r') == std::string::npos && port.wait_for_input_or_events(1000)) got += port.read_input();
   EXPECT_EQ(got, "OK\r");
-  qor::platform::set_env_var("QOR_COM9", "");
+}
+
+// Waits on a device that keeps sending go without the event loop only within
+// a frame of the window's events last running: a timer due meanwhile runs
+// while the bytes still come, not when they stop.
+TEST_F(SerialPortOnPeer, SteadyInputLeavesTheWindowsEventsNoLongerThanAFrame) {
+  std::atomic<bool> stop{false};
+  std::thread instrument([&] {
+    for (int i = 0; i < 400 && !stop; ++i) {
+      peer.send("0");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  qor::platform::pump_events();
+  const auto t0 = std::chrono::steady_clock::now();
+  double fired_ms = -1;
+  QTimer::singleShot(2, [&] { fired_ms = ms_since(t0); });
+  std::size_t bytes = 0;
+  while (fired_ms < 0 && ms_since(t0) < 2000) {
+    if (port.wait_for_input_or_events(50)) bytes += port.read_input().size();
+  }
+  const double streamed_ms = ms_since(t0);
+  stop = true;
+  instrument.join();
+  EXPECT_GE(fired_ms, 0);
+  EXPECT_LT(fired_ms, 80) << bytes << " bytes taken in meanwhile";
+  EXPECT_LT(streamed_ms, 300) << "the timer waited for the stream to end";
+  EXPECT_GT(bytes, 0u);
 }
 
 // A reply comes in pieces, some taken in by the port object's own notifier
 // while the event loop runs and some still waiting on the device: every byte
 // comes out once and in order, and a line split between the two in one read
 // (the link drops stale input with one read before it sends).
-TEST(SerialPort, InputInPiecesComesOutWholeAndInOrder) {
-  PtyPeer peer;
-  qor::platform::set_env_var("QOR_COM9", peer.device());
-  SerialPort port;
-  port.set_port_number(9);
-  ASSERT_TRUE(port.open());
+TEST_F(SerialPortOnPeer, InputInPiecesComesOutWholeAndInOrder) {
   QCoreApplication::processEvents();
 
   struct Case {
@@ -210,6 +236,8 @@ TEST(SerialPort, InputInPiecesComesOutWholeAndInOrder) {
   for (const Case& c : {Case{"12,", "-34\r", "12,-34\r"}, Case{"OK\r", "i12", "OK\r"}}) {
     SCOPED_TRACE(c.taken_in);
     peer.send(c.taken_in);
+    // a frame after the events last ran, the wait goes into the event loop, whose notifier takes the bytes in
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool taken = false;
     for (int i = 0; i < 50 && !taken; ++i) taken = port.wait_for_input_or_events(100);
     ASSERT_TRUE(taken);
@@ -237,7 +265,6 @@ TEST(SerialPort, InputInPiecesComesOutWholeAndInOrder) {
   }
   instrument.join();
   EXPECT_EQ(got, "i12m150r1002\r");
-  qor::platform::set_env_var("QOR_COM9", "");
 }
 
 // A file made for one case of the table, with the mode it needs; removed after.
