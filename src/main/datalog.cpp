@@ -214,12 +214,16 @@ bool dtdr_toggle(const std::string& information, const std::string& columns) {
   return true;
 }
 
-bool dtdr_write_line(const std::string& text, double& time_ms) {
-  DataDirState& s = st();
+bool dtdr_line_due(double& time_ms) {
+  const DataDirState& s = st();
   if (!s.saving) return false;
   if (time_ms == 0) time_ms = ms_counter();
-  const bool due = s.event_mode ? s.event_pending : time_ms >= s.next_write_time;
-  if (!due) return false;
+  return s.event_mode ? s.event_pending : time_ms >= s.next_write_time;
+}
+
+bool dtdr_write_line(const std::string& text, double& time_ms) {
+  if (!dtdr_line_due(time_ms)) return false;
+  DataDirState& s = st();
   file_print_retry(s.file_number, format_pattern((time_ms - s.start_time) * 0.001, "0.000") + "," + text,
                    true);
   s.next_write_time += s.period_ms;

@@ -47,6 +47,9 @@ std::string dtdr_next_file(bool reset_counter);
 bool dtdr_toggle(const std::string& information, const std::string& columns);
 // Offers one data line; time 0 takes the clock (written back). True when written.
 bool dtdr_write_line(const std::string& text, double& time_ms);
+// Whether dtdr_write_line would write a line offered now, so that a caller
+// builds the line's text only then; time 0 takes the clock (written back).
+bool dtdr_line_due(double& time_ms);
 // Closes a running file; nothing when none is open.
 void dtdr_close();
 

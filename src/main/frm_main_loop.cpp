@@ -210,7 +210,8 @@ bool frm_main::main_loop_pass(LoopRun& run) {
   }
 
   double when = run.now;
-  if (dtdr_write_line(dtdr_line_text(general_text(run.sample), run.temperature_text, run.maxmin_text),
+  if (dtdr_line_due(when) &&
+      dtdr_write_line(dtdr_line_text(general_text(run.sample), run.temperature_text, run.maxmin_text),
                       when)) {
     if (!run.maxmin_text.empty()) run.last_logged_maxmin = run.maxmin_text;
     run.maxmin_text.clear();

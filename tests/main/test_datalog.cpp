@@ -55,10 +55,15 @@ class DataLogTest : public ::testing::Test {
     QFile f(platform::to_qstring(file(n)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
+  // Offers a line at time t; the loop's question before it builds a line gives the same answer.
   bool offer(std::uint32_t t, const std::string& text) {
     now_ = t;
+    double asked = 0;
+    const bool due = dtdr_line_due(asked);
     double time = 0;
-    return dtdr_write_line(text, time);
+    const bool written = dtdr_write_line(text, time);
+    EXPECT_EQ(due, written) << "at " << t << " ms";
+    return written;
   }
 
   test::TempDir dir_;
