@@ -100,8 +100,9 @@ int DrawingSurface::px_row(double y) const { return px_of(to_px_y(y)); }
 
 namespace {
 
-// Two frames of a 60 Hz screen: every repaint costs the display server a round
-// trip, and a chart moving a pixel in 14 ms looks the same at 30 a second; a
+// Two frames of a 60 Hz screen: every repaint goes through the display server
+// (about half a millisecond under X), and a chart moving a pixel in 14 ms looks
+// the same at 30 a second; a
 // sample every millisecond would otherwise repaint every time.
 constexpr int kFlushIntervalMs = 33;
 // Beyond this many pieces a dirty region costs more to keep than its bounding box costs to paint.

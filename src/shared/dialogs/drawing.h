@@ -82,7 +82,7 @@ class DrawingSurface {
 };
 
 // A picture box: a control showing its drawing surface. Changes are shown
-// together at most once a frame; a paint or a grab always shows the picture.
+// together at most 30 times a second; a paint or a grab always shows the picture.
 class PictureBox : public QWidget, public DrawingSurface {
   Q_OBJECT
  public:
