@@ -101,9 +101,9 @@ int DrawingSurface::px_row(double y) const { return px_of(to_px_y(y)); }
 namespace {
 
 // Two frames of a 60 Hz screen: every repaint goes through the display server
-// (about half a millisecond under X), and a chart moving a pixel in 14 ms looks
-// the same at 30 a second; a
-// sample every millisecond would otherwise repaint every time.
+// (about half a millisecond under X), a chart moving a pixel in 14 ms looks the
+// same at 30 a second, and a sample every millisecond would otherwise repaint
+// every time.
 constexpr int kFlushIntervalMs = 33;
 // Beyond this many pieces a dirty region costs more to keep than its bounding box costs to paint.
 constexpr int kMaxDirtyRects = 8;
