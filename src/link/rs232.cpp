@@ -384,6 +384,9 @@ void rs232_reset_port() {
 std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,
                                        std::int32_t retries, double timeout_ms,
                                        const std::string& expecting) {
+  // a close request that came during quick failed exchanges, whose waits may
+  // all have ended before the window's events were due, is seen before asking
+  platform::pump_events();
   // leaving, nothing is asked: Skip, the way out that sends nothing
   if (gone() || (g_rs232_exit_flag && platform::leave_requested())) return 2;
   std::string text = "Communications Failure on " + rs232_port_name_safe() + "\r\n";
