@@ -128,6 +128,16 @@ inline std::unique_ptr<qor::sim::PtyServer> start_sim(double processing_ms, std:
   return sim;
 }
 
+// The build folder, the one above this benchmark's own: where axo_win and axo-sim are.
+inline std::string build_dir() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<std::size_t>(n));
+  self.erase(self.rfind('/'));  // the bench folder
+  return self.substr(0, self.rfind('/'));
+}
+
 // The axo-sim program as a process of its own, started with these options
 // ("--linger -1" keeps it through the program's closes); it writes its
 // device path as its first line of output. An empty device when it did not start.

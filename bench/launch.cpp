@@ -34,15 +34,6 @@ namespace {
 constexpr double kLimitS = 0.6;
 constexpr double kGiveUpS = 30;
 
-std::string build_dir() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string self(path, static_cast<std::size_t>(n));
-  self.erase(self.rfind('/'));  // the bench folder
-  return self.substr(0, self.rfind('/'));
-}
-
 // True when a whole transcript line past offset is the sample query, with or
 // without its bus address; offset moves past the whole lines read.
 bool sample_query_since(const std::string& transcript, std::streamoff& offset) {
@@ -103,7 +94,7 @@ double launch(const std::string& program, const std::string& transcript) {
 
 int main(int argc, char** argv) {
   const int launches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  const std::string dir = build_dir();
+  const std::string dir = bench::build_dir();
   const std::string program = argc > 2 ? argv[2] : dir + "/axo_win";
   const std::string sim_path = argc > 3 ? argv[3] : dir + "/axo-sim";
 

@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const double seconds = argc > 1 ? std::max(30.0, std::atof(argv[1])) : 3600;
-  const std::string sim_path = argc > 2 ? argv[2]
-                                        : QFileInfo(QCoreApplication::applicationDirPath() + "/../axo-sim")
-                                              .absoluteFilePath()
-                                              .toStdString();
+  const std::string sim_path = argc > 2 ? argv[2] : bench::build_dir() + "/axo-sim";
   qor::platform::set_settings_backend(qor::platform::make_memory_settings_backend());
   long prompts = 0;
   qor::platform::set_prompt_responder([&prompts](const qor::platform::Prompt& p) {

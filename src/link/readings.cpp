@@ -58,6 +58,8 @@ double felk_temperature(const std::string& command) {
   }
 }
 
+double f64_temperature(const std::string& command) { return get_f64(command, RS232_MIN_TIMEOUT); }
+
 // One family's temperature reading, in the record's units; command is the
 // record's temperature command.
 struct TemperatureRow {
@@ -67,8 +69,8 @@ struct TemperatureRow {
 
 const std::array<TemperatureRow, 7> kTemperatureRows = {{
     {TM_TYPE_RUVO, ruvo_temperature},
-    {TM_TYPE_AXO, [](const std::string& command) { return get_f64(command, RS232_MIN_TIMEOUT); }},
-    {TM_TYPE_LUT, [](const std::string& command) { return get_f64(command, RS232_MIN_TIMEOUT); }},
+    {TM_TYPE_AXO, f64_temperature},
+    {TM_TYPE_LUT, f64_temperature},
     {TM_TYPE_FELK, felk_temperature},
     {TM_TYPE_OSPIR,
      [](const std::string& command) { return static_cast<double>(get_si32(command, RS232_MIN_TIMEOUT)); }},

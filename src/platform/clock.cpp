@@ -72,8 +72,7 @@ bool wait_for_events(int ms) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return false;
   if (ms <= 0) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    note_events_ran();
+    pump_events();
     return true;
   }
   // The deadline is a timer of the same loop, so the one wait ends at
