@@ -25,10 +25,11 @@ std::function<void(int)>& sleeper() {
 // A frame of a 60 Hz screen: input and timers run within it of coming.
 constexpr auto kEventsFrame = std::chrono::milliseconds(16);
 
-// When this thread's events last ran; a wait on a device may go on without them until a frame later.
-thread_local std::chrono::steady_clock::time_point events_ran;
-
-void note_events_ran() { events_ran = std::chrono::steady_clock::now(); }
+// When this thread last pumped its events on its own. A loop that does so on
+// every pass tends them itself, so its waits on a device may go without them
+// until a frame later; a loop that leaves them to its waits keeps every wait
+// on the event loop.
+thread_local std::chrono::steady_clock::time_point pumped;
 
 }  // namespace
 
@@ -57,14 +58,14 @@ void sleep_ms(int ms) {
 void pump_events() {
   if (!QCoreApplication::instance()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  note_events_ran();
+  pumped = std::chrono::steady_clock::now();
 }
 
 int ms_events_can_wait() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return 0;
   using namespace std::chrono;
-  const auto left = duration_cast<milliseconds>(events_ran + kEventsFrame - steady_clock::now()).count();
+  const auto left = duration_cast<milliseconds>(pumped + kEventsFrame - steady_clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -112,7 +113,6 @@ bool wait_for_events(int ms) {
     ~Nested() { --depth; }
   } nested{++depth};
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  note_events_ran();
   return true;
 }
 

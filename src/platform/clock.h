@@ -28,9 +28,9 @@ void wait_pumping(int ms);
 // without an application).
 bool wait_for_events(int ms);
 // How long a wait on a device may still leave the window's events untended,
-// in ms: what is left of a frame (16 ms) since pump_events or wait_for_events
-// last ran them on this thread; 0 once it has passed, or where there is no
-// event loop to wait on.
+// in ms: what is left of a frame (16 ms) since pump_events last ran them on
+// this thread (a loop pumping on every pass, as the main loop does); 0 once it
+// has passed, or where there is no event loop to wait on.
 int ms_events_can_wait();
 // Asks for 1 ms timer resolution; nothing to do on this platform.
 void request_timer_resolution_1ms();

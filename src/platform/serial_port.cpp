@@ -310,9 +310,9 @@ bool SerialPort::wait_for_input(int ms) {
 bool SerialPort::wait_for_input_or_events(int ms) {
   if (!is_open()) return false;
   if (port_->bytesAvailable() > 0) return true;
-  // Within a frame of the window's events last running, the device alone is
-  // waited on: a reply on its way wakes a plain wait at a fraction of the
-  // event loop's cost. Bytes still to be written need the loop's notifier.
+  // Within a frame of the caller's own event pump, the device alone is waited
+  // on: a reply on its way wakes a plain wait at a fraction of the event
+  // loop's cost. Bytes still to be written need the loop's notifier.
   const int plain = std::min(ms, ms_events_can_wait());
   if (plain > 0 && port_->bytesToWrite() == 0) {
     if (wait_for_input(plain)) return true;

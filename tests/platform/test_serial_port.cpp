@@ -194,8 +194,8 @@ TEST_F(SerialPortOnPeer, WaitOnTheEventLoopEndsAtInputAnEventOrTheTime) {
 }
 
 // Waits on a device that keeps sending go without the event loop only within
-// a frame of the window's events last running: a timer due meanwhile runs
-// while the bytes still come, not when they stop.
+// a frame of the caller's own event pump: a timer due meanwhile runs while the
+// bytes still come, not when they stop.
 TEST_F(SerialPortOnPeer, SteadyInputLeavesTheWindowsEventsNoLongerThanAFrame) {
   std::atomic<bool> stop{false};
   std::thread instrument([&] {
@@ -236,7 +236,7 @@ TEST_F(SerialPortOnPeer, InputInPiecesComesOutWholeAndInOrder) {
   for (const Case& c : {Case{"12,", "-34\r", "12,-34\r"}, Case{"OK\r", "i12", "OK\r"}}) {
     SCOPED_TRACE(c.taken_in);
     peer.send(c.taken_in);
-    // a frame after the events last ran, the wait goes into the event loop, whose notifier takes the bytes in
+    // a frame after the last pump, the wait goes into the event loop, whose notifier takes the bytes in
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bool taken = false;
     for (int i = 0; i < 50 && !taken; ++i) taken = port.wait_for_input_or_events(100);
