@@ -154,6 +154,7 @@ void Instrument::power_up() {
 void Instrument::set_faults(const Faults& faults) {
   faults_ = faults;
   received_at_faults_ = received_;
+  silent_spell_from_ms_ = -1;
 }
 
 void Instrument::set_signal(Signal signal, double level_lbfin, double period_s) {
@@ -289,6 +290,11 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
   if (faults_.silent) return {};
   if (faults_.silent_after >= 0 && commands_since_faults() > static_cast<std::size_t>(faults_.silent_after))
     return {};
+  if (faults_.silent_spell_after >= 0 &&
+      commands_since_faults() > static_cast<std::size_t>(faults_.silent_spell_after)) {
+    if (silent_spell_from_ms_ < 0) silent_spell_from_ms_ = now_ms;
+    if (now_ms - silent_spell_from_ms_ < faults_.silent_spell_ms) return {};
+  }
   for (const auto& name : faults_.mute_commands) {
     if (*command == name) return {};
   }
@@ -301,6 +307,9 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
     body = set->second;
   if (!body) body = dispatch(*command, now_ms);
   if (!body) return {};
+  // the command still takes effect; only its reply is lost on the line
+  if (faults_.drop_reply_to > 0 && commands_since_faults() == static_cast<std::size_t>(faults_.drop_reply_to))
+    return {};
   return apply_faults(std::move(*body));
 }
 

@@ -164,9 +164,14 @@ enum class Memory { working, nonvolatile };
 
 // Faults on demand. Random choices come from the instrument's seed, so a run is repeatable.
 struct Faults {
-  bool silent = false;           // no reply to anything
-  int silent_after = -1;         // answer the first N commands only (counted from when set); -1 off
+  bool silent = false;    // no reply to anything
+  int silent_after = -1;  // answer the first N commands only (counted from when set); -1 off
+  // A silent spell that ends: after the first N commands (counted from when set), no reply
+  // for silent_spell_ms from the first command left unanswered; then answers again. -1 off.
+  int silent_spell_after = -1;
+  double silent_spell_ms = 0;
   double drop_fraction = 0.0;    // fraction of replies dropped, 0..1
+  int drop_reply_to = -1;        // the reply to the Nth command (counted from when set, 1 = the next) is lost
   double garble_fraction = 0.0;  // fraction of replies with one character of the answer replaced, 0..1
   // Commands answered "!": a command matches when its text (address prefix removed) starts with the entry.
   std::vector<std::string> error_commands;
@@ -431,6 +436,7 @@ class Instrument {
   std::vector<TranscriptEntry> transcript_;
   std::size_t received_ = 0;
   std::size_t received_at_faults_ = 0;
+  double silent_spell_from_ms_ = -1;  // when the silent spell began; -1 before it
   int commit_count_ = 0;
   std::mt19937_64 noise_rng_;
   std::mt19937_64 fault_rng_;

@@ -311,8 +311,17 @@ void PtyServer::handle_line(const std::string& line, std::int64_t arrived_ns) {
   }
   commands_cv_.notify_all();
   if (reply.empty()) return;
+  // the LF of a CR LF line end may leave later than the CR
+  const double lf_delay_ms =
+      reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0 ? options_.lf_delay_ms : 0;
   if (!pacing_) {
-    write_reply(reply);
+    if (lf_delay_ms <= 0) {
+      write_reply(reply);
+      return;
+    }
+    write_reply(reply.substr(0, reply.size() - 1));
+    sleep_until_ns(steady_ns() + static_cast<std::int64_t>(lf_delay_ms * 1e6));
+    write_reply("\n");
     return;
   }
   // Every character has its own due time, counted from the command's arrival: the command's
@@ -323,7 +332,9 @@ void PtyServer::handle_line(const std::string& line, std::int64_t arrived_ns) {
   const double first_ns =
       (options_.processing_ms + busy_ms) * 1e6 + static_cast<double>(line.size() + 1) * char_ns;
   auto due_ns = [&](std::size_t chars) {
-    return arrived_ns + static_cast<std::int64_t>(std::ceil(first_ns + static_cast<double>(chars) * char_ns));
+    const double lf_ns = chars == reply.size() ? lf_delay_ms * 1e6 : 0;
+    return arrived_ns +
+           static_cast<std::int64_t>(std::ceil(first_ns + static_cast<double>(chars) * char_ns + lf_ns));
   };
   std::size_t sent = 0;
   while (sent < reply.size() && !stop_requested_ && !pull_requested_) {

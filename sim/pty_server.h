@@ -37,6 +37,7 @@ namespace qor::sim {
 struct ServerOptions {
   bool pacing = true;
   double processing_ms = 2.0;   // time from a command's line end to the first reply character
+  double lf_delay_ms = 0;       // a reply's LF after its CR comes this much later (a slow CR LF line)
   std::string link_path;        // when set: a symbolic link to the device made here (replacing an old link)
   std::string transcript_file;  // when set: emptied at start, then every command, "<ms>\t<command>" a line
   // Ignore commands while the line's baud rate (as the other side set it) is not the instrument's.

@@ -24,6 +24,7 @@ std::string sim_usage() {
          "  --address L         bus address letter at first power-up (default A)\n"
          "  --vr TEXT           version reply (default for AXO: i78m165r1005)\n"
          "  --crlf              end replies in CR LF instead of CR\n"
+         "  --lf-delay MS       end replies in CR LF, the LF MS milliseconds after the CR\n"
          "  --seed N            seed of the noise and of random fault choices (default 1)\n"
          "  --signal KIND       torque: const (default), step (0, then LEVEL, each half PERIOD)\n"
          "                      or sine (LEVEL x sin(2 pi t / PERIOD))\n"
@@ -48,7 +49,9 @@ std::string sim_usage() {
          "Line:\n"
          "  --link PATH         also make a symbolic link to the device at PATH\n"
          "  --no-pacing         send replies at once instead of at the baud rate\n"
-         "  --processing-ms X   time before a reply starts, besides the command's wire time (default 2)\n"
+         "  --reply-delay MS    time before a reply starts, besides the command's wire time (default 2);\n"
+         "                      past the link's wait (77 ms at 115200) every reply is late\n"
+         "  --processing-ms MS  the same as --reply-delay\n"
          "  --strict-baud       ignore commands while the port is set to another baud rate\n"
          "  --transcript FILE   write every command received to FILE (emptied at start), one a\n"
          "                      line: milliseconds since start, TAB, the command\n"
@@ -58,6 +61,8 @@ std::string sim_usage() {
          "Faults (--fault may be given several times):\n"
          "  --fault silent          no reply at all\n"
          "  --fault silent-after=N  answer the first N commands, then nothing\n"
+         "  --fault silent-spell=N:MS  answer the first N commands, then nothing for MS\n"
+         "                          milliseconds, then answer again\n"
          "  --fault drop=F          drop a fraction F (0..1) of the replies\n"
          "  --fault garble=F        replace one character in a fraction F of the replies\n"
          "  --fault error=CMD       answer \"!\" to every command starting with CMD\n"
@@ -80,6 +85,11 @@ bool parse_fault(const std::string& fault_text, SimOptions& out, std::string* er
     out.instrument.crlf = true;
   } else if (name == "silent-after" && parse_long(value, n) && n >= 0) {
     out.faults.silent_after = static_cast<int>(n);
+  } else if (name == "silent-spell" && value.find(':') != std::string::npos &&
+             parse_long(value.substr(0, value.find(':')), n) && n >= 0 &&
+             parse_real(value.substr(value.find(':') + 1), f) && f >= 0) {
+    out.faults.silent_spell_after = static_cast<int>(n);
+    out.faults.silent_spell_ms = f;
   } else if (name == "close-after" && parse_long(value, n) && n >= 0) {
     out.faults.close_after = static_cast<int>(n);
   } else if (name == "drop" && fraction(value, f)) {
@@ -187,9 +197,13 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& out, st
       out.instrument.nvm_file = v;
     } else if (a == "--link") {
       out.server.link_path = v;
-    } else if (a == "--processing-ms") {
-      if (!parse_real(v, d) || d < 0) return fail("bad processing time: " + v);
+    } else if (a == "--processing-ms" || a == "--reply-delay") {
+      if (!parse_real(v, d) || d < 0) return fail("bad reply delay: " + v);
       out.server.processing_ms = d;
+    } else if (a == "--lf-delay") {
+      if (!parse_real(v, d) || d < 0) return fail("bad LF delay: " + v);
+      out.server.lf_delay_ms = d;
+      out.instrument.crlf = true;
     } else if (a == "--transcript") {
       out.server.transcript_file = v;
     } else if (a == "--linger") {

@@ -22,13 +22,13 @@ std::string without_line_ends(std::string s) {
 // Every probe asks twice and judges the second reply: the first wakes the
 // instrument and clears what is pending.
 std::string ask_raw(const std::string& command, double first_ms, double second_ms) {
-  rs232_send_and_wait(command, first_ms);
-  return rs232_send_and_wait(command, second_ms);
+  return rs232_probe_exchange(command, first_ms, second_ms);
 }
 
 std::string ask_line(const std::string& command, double wait_ms) {
-  rs232_send_and_wait_line(command, wait_ms);
-  return rs232_send_and_wait_line(command, wait_ms);
+  std::string r = rs232_probe_exchange(command, wait_ms, wait_ms);
+  if (rs232_ends_with_eol(r)) r.pop_back();
+  return r;
 }
 
 bool k95_reply(const std::string& r, char tenth) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
 
+#include "link/axo_commands.h"
 #include "link/settings_names.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -20,19 +22,34 @@ namespace qor {
 namespace {
 
 bool g_rs232_exit_flag = false;
-// When each send whose reply has not come yet went out (ms counter), oldest
-// first. The instrument answers its commands in order, so a reply that comes
-// later than its wait (or after the exit flag ended it) answers the oldest of
-// these, never the command now waiting.
-std::deque<double> g_rs232_owed_sends;
+// A send whose reply has not come yet. The instrument answers its commands in
+// order, so a reply that comes later than its wait (or after the exit flag
+// ended it) answers the oldest of these, never the command now waiting.
+struct OwedSend {
+  std::string line;  // as sent: address prefix and command
+  double sent_ms = 0;
+  double wait_ms = 0;
+};
+std::deque<OwedSend> g_rs232_owed_sends;
 std::string g_rs232_owed_line;  // the last line sent: a reply owed to it is as good as its own
-bool g_rs232_after_cr = false;  // the last byte read was a CR: an LF right after it ends no other reply
+double g_rs232_last_send_ms = 0;
+// Bytes of a reply whose line end has not come yet.
+std::string g_rs232_partial;
+bool g_rs232_headless = false;  // the start of the line now coming was dropped: it is nobody's reply
+bool g_rs232_after_cr = false;  // the last byte taken was a CR: an LF right after it belongs to that line end
 // How long after its send the last reply came, and the wait of the last send.
 double g_rs232_reply_lateness_ms = 0;
 double g_rs232_last_wait_ms = 0;
-// The drain of owed replies never takes longer: a lost instrument costs at most
-// this once, and leaving still ends well within two seconds.
+// The drain of owed replies never takes longer, and a reply later than its
+// wait by this much is not coming: a lost instrument costs at most this once,
+// and leaving still ends well within two seconds.
 constexpr double k_owed_drain_cap_ms = 1000;
+// How long the replies answered on their first send took (line end after the
+// send), the latest few: what an ordinary reply time is on this line.
+constexpr std::size_t k_reply_times_kept = 8;
+std::deque<double> g_rs232_reply_times;
+bool g_rs232_reopening = false;  // a port reset: the line and what it owes stay
+bool g_rs232_write_failed = false;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
 bool g_rs232_last_reply_gave_up = false;
@@ -78,53 +95,144 @@ std::int32_t leading_rate(const std::string& settings, std::int16_t& next) {
 
 bool gone() { return g_rs232_gone_while_leaving && platform::leave_requested(); }
 
-// Leaving, an exchange that got no reply marks the instrument gone: the rest of
-// the shut-down neither waits for it nor retries.
-void note_no_reply() {
-  if (platform::leave_requested()) g_rs232_gone_while_leaving = true;
+// A reply line taken from the port.
+struct TakenLine {
+  std::string text;   // with its one line-end character
+  bool whole = true;  // false: its start was dropped
+};
+
+// Sends whose reply is later than their wait by the cap are lost.
+void forget_lost_sends(double now) {
+  while (!g_rs232_owed_sends.empty() &&
+         now > g_rs232_owed_sends.front().sent_ms + g_rs232_owed_sends.front().wait_ms + k_owed_drain_cap_ms)
+    g_rs232_owed_sends.pop_front();
 }
 
-// Reads what waits on the port; every reply end in it (CR, LF, or CR LF as
-// one) settles the oldest owed send and tells how late that reply came.
-std::string read_counted() {
+// A line that never ends is no reply: what is kept of it stays bounded.
+constexpr std::size_t k_partial_cap = 4096;
+
+// Takes what waits on the port and cuts it into reply lines. A line end is
+// CR, LF or CR LF: an LF right after a CR belongs to it however late it comes
+// (in the same read, the next, or during the next exchange), so it never ends
+// another reply. Every line end settles the oldest owed send. Gives the bytes
+// taken, less such LFs.
+std::string take_input(std::vector<TakenLine>* lines) {
   const std::string in = rs232_read_input(*g_rs232_comm);
+  std::string taken;
+  if (in.empty()) return taken;
+  const double now = ms_counter();
   for (const char c : in) {
-    const bool reply_end = c == '\r' || (c == '\n' && !g_rs232_after_cr);
+    if (c == '\n' && g_rs232_after_cr) {
+      g_rs232_after_cr = false;
+      continue;
+    }
     g_rs232_after_cr = c == '\r';
-    if (reply_end && !g_rs232_owed_sends.empty()) {
-      g_rs232_reply_lateness_ms = ms_counter() - g_rs232_owed_sends.front();
+    taken += c;
+    if (c != '\r' && c != '\n') {
+      if (g_rs232_partial.size() >= k_partial_cap) g_rs232_partial.erase(0, 1);
+      g_rs232_partial += c;
+      continue;
+    }
+    TakenLine line;
+    line.text = g_rs232_partial + c;
+    line.whole = !g_rs232_headless;
+    g_rs232_partial.clear();
+    g_rs232_headless = false;
+    forget_lost_sends(now);
+    if (!g_rs232_owed_sends.empty()) {
+      g_rs232_reply_lateness_ms = now - g_rs232_owed_sends.front().sent_ms;
       g_rs232_owed_sends.pop_front();
     }
+    if (lines) lines->push_back(std::move(line));
   }
-  return in;
+  return taken;
+}
+
+// Drops what waits: it answered earlier sends. The rest of a line begun
+// now is dropped with it when it comes.
+void drop_waiting_input() {
+  take_input(nullptr);
+  if (!g_rs232_partial.empty()) g_rs232_headless = true;
+  g_rs232_partial.clear();
+}
+
+// Takes the first whole reply line that has come, if any.
+bool take_reply(std::string& reply) {
+  std::vector<TakenLine> lines;
+  take_input(&lines);
+  for (TakenLine& l : lines) {
+    if (l.whole) {
+      reply = std::move(l.text);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The longest an ordinary reply takes on this line, with room for the
+// system's own delays; negative while no reply has shown it.
+double ordinary_reply_ms() {
+  if (g_rs232_reply_times.empty()) return -1;
+  const double longest = *std::max_element(g_rs232_reply_times.begin(), g_rs232_reply_times.end());
+  return 2 * longest + 5;
+}
+
+void note_reply_time(double ms) {
+  g_rs232_reply_times.push_back(ms);
+  if (g_rs232_reply_times.size() > k_reply_times_kept) g_rs232_reply_times.pop_front();
+}
+
+// A reply settles its exchange: when it came within an ordinary reply time of
+// the last send, that resend was answered and the sends before it were lost,
+// so nothing of the exchange is owed any more. A reply later than that may
+// be an earlier send's, and the resend's is still to come.
+void settle_exchange(const std::string& line, bool resent) {
+  const double after_last_send = ms_counter() - g_rs232_last_send_ms;
+  if (!resent) {
+    if (after_last_send <= g_rs232_last_wait_ms) note_reply_time(after_last_send);
+    return;
+  }
+  const double ordinary = ordinary_reply_ms();
+  if (ordinary < 0 || after_last_send > std::min(ordinary, g_rs232_last_wait_ms)) return;
+  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return s.line == line; });
+  g_rs232_reply_lateness_ms = after_last_send;
 }
 
 // Drops the replies still owed to earlier sends before a new exchange: reads
 // until each has come, or the line was quiet for as long as one of them may
 // take (the last reply's lateness or the wait, whichever is longer, and one
 // reply time more: the instrument answers queued commands one after another),
-// or the cap passes. Nothing at all in that time while leaving is the
-// instrument gone.
+// or the cap passes. What is still owed then was lost.
 void discard_owed_replies() {
-  if (g_rs232_owed_sends.empty() || !g_rs232_comm) return;
+  if (!g_rs232_comm) return;
+  forget_lost_sends(ms_counter());
+  if (g_rs232_owed_sends.empty()) return;
   const double each = std::max(g_rs232_last_wait_ms, g_rs232_reply_lateness_ms) + g_rs232_min_timeout_ms;
   const double end =
       ms_counter() + std::min(k_owed_drain_cap_ms, each * static_cast<double>(g_rs232_owed_sends.size()));
   double quiet_until = std::min(end, ms_counter() + each);
-  bool heard = false;
   while (!g_rs232_owed_sends.empty() && ms_counter() < quiet_until) {
-    if (read_counted().empty()) {
+    if (take_input(nullptr).empty()) {
       g_rs232_comm->wait_for_input(static_cast<int>(std::ceil(quiet_until - ms_counter())));
     } else {
-      heard = true;
       quiet_until = std::min(end, ms_counter() + each);
     }
   }
   g_rs232_owed_sends.clear();
-  if (!heard) note_no_reply();
 }
 
-std::size_t first_eol(const std::string& text) { return text.find_first_of("\r\n"); }
+// A fresh line (a port opened, not reset): nothing is owed on it and its
+// reply times are still to be seen.
+void start_line() {
+  g_rs232_owed_sends.clear();
+  g_rs232_owed_line.clear();
+  g_rs232_partial.clear();
+  g_rs232_headless = false;
+  g_rs232_after_cr = false;
+  g_rs232_reply_times.clear();
+  g_rs232_reply_lateness_ms = 0;
+  g_rs232_write_failed = false;
+}
 
 // The text as the user may see it: a hidden command word replaced.
 std::string shown(std::string text) {
@@ -197,6 +305,8 @@ std::string rs232_open_at_baud(platform::SerialPort& port, std::int32_t baud, bo
         8015);
   }
   g_rs232_baud = baud;
+  g_rs232_write_failed = false;
+  if (!g_rs232_reopening) start_line();
   return {};
 }
 
@@ -246,13 +356,14 @@ std::string rs232_get_id_prefix() { return g_rs232_id_prefix; }
 void rs232_send(const std::string& command) {
   if (!g_rs232_comm) return;
   g_rs232_owed_line = g_rs232_id_prefix + command;
-  rs232_write_output(*g_rs232_comm, g_rs232_owed_line + k_eol);
-  g_rs232_owed_sends.push_back(ms_counter());
+  if (!g_rs232_comm->write(g_rs232_owed_line + k_eol)) g_rs232_write_failed = true;
+  g_rs232_last_send_ms = ms_counter();
+  g_rs232_owed_sends.push_back({g_rs232_owed_line, g_rs232_last_send_ms, g_rs232_last_wait_ms});
 }
 
 bool rs232_poll_input(std::string& buffer) {
   if (!g_rs232_comm) return false;
-  const std::string in = read_counted();
+  const std::string in = take_input(nullptr);
   if (in.empty()) return false;
   buffer += in;
   return true;
@@ -262,40 +373,57 @@ bool rs232_ends_with_eol(const std::string& text) {
   return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
 
+bool rs232_is_address_change(const std::string& command, const std::string& reply) {
+  return command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == "OK";
+}
+
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   if (gone()) return {};
+  const std::string line = g_rs232_id_prefix + command;
   // What waits now answered another command; a resend of the same command
   // may take the reply owed to the one before (the probes ask twice for that).
   // The wait for owed replies is get_reply's: a probe that gets none moves on.
-  if (g_rs232_owed_line != g_rs232_id_prefix + command) read_counted();
-  rs232_send(command);
+  if (g_rs232_owed_line != line) drop_waiting_input();
   const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
   g_rs232_last_wait_ms = wait;
+  rs232_send(command);
   const double deadline = ms_counter() + wait;
-  std::string buffer;
+  std::string reply;
+  bool complete = false;
   for (std::int64_t pass = 1;; ++pass) {
     if (pass % 10000 == 0) do_events_sleep(0);
     // the reply cannot be in the moment the command has gone: the first pass
     // goes straight to the wait, which ends at once on input
-    if (pass > 1 && rs232_poll_input(buffer) && first_eol(buffer) != std::string::npos) break;
-    if (g_rs232_exit_flag) break;
-    const double now = ms_counter();
-    if (now >= deadline) {
-      if (buffer.empty()) note_no_reply();
+    if (pass > 1 && take_reply(reply)) {
+      complete = true;
       break;
     }
+    if (g_rs232_exit_flag) break;
+    const double now = ms_counter();
+    if (now >= deadline) break;
     pause_between_polls(deadline, now);
   }
-  // one reply: it ends at its first line end, and what came after it is not its own
-  const std::size_t eol = first_eol(buffer);
-  if (eol != std::string::npos) buffer.erase(eol + 1);
-  if (command.size() == 3 && command.compare(0, 2, "ID") == 0) {
-    std::string reply = buffer;
-    if (rs232_ends_with_eol(reply)) reply.pop_back();
-    if (reply == "OK") rs232_set_id(command.substr(2, 1));
-  }
-  return buffer;
+  // without its line end: what has come of the reply, if anything
+  if (!complete) return g_rs232_partial;
+  std::string text = reply;
+  text.pop_back();
+  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
+  return reply;
+}
+
+std::string rs232_probe_exchange(const std::string& command, double first_ms, double second_ms) {
+  const std::string line = g_rs232_id_prefix + command;
+  forget_lost_sends(ms_counter());
+  const bool others_owed = std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                       [&](const OwedSend& s) { return s.line != line; });
+  const std::string first = rs232_send_and_wait(command, first_ms);
+  const std::string second = rs232_send_and_wait(command, second_ms);
+  // An instrument that answers later than the waits answers one send in any
+  // two waits (its replies come farther apart), so while a send to another
+  // line is owed, a second reply without a first is most likely that send's.
+  if (others_owed && !rs232_ends_with_eol(first) && rs232_ends_with_eol(second)) return {};
+  return second;
 }
 
 std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms) {
@@ -327,25 +455,38 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   discard_owed_replies();
-  if (gone()) return {};
   // what waits now came for an earlier exchange
-  read_counted();
+  drop_waiting_input();
+  const std::string line = g_rs232_id_prefix + command;
   std::int32_t passes = 0;
+  std::int32_t sends = 0;
   bool have_window = false;
   std::string buffer;
   while (!g_rs232_exit_flag) {
-    if (passes == 0 || !rs232_poll_input(buffer)) {
-      buffer = rs232_send_and_wait(command, timeout_ms);
+    // a reply that came after the last pass's wait is that pass's: nothing is sent again
+    std::string reply;
+    bool complete = passes > 0 && take_reply(reply);
+    if (!complete) {
+      reply = rs232_send_and_wait(command, timeout_ms);
+      ++sends;
+      complete = rs232_ends_with_eol(reply);
     }
-    const std::size_t eol = first_eol(buffer);
-    if (eol != std::string::npos) {
-      buffer.erase(eol);
+    if (complete) {
+      reply.pop_back();
+      settle_exchange(line, sends > 1);
+      if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
       g_rs232_last_reply_gave_up = false;
-      return buffer;
+      return reply;
     }
+    buffer = reply;
     ++passes;
-    // Leaving, the instrument that did not answer is gone: no retry, no dialog.
-    if (gone()) break;
+    // Leaving, an instrument that answered none of the passes up to the
+    // dialog, or whose port failed, is gone: no more retries, no dialog.
+    if (platform::leave_requested() &&
+        (passes >= 3 || g_rs232_write_failed || !rs232_is_open(*g_rs232_comm))) {
+      g_rs232_gone_while_leaving = true;
+      break;
+    }
     if (!have_window) {
       window = platform::WindowRef::active();
       have_window = window.alive();
@@ -378,7 +519,12 @@ void rs232_reset_port() {
   if (rate <= 0) rate = g_rs232_baud;
   rs232_close(port);
   platform::sleep_ms(100);
+  g_rs232_reopening = true;
   rs232_open(port, std::to_string(rate));
+  g_rs232_reopening = false;
+  // what had come of a reply is cut off; the resend's reply starts afresh
+  g_rs232_partial.clear();
+  g_rs232_headless = false;
 }
 
 std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,

@@ -5,14 +5,21 @@
 // pass the Abort/Retry/Skip dialog). Every exchange but the identification
 // probe and the firmware-version query goes through get_reply.
 //
-// Wire format: [bus address] command LF out; the reply ends in one CR or LF,
-// which the link removes. A reply beginning with "!" is the instrument's
+// Wire format: [bus address] command LF out; the reply ends in CR, LF or
+// CR LF (an LF right after a CR belongs to it however late it comes), and the
+// link removes the line end. A reply beginning with "!" is the instrument's
 // error report. On a closed port an exchange returns "!COMn Not Open!".
 //
 // A reply ends at its first line end. Every send is owed a reply until one
-// comes; the instrument answers in order, so one that comes after its wait
-// answers the oldest owed send. get_reply first waits (a second at most) for
-// the replies still owed and drops them, so none is read as another command's.
+// comes; the instrument answers in order, so a line end settles the oldest
+// owed send. A reply within an ordinary reply time of a resend settles its
+// whole exchange; otherwise get_reply first waits (a second at most) for the
+// replies still owed and drops them, so none is read as another command's. The
+// probe takes no late reply of an earlier bus address for its own.
+//
+// Leaving, an exchange retries as ever; the instrument counts as gone when one
+// exchange got no reply in three passes or its port failed, and from then on
+// every exchange returns at once.
 //
 // Time-outs are milliseconds; the wait is never shorter than
 // 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)
@@ -77,8 +84,17 @@ std::string rs232_get_id_prefix();
 void rs232_send(const std::string& command);
 bool rs232_poll_input(std::string& buffer);
 bool rs232_ends_with_eol(const std::string& text);
+// "ID" and one character answered "OK": the instrument has taken that bus
+// address, which becomes the prefix.
+bool rs232_is_address_change(const std::string& command, const std::string& reply);
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms);
 std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms);
+// The identification probe's two exchanges of one command, each waiting its
+// own time; the second reply raw. While a send to another line (an earlier
+// bus address) is still owed, the second reply counts only when the first
+// exchange was answered too; else it is taken as that send's late reply and
+// the result is empty.
+std::string rs232_probe_exchange(const std::string& command, double first_ms, double second_ms);
 std::string get_reply(const std::string& command, double timeout_ms);
 std::string get_reply2(const std::string& command, double timeout_ms);
 void rs232_reset_port();
@@ -101,8 +117,9 @@ bool rs232_is_busy();
 // True when the last get_reply returned no reply: the port closed, the user
 // skipped, the leaving flag, or the instrument gone.
 bool rs232_last_reply_gave_up();
-// Leaving, an exchange got no reply: every later exchange of the shut-down
-// returns at once (no wait, no retry, no dialog, no port reset).
+// Leaving, an exchange got no reply in three passes or the port failed: every
+// later exchange of the shut-down returns at once (no wait, no retry, no
+// dialog, no port reset).
 bool rs232_instrument_gone();
 // The leaving flag is set or the instrument is gone: no exchange gets a reply,
 // so loops that wait or try again for one stop.

@@ -18,11 +18,12 @@ using namespace qor;
 class ProbeTest : public ::testing::Test {
  protected:
   void TearDown() override { port.close(); }
-  void start(sim::Family family, const std::string& vr = "", char address = 'A') {
+  void start(sim::Family family, const std::string& vr = "", char address = 'A', double reply_ms = 2.0) {
     sim::InstrumentConfig c = test::sim_config(family, address);
     c.vr = vr;
     test::SimOptions o;
     o.strict_baud = true;
+    o.processing_ms = reply_ms;
     port.close();
     sim = std::make_unique<test::SimPort>(4, c, o);
     port.set_port_number(4);
@@ -103,6 +104,22 @@ TEST_F(ProbeTest, AxoStopsAtTheFirstAddressThatAnswers) {
   EXPECT_EQ(tmi_probe(port, TM_TYPE_AXO, "BAABC"), "");
   EXPECT_EQ(rs232_get_id_prefix(), "B");
   EXPECT_EQ(sim->commands(), (std::vector<std::string>{"BVR", "BVR"}));
+}
+
+// An instrument at A whose replies come after the waits at A: they land in the
+// waits for the later addresses, whose answer they are not.
+TEST_F(ProbeTest, LateReplyIsNeverALaterAddresssAnswer) {
+  for (const double reply_ms : {200.0, 250.0, 300.0}) {
+    SCOPED_TRACE(reply_ms);
+    start(sim::Family::axo, "", 'A', reply_ms);
+    open_for(TM_TYPE_AXO);
+    const std::string failure = tmi_probe(port, TM_TYPE_AXO, "ABC");
+    if (failure.empty()) {
+      EXPECT_EQ(rs232_get_id_prefix(), "A");
+    } else {
+      EXPECT_EQ(failure, "AXO Bad Response AVR:\r\nAXO Bad Response BVR:\r\nAXO Bad Response CVR:\r\n");
+    }
+  }
 }
 
 TEST_F(ProbeTest, AxoReportsEveryAddressTriedAndSkipsOtherCharacters) {

@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "link/readers.h"
 #include "link/rs232.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/open_modals.h"
 #include "platform/serial_port.h"
 #include "shared/settings.h"
 #include "shared/timing.h"
@@ -307,6 +309,90 @@ TEST_F(LinkTest, RepliesLaterThanTheWaitAreEachTheirOwnCommands) {
       EXPECT_GE(sim->count_sent("SN"), 6U);
     }
   }
+}
+
+// CR LF with the LF in the read after the CR's, or 15 ms late during the next
+// exchange: one line end, never a reply of its own. A bare line end as the
+// whole answer (an empty customer name) is still a reply.
+TEST_F(LinkTest, CrLfIsOneLineEndHoweverLateTheLfComes) {
+  const struct {
+    const char* name;
+    bool crlf;
+    double lf_delay_ms;
+  } lines[] = {{"CR", false, 0}, {"CR LF", true, 0}, {"CR, LF 15 ms later", true, 15}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.name);
+    sim::InstrumentConfig config;
+    config.crlf = line.crlf;
+    test::SimOptions o;
+    o.pacing = true;
+    o.lf_delay_ms = line.lf_delay_ms;
+    start(config, o);
+    const std::string serial = sim->get("SN");
+    const std::string model = sim->get("MD");
+    ASSERT_TRUE(sim->set("CN", ""));
+    const std::int32_t waits = rs232_get_wait_count();
+    PromptScript script;  // a failure dialog fails the test
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+      EXPECT_EQ(get_reply("CN", RS232_MIN_TIMEOUT), "");
+      EXPECT_FALSE(rs232_last_reply_gave_up());
+      EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
+    }
+    EXPECT_EQ(sim->commands().size(), 9U) << "nothing was sent again";
+    EXPECT_EQ(rs232_get_wait_count(), waits);
+  }
+}
+
+// A lost reply costs the one failed pass that resends it and nothing after:
+// the resend's reply settles the exchange and the next command goes at once.
+TEST_F(LinkTest, AnsweredResendLeavesNothingOwed) {
+  test::SimOptions o;
+  o.pacing = true;
+  start({}, o);
+  const std::string serial = sim->get("SN");
+  const std::string model = sim->get("MD");
+  // what an ordinary reply takes on this line
+  ASSERT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  ASSERT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+  sim::Faults lose_next;
+  lose_next.drop_reply_to = 1;
+  sim->set_faults(lose_next);
+  EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
+  EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
+  const auto t = sim->transcript();
+  ASSERT_EQ(t.size(), 5U);
+  EXPECT_EQ(t[2].command, "AMD");
+  EXPECT_EQ(t[3].command, "AMD");
+  // no wait for the lost reply (which would be 154 ms and more) before the next command
+  EXPECT_LT(t[4].time_ms - t[3].time_ms, 60);
+}
+
+// Leaving, a lost reply is retried as ever and the commit still goes out; an
+// instrument that answers none of three passes is gone, and then every
+// exchange returns at once without sending.
+TEST_F(LinkTest, LeavingRetriesALostReplyAndGivesUpOnlyAfterThreePasses) {
+  test::SimOptions o;
+  o.pacing = true;
+  start({}, o);
+  const std::string model = sim->get("MD");
+  ASSERT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
+  platform::request_leave();
+  sim::Faults lose_next;
+  lose_next.drop_reply_to = 1;
+  sim->set_faults(lose_next);
+  PromptScript script;  // leaving asks nothing
+  EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
+  EXPECT_FALSE(rs232_instrument_gone());
+  EXPECT_TRUE(expect_ok("@@", 1000, 3));
+  EXPECT_EQ(sim->commit_count(), 1);
+  sim->set_faults(silent());
+  EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), "");
+  EXPECT_TRUE(rs232_instrument_gone());
+  EXPECT_EQ(sim->count_sent("SN"), 3U);
+  EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
+  EXPECT_EQ(sim->count_sent("VR"), 1U);
+  platform::clear_leave_request();
 }
 
 TEST_F(LinkTest, WaitIsNeverShorterThanTheMinimumForTheRate) {

@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/prompt_script.h"
 
@@ -104,9 +106,38 @@ TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
 
 // One run of axo_win against a fresh simulator in dir's folders: SIGTERM once the
 // instrument was sent `commands_before` commands and then, when it was made to stop
-// answering, `lost_for` more; returns the milliseconds from SIGTERM to the end.
-qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::size_t commands_before,
-                         std::size_t lost_for) {
+// answering, `lost_for` more, and `settle_ms` after that.
+struct Sent {
+  long ms = 0;  // since the simulator started
+  std::string command;
+  bool operator==(const std::string& c) const { return command == c; }
+};
+
+struct Ended {
+  qint64 took_ms = 0;            // from SIGTERM to the end
+  std::size_t sent_at_term = 0;  // commands the instrument had been sent by then
+  std::vector<Sent> sent;        // every command of the run, in order
+};
+
+std::vector<Sent> commands_of(const std::string& transcript) {
+  std::vector<Sent> out;
+  const std::string text = test::read_file_bytes(transcript);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos)
+      out.push_back({std::atol(line.substr(0, tab).c_str()), line.substr(tab + 1)});
+    at = end + 1;
+  }
+  return out;
+}
+
+Ended run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::size_t commands_before,
+                        std::size_t lost_for, int settle_ms = 1000) {
+  Ended ended;
   const std::string transcript = dir.file("transcript.txt");
   QFile::remove(QString::fromStdString(transcript));
   QProcess sim;
@@ -123,14 +154,15 @@ qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::s
   for (int i = 0; i < 600 && commands_in(transcript) < commands_before + lost_for; ++i)
     win.waitForFinished(50);
   // the program's exchanges meet the loss before the request comes
-  if (!sim_args.isEmpty()) win.waitForFinished(1000);
+  if (!sim_args.isEmpty()) win.waitForFinished(settle_ms);
   EXPECT_EQ(win.state(), QProcess::Running) << "the program ended by itself";
+  ended.sent_at_term = commands_in(transcript);
   QElapsedTimer clock;
   clock.start();
   ::kill(static_cast<pid_t>(win.processId()), SIGTERM);
-  const bool ended = win.waitForFinished(30000);
-  const qint64 took = clock.elapsed();
-  EXPECT_TRUE(ended);
+  const bool finished = win.waitForFinished(30000);
+  ended.took_ms = clock.elapsed();
+  EXPECT_TRUE(finished);
   EXPECT_EQ(win.exitCode(), 0);
   if (win.state() != QProcess::NotRunning) {
     win.kill();
@@ -138,7 +170,17 @@ qint64 run_until_sigterm(test::TempDir& dir, const QStringList& sim_args, std::s
   }
   sim.terminate();
   sim.waitForFinished(5000);
-  return took;
+  ended.sent = commands_of(transcript);
+  return ended;
+}
+
+// The backup without its date and time line (the fifth).
+std::string undated(const std::string& backup) {
+  std::size_t at = 0;
+  for (int line = 0; line < 4 && at != std::string::npos; ++line) at = backup.find("\r\n", at) + 2;
+  const std::size_t end = backup.find("\r\n", at);
+  if (at == std::string::npos || end == std::string::npos) return backup;
+  return backup.substr(0, at) + backup.substr(end);
 }
 
 // The instrument lost after a run that left normally: each later run ends at
@@ -164,10 +206,63 @@ TEST(LeaveOnSigterm, LosingTheInstrumentEndsAtOnceAndKeepsTheGoodBackup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 300, c.lost_for);
+    const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 300, c.lost_for).took_ms;
     EXPECT_LT(took, 2000);
     EXPECT_EQ(test::read_file_bytes(backup), good);
     EXPECT_EQ(backups.entryList(QDir::Files), files);
+  }
+}
+
+// Ordinary lines: replies ended by CR LF (the LF at once or 15 ms after the
+// CR), lost replies, an instrument back after a silent spell. Sampling goes
+// on, and leaving writes the whole backup, as on a clean CR line, and commits.
+TEST(LeaveOnSigterm, OrdinaryLinesSampleOnAndLeaveWithTheWholeBackupAndTheCommit) {
+  ASSERT_TRUE(QFile::exists(kBin + "/axo-sim") && QFile::exists(kBin + "/axo_win"));
+  test::TempDir dir;
+  const QDir backups(QString::fromStdString(dir.file("QOR-Configurations")));
+  auto backup = [&] {
+    const QStringList files = backups.entryList(QDir::Files);
+    return files.size() == 1 ? test::read_file_bytes(backups.filePath(files[0]).toStdString())
+                             : std::string();
+  };
+  // samples asked for in the last second before SIGTERM
+  auto samples_before_term = [](const Ended& e) {
+    if (e.sent_at_term == 0 || e.sent_at_term > e.sent.size()) return 0L;
+    const long term_ms = e.sent[e.sent_at_term - 1].ms;
+    long n = 0;
+    for (std::size_t i = 0; i < e.sent_at_term; ++i)
+      n += e.sent[i].ms > term_ms - 1000 && e.sent[i].command == "AXC";
+    return n;
+  };
+  const Ended clean = run_until_sigterm(dir, {}, 300, 0);
+  const std::string good = undated(backup());
+  ASSERT_NE(good.find("\r\nMD=="), std::string::npos) << good;
+  ASSERT_EQ(good.find("NO REPLY"), std::string::npos) << good;
+  const struct {
+    const char* name;
+    QStringList sim_args;
+    int settle_ms;
+    bool samples_at_full_rate;
+  } cases[] = {
+      {"CR LF", {"--crlf"}, 1000, true},
+      {"CR LF, the LF 15 ms late", {"--lf-delay", "15"}, 1000, false},
+      {"3 % of the replies lost", {"--fault", "drop=0.03"}, 1000, false},
+      {"10 % of the replies lost", {"--fault", "drop=0.1"}, 1000, false},
+      {"back after a silent spell of 4 s", {"--fault", "silent-spell=300:4000"}, 5000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(backups.filePath(backups.entryList(QDir::Files).value(0)));
+    const Ended e = run_until_sigterm(dir, c.sim_args, 300, 0, c.settle_ms);
+    EXPECT_EQ(undated(backup()), good);
+    const std::vector<Sent> after(
+        e.sent.begin() + static_cast<std::ptrdiff_t>(std::min(e.sent_at_term, e.sent.size())), e.sent.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "A@@"), after.end()) << "committed";
+    EXPECT_NE(std::find(after.begin(), after.end(), "AUPC"), after.end());
+    // a line that stopped the sampling would have asked a few at most
+    if (c.samples_at_full_rate) {
+      EXPECT_GT(samples_before_term(e) * 2, samples_before_term(clean));
+    }
   }
 }
 

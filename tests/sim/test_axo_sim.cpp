@@ -86,13 +86,35 @@ TEST(SimProgram, HelpExplainsEveryOption) {
   SimProcess sim({"--help"});
   std::string text = sim.read_all();
   EXPECT_EQ(sim.wait(5000), 0);
-  for (const char* option :
-       {"--family",        "--baud",        "--address",    "--vr",      "--crlf",
-        "--seed",          "--signal",      "--level",      "--period",  "--noise",
-        "--temperature",   "--password",    "--nvm",        "--link",    "--no-pacing",
-        "--processing-ms", "--strict-baud", "--transcript", "--linger",  "--fault silent",
-        "silent-after=N",  "drop=F",        "garble=F",     "error=CMD", "--fault crlf",
-        "close-after=N"})
+  for (const char* option : {"--family",
+                             "--baud",
+                             "--address",
+                             "--vr",
+                             "--crlf",
+                             "--seed",
+                             "--signal",
+                             "--level",
+                             "--period",
+                             "--noise",
+                             "--temperature",
+                             "--password",
+                             "--nvm",
+                             "--link",
+                             "--no-pacing",
+                             "--processing-ms",
+                             "--strict-baud",
+                             "--transcript",
+                             "--linger",
+                             "--fault silent",
+                             "silent-after=N",
+                             "drop=F",
+                             "garble=F",
+                             "error=CMD",
+                             "--fault crlf",
+                             "close-after=N",
+                             "--lf-delay",
+                             "--reply-delay",
+                             "silent-spell=N:MS"})
     EXPECT_NE(text.find(option), std::string::npos) << option;
   SimProcess bad({"--frobnicate"});
   EXPECT_EQ(bad.wait(5000), 2);
@@ -140,10 +162,13 @@ TEST(SimProgram, EndsWhenTheOtherSideClosesAndStaysAway) {
 TEST(SimOptions, ParseAndReject) {
   SimOptions o;
   std::string error;
-  ASSERT_TRUE(parse_sim_options(
-      {"--family", "k95+", "--baud", "19200", "--no-pacing", "--fault", "drop=0.25", "--fault", "error=CEA",
-       "--fault", "silent-after=3", "--signal", "sine", "--noise", "high", "--crlf", "--seed", "42"},
-      o, &error))
+  ASSERT_TRUE(parse_sim_options({"--family",    "k95+",    "--baud",         "19200",
+                                 "--no-pacing", "--fault", "drop=0.25",      "--fault",
+                                 "error=CEA",   "--fault", "silent-after=3", "--signal",
+                                 "sine",        "--noise", "high",           "--crlf",
+                                 "--seed",      "42",      "--fault",        "silent-spell=5:4000",
+                                 "--lf-delay",  "15",      "--reply-delay",  "250"},
+                                o, &error))
       << error;
   EXPECT_EQ(o.instrument.family, Family::k95p);
   EXPECT_EQ(o.instrument.baud, 19200);
@@ -155,10 +180,15 @@ TEST(SimOptions, ParseAndReject) {
   EXPECT_EQ(o.instrument.noise, NoiseLevel::high);
   EXPECT_TRUE(o.instrument.crlf);
   EXPECT_EQ(o.instrument.seed, 42u);
+  EXPECT_EQ(o.faults.silent_spell_after, 5);
+  EXPECT_DOUBLE_EQ(o.faults.silent_spell_ms, 4000);
+  EXPECT_DOUBLE_EQ(o.server.lf_delay_ms, 15);
+  EXPECT_DOUBLE_EQ(o.server.processing_ms, 250);
   const std::vector<std::vector<std::string>> bad = {
       {"--family", "XYZ"},     {"--baud", "0"},       {"--baud"},          {"--address", "7"},
       {"--fault", "drop=1.5"}, {"--fault", "garble"}, {"--fault", "loud"}, {"--signal", "square"},
-      {"--noise", "loud"},     {"--level", "abc"},    {"--unknown", "1"},
+      {"--noise", "loud"},     {"--level", "abc"},    {"--unknown", "1"},  {"--fault", "silent-spell=5"},
+      {"--lf-delay", "-1"},
   };
   for (const auto& args : bad) {
     SimOptions x;

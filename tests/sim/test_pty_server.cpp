@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
@@ -184,6 +185,29 @@ TEST(SimPty, PacedReplyArrivesCharacterByCharacter) {
   EXPECT_LT(early.size(), 13u);
   std::string rest = port.receive(1000);
   EXPECT_EQ(early + rest, "i78m165r1005\r");
+}
+
+TEST(SimPty, LfDelayedAfterTheCrAndASilentSpellThatEnds) {
+  ServerOptions options = fast();
+  options.lf_delay_ms = 40;
+  InstrumentConfig config;
+  config.crlf = true;
+  PtyServer sim(config, options);
+  ASSERT_TRUE(sim.start());
+  Port port(sim.device_path(), B115200);
+  port.send("AVR");
+  EXPECT_EQ(port.receive(25), "i78m165r1005\r");
+  EXPECT_EQ(port.receive(200), "\n");
+  port.expect_crlf(true);
+  Faults spell;
+  spell.silent_spell_after = 1;
+  spell.silent_spell_ms = 300;
+  sim.set_faults(spell);
+  EXPECT_EQ(port.exchange("AVR"), "i78m165r1005\r\n");
+  EXPECT_EQ(port.exchange("AVR", 100), "");
+  EXPECT_EQ(port.exchange("AVR", 100), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(port.exchange("AVR"), "i78m165r1005\r\n");
 }
 
 TEST(SimPty, StrictBaudIgnoresCommandsAtAnotherRate) {

@@ -27,6 +27,7 @@ struct SimOptions {
   sim::Faults faults;
   bool pacing = false;
   double processing_ms = 2.0;  // from a command's line end to the first reply character
+  double lf_delay_ms = 0;      // a CR LF reply's LF this much after its CR
   bool strict_baud = false;    // commands ignored while the line runs at another rate
   std::string link_path;       // serve through a symbolic link made here, named by QOR_COM<n> at once
   bool start = true;           // false: serving begins at serve()
@@ -118,6 +119,7 @@ class SimPort : public sim::PtyServer {
     sim::ServerOptions o;
     o.pacing = options.pacing;
     o.processing_ms = options.processing_ms;
+    o.lf_delay_ms = options.lf_delay_ms;
     o.strict_baud = options.strict_baud;
     o.link_path = options.link_path;
     return o;

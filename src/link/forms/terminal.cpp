@@ -79,10 +79,8 @@ std::string terminal_send(const std::string& input) {
     const std::string reply = get_reply(command, k_reply_timeout_ms);
     if (i > 0) result += "\r\n";
     result += terminal_result_line(command, reply, decode);
-    if (command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == "OK") {
-      rs232_set_id(command.substr(2));
-      do_events_sleep(-1);
-    }
+    // the link has taken the new address; the instrument gets a moment to switch to it
+    if (rs232_is_address_change(command, reply)) do_events_sleep(-1);
   }
   return result;
 }

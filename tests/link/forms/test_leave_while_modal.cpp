@@ -126,10 +126,11 @@ TEST_F(LeaveWhileModal, LeavingSkipsWhereTheDialogWouldAsk) {
   platform::request_leave();
   test::PromptScript none;  // no dialog
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(sim->transcript().size(), 1u);  // one pass without reply: the instrument is gone
+  // three passes without a reply, where the dialog would ask: the instrument is gone
+  EXPECT_EQ(sim->transcript().size(), 3u);
   EXPECT_TRUE(rs232_instrument_gone());
   EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(sim->transcript().size(), 1u);  // nothing more is sent
+  EXPECT_EQ(sim->transcript().size(), 3u);  // nothing more is sent
   port.close();
 }
 
