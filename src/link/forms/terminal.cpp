@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "link/axo_commands.h"
 #include "link/rs232.h"
 #include "shared/dialogs/user_input.h"
 #include "shared/hexcodec.h"
