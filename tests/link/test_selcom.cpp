@@ -65,8 +65,8 @@ TEST_F(ChooserTest, ScanListsThePortsThatOpen) {
   const SelcomChooser& f = selcom_chooser();
   EXPECT_EQ(f.ports, (std::vector<std::string>{"COM3", "COM12"}));
   EXPECT_EQ(f.port_numbers, (std::vector<std::int16_t>{3, 12}));
-  EXPECT_EQ(selcom_info_text().rfind("Unable to open COM32 (no such device", 0), 0u) << selcom_info_text();
-  EXPECT_NE(selcom_info_text().find("set QOR_COM32 to the serial device of COM32)"), std::string::npos);
+  // the last port that failed, without a reason: the user chose none of them
+  EXPECT_EQ(selcom_info_text(), "Unable to open COM32");
   ASSERT_EQ(f.ids.size(), 54u);
   EXPECT_EQ(f.ids[0], "None");
   EXPECT_EQ(f.ids[1], "*");
