@@ -14,8 +14,8 @@ namespace qor::test {
 inline std::vector<std::string> serial_lock_files(const std::string& device) {
   std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
   std::replace(name.begin(), name.end(), '/', '_');
-  std::vector<std::string> folders{"/var/lock", "/etc/locks",  "/var/spool/locks", "/var/spool/uucp",
-                                   "/run/lock", "/tmp",        "/var/tmp",         "/var/lock/lockdev"};
+  std::vector<std::string> folders{"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                   "/run/lock", "/tmp",       "/var/tmp",         "/var/lock/lockdev"};
   if (const char* tmp = std::getenv("TMPDIR")) folders.emplace_back(tmp);
   std::vector<std::string> out;
   for (const std::string& folder : folders) {

@@ -128,8 +128,8 @@ void frm_selcom::set_info(const std::string& text) {
 std::string frm_selcom::info() const { return info_; }
 
 void frm_selcom::show_info(std::int32_t width) {
-  lb_info->setText(lines_that_fit(platform::caption_to_qstring(info_), lb_info->font(),
-                                  platform::twips_to_px(width)));
+  lb_info->setText(
+      lines_that_fit(platform::caption_to_qstring(info_), lb_info->font(), platform::twips_to_px(width)));
 }
 
 void frm_selcom::show_id_list(bool on) {

@@ -167,7 +167,8 @@ TEST_F(ChooserWindowTest, LongDeviceNameIsShownWhole) {
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
-      EXPECT_LE(line.naturalTextWidth(), width) << shown.mid(line.textStart(), line.textLength()).toStdString();
+      EXPECT_LE(line.naturalTextWidth(), width)
+          << shown.mid(line.textStart(), line.textLength()).toStdString();
       height += line.height();
     }
     layout.endLayout();
