@@ -148,8 +148,8 @@ bool selcom_probe_comport(std::int16_t number) {
   bool raised = false;
   rs232_open_at_baud(port, 9600, &raised);
   rs232_close_if_open(port);
-  if (raised && g_chooser)
-    g_chooser->info = "Unable to open COM" + std::to_string(number) + " (" + port.last_error() + ")";
+  // the scan tries every number: why one the user never chose failed is no concern of theirs
+  if (raised && g_chooser) g_chooser->info = "Unable to open COM" + std::to_string(number);
   return !raised;
 }
 

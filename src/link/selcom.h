@@ -63,7 +63,9 @@ inline constexpr int selcom_result_abort = 2;
 // The picked address ("*", a letter, or empty for "None"); saved as "ID" and
 // made the link's prefix.
 std::string selcom_apply_id();
-// True when the port can be opened (or when the command line says not to scan).
+// True when the port can be opened (or when the command line says not to scan);
+// a port that cannot leaves "Unable to open COM" and its number, no reason, in
+// the chooser's failure.
 bool selcom_probe_comport(std::int16_t number);
 // Empty text or the reason the port did not open at the baud rate.
 std::string selcom_open_port(platform::SerialPort& port, std::int32_t baud, bool& override_commport,

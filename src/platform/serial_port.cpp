@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/prompts.h"
 #include "platform/text_qt.h"
 
 namespace qor::platform {
@@ -129,6 +130,31 @@ std::int32_t speed_to_baud(speed_t sp) {
   }
 }
 
+// The ports open now. An end at once closes them, so that no lock file of
+// this process outlives it; the list itself is never destroyed, as a static
+// port may close after every other static is gone.
+std::vector<SerialPort*>& open_ports() {
+  static auto* ports = new std::vector<SerialPort*>();
+  return *ports;
+}
+
+void close_open_ports() {
+  const std::vector<SerialPort*> ports = open_ports();  // each close takes itself off
+  for (SerialPort* port : ports) port->close();
+}
+
+void note_open(SerialPort* port) {
+  static bool hooked = false;
+  if (!hooked) add_end_hook(close_open_ports);
+  hooked = true;
+  open_ports().push_back(port);
+}
+
+void note_closed(SerialPort* port) {
+  std::vector<SerialPort*>& ports = open_ports();
+  ports.erase(std::remove(ports.begin(), ports.end(), port), ports.end());
+}
+
 }  // namespace
 
 std::vector<std::string> serial_devices() {
@@ -230,11 +256,14 @@ bool SerialPort::open() {
   port_->setDataTerminalReady(dtr_);
   port_->setRequestToSend(rts_);
   port_->clearError();
+  note_open(this);
   return true;
 }
 
+// Closing releases the device's lock file.
 void SerialPort::close() {
   if (port_ && port_->isOpen()) port_->close();
+  note_closed(this);
 }
 
 bool SerialPort::is_open() const { return port_ && port_->isOpen(); }

@@ -58,7 +58,10 @@ class SerialPort {
   void keep_device_list(bool on);
 
   // False when the device cannot be opened (the control's open failure);
-  // the reason (serial_open_failure) is in last_error().
+  // the reason (serial_open_failure) is in last_error(). An open port holds
+  // the device's lock file (LCK..<device> in the system's lock folder) until
+  // it closes; the end hooks close every port still open, so an end at once
+  // leaves none behind.
   bool open();
   void close();
   bool is_open() const;

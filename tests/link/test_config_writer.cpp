@@ -297,7 +297,15 @@ TEST_F(ConfigFileSim, FailedDownloadKeepsTheOldFile) {
   const std::string before = read_file_bytes(path);
   sim->set_faults(qor::test::silent_after_faults(10));
   script.press("Communications Failure", 0);  // Abort ends the program at once
+  // as the program ends: its end hooks run, and nothing unwinds
+  bool temp_left = true;
+  platform::set_program_ender([&](int code) {
+    platform::run_end_hooks();
+    temp_left = std::filesystem::exists(path + ".tmp~");
+    throw qor::test::ProgramEnded{code};
+  });
   EXPECT_THROW(tmi_save_config_file(path), qor::test::ProgramEnded);
+  EXPECT_FALSE(temp_left);
   EXPECT_EQ(read_file_bytes(path), before);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
 }

@@ -12,6 +12,7 @@
 #include "shared/settings.h"
 #include "sim/pty_server.h"
 #include "support/prompt_script.h"
+#include "support/serial_lock.h"
 #include "support/sim_port.h"
 
 namespace {
@@ -65,8 +66,8 @@ TEST_F(ChooserTest, ScanListsThePortsThatOpen) {
   const SelcomChooser& f = selcom_chooser();
   EXPECT_EQ(f.ports, (std::vector<std::string>{"COM3", "COM12"}));
   EXPECT_EQ(f.port_numbers, (std::vector<std::int16_t>{3, 12}));
-  EXPECT_EQ(selcom_info_text().rfind("Unable to open COM32 (no such device", 0), 0u) << selcom_info_text();
-  EXPECT_NE(selcom_info_text().find("set QOR_COM32 to the serial device of COM32)"), std::string::npos);
+  // the last port that failed, without a reason: the user chose none of them
+  EXPECT_EQ(selcom_info_text(), "Unable to open COM32");
   ASSERT_EQ(f.ids.size(), 54u);
   EXPECT_EQ(f.ids[0], "None");
   EXPECT_EQ(f.ids[1], "*");
@@ -147,6 +148,25 @@ TEST_F(ChooserTest, NothingAnsweringShowsTheChooserUntilRetryFindsTheInstrument)
   EXPECT_TRUE(selcom_opened_and_talking(tm_type, "", override_commport));
   platform::set_prompt_responder({});
   EXPECT_EQ(shown, 1);
+}
+
+// Abort ends the program at once; the port the search left open for the next
+// try goes with it, and so does its lock file.
+TEST_F(ChooserTest, AbortReleasesThePort) {
+  serve(5, sim::Family::felk);
+  save_setting("AXO", "Communications", "COM Port", "5");
+  test::install_ender_running_end_hooks();
+  const std::string device = dir.file("com5");
+  std::vector<std::string> locks_while_shown;
+  PromptScript script;
+  script.on_ask([&](const platform::Prompt&) { locks_while_shown = test::serial_lock_files(device); });
+  script.expect(platform::PromptKind::port_chooser, "COM5", chooser(k_abort));
+  std::int32_t tm_type = TM_TYPE_AXO;
+  bool override_commport = true;
+  EXPECT_THROW(selcom_opened_and_talking(tm_type, "", override_commport), qor::test::ProgramEnded);
+  EXPECT_FALSE(locks_while_shown.empty());
+  EXPECT_FALSE(rs232_is_open(selcom_port()));
+  EXPECT_EQ(test::serial_lock_files(device), std::vector<std::string>{});
 }
 
 TEST_F(ChooserTest, ProbeFailureIsShownWithThePortSettings) {

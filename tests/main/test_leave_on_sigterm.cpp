@@ -1,7 +1,8 @@
 // The axo_win program against a misbehaving simulated instrument, or none,
 // sent SIGTERM in the state each leaves it in: searching with the port
 // chooser, retrying after a pulled cable, waiting for late replies. It ends
-// with status 0 within 5 s in every case.
+// with status 0 within 5 s in every case, and the serial port's lock file
+// goes with it, also where the search ends the program at once.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "support/prompt_script.h"
+#include "support/serial_lock.h"
 
 namespace qor {
 namespace {
@@ -63,12 +65,14 @@ TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
     for (int n = 1; n <= 32; ++n)
       env.insert("QOR_COM" + QString::number(n), QString::fromStdString(dir.file("none")));
     QProcess sim;
+    QString device;
     if (!c.sim_args.isEmpty()) {
       sim.start(kBin + "/axo-sim",
                 QStringList{"--transcript", QString::fromStdString(transcript)} + c.sim_args);
       ASSERT_TRUE(sim.waitForStarted(5000));
       ASSERT_TRUE(sim.waitForReadyRead(5000));
-      env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
+      device = QString::fromLatin1(sim.readLine()).trimmed();
+      env.insert("QOR_COM1", device);
     }
     QProcess win;
     win.setProcessEnvironment(env);
@@ -96,6 +100,9 @@ TEST(LeaveOnSigterm, EveryStateEndsWithinFiveSeconds) {
     if (win.state() != QProcess::NotRunning) {
       win.kill();
       win.waitForFinished(5000);
+    }
+    if (!device.isEmpty()) {
+      EXPECT_EQ(test::serial_lock_files(device.toStdString()), std::vector<std::string>{});
     }
     if (!c.sim_args.isEmpty()) {
       sim.terminate();

@@ -17,6 +17,7 @@
 #include "shared/locale_switch.h"
 #include "shared/runtime.h"
 #include "shared/timing.h"
+#include "support/serial_lock.h"
 
 namespace qor {
 namespace {
@@ -229,6 +230,41 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     pass();
     ASSERT_FALSE(dtdr_saving());
   }
+}
+
+// Abort in the link's failure box ends the program at once: the port's lock
+// file goes with it, and the data file being written is closed with every
+// line written so far, each whole.
+TEST_F(LoopTest, AbortInTheFailureBoxReleasesThePortAndClosesTheDataFile) {
+  prepare();
+  pass();
+  A::post_command(w(), 6);
+  pass();
+  ASSERT_TRUE(dtdr_saving());
+  pass();
+  const std::string file = dtdr_file_name();
+  const std::int32_t lines = dtdr_lines_written();
+  ASSERT_GT(lines, 0);
+  const std::string device = sim().device_path();
+  ASSERT_FALSE(test::serial_lock_files(device).empty());
+  test::install_ender_running_end_hooks();
+  sim::Faults f;
+  f.error_commands = {"XC"};
+  sim().set_faults(f);
+  test::PromptScript script;
+  script.press("Communications Failure", 0);  // Abort
+  EXPECT_THROW(pass(), test::ProgramEnded);
+  EXPECT_EQ(test::serial_lock_files(device), std::vector<std::string>{});
+  EXPECT_FALSE(rs232_is_open(link_.port()));
+  EXPECT_FALSE(dtdr_saving());
+  const std::string text = test::read_file_bytes(file);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::int32_t data_lines = 0;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    if (text[at] != '#') ++data_lines;
+  }
+  EXPECT_EQ(data_lines, lines);
 }
 
 TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {

@@ -44,6 +44,8 @@ TEST_F(Reconnect, BacksUpCommitsChoosesIdentifiesAndRearmsTheTimer) {
       return a;
     }
     chooser_asked = true;
+    // the scan's last failure, with no reason for a port nobody chose
+    EXPECT_EQ(p.text, "Unable to open COM32");
     // the window's port takes the device over from the link's, at the stored port
     rs232_close_if_open(link_.port());
     a.button = 0;  // Retry

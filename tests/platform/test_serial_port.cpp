@@ -19,7 +19,9 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/prompts.h"
 #include "platform/serial_port.h"
+#include "support/serial_lock.h"
 #include "support/thread_sleeps.h"
 
 namespace {
@@ -134,6 +136,39 @@ TEST(SerialPort, ForcesARateTheSettingsTextDoesNotCarry) {
   ASSERT_TRUE(port.actual_baud(baud));
   EXPECT_EQ(baud, 230400);
   qor::platform::set_env_var("QOR_COM9", "");
+}
+
+// An open port holds the device's lock file; the end hooks, which an end at
+// once runs before the process exits, close every port still open and so
+// remove it. A port closed before is left as it is, and each opens again.
+TEST(SerialPort, EndHooksCloseOpenPortsAndRemoveTheirLockFiles) {
+  PtyPeer first_peer;
+  PtyPeer second_peer;
+  qor::platform::set_env_var("QOR_COM9", first_peer.device());
+  qor::platform::set_env_var("QOR_COM10", second_peer.device());
+  SerialPort first;
+  first.set_port_number(9);
+  SerialPort second;
+  second.set_port_number(10);
+  SerialPort closed_before;
+  closed_before.set_port_number(10);
+  ASSERT_TRUE(closed_before.open());
+  closed_before.close();
+  ASSERT_TRUE(first.open());
+  ASSERT_TRUE(second.open());
+  ASSERT_FALSE(qor::test::serial_lock_files(first_peer.device()).empty());
+  ASSERT_FALSE(qor::test::serial_lock_files(second_peer.device()).empty());
+  qor::platform::run_end_hooks();
+  EXPECT_FALSE(first.is_open());
+  EXPECT_FALSE(second.is_open());
+  EXPECT_EQ(qor::test::serial_lock_files(first_peer.device()), std::vector<std::string>{});
+  EXPECT_EQ(qor::test::serial_lock_files(second_peer.device()), std::vector<std::string>{});
+  EXPECT_TRUE(first.open());
+  EXPECT_TRUE(closed_before.open());
+  closed_before.close();
+  first.close();
+  qor::platform::set_env_var("QOR_COM9", "");
+  qor::platform::set_env_var("QOR_COM10", "");
 }
 
 // A port opened on a pseudo-terminal's far end, as port 9.

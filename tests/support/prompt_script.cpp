@@ -87,6 +87,13 @@ void install_throwing_ender() {
   platform::set_program_ender([](int code) { throw ProgramEnded{code}; });
 }
 
+void install_ender_running_end_hooks() {
+  platform::set_program_ender([](int code) {
+    platform::run_end_hooks();
+    throw ProgramEnded{code};
+  });
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();

@@ -54,6 +54,10 @@ class PromptScript {
 // Replaces the program's end-at-once with one that throws ProgramEnded.
 // Installed by the test main for every test.
 void install_throwing_ender();
+// An end-at-once that runs the end hooks first, as the program's own does,
+// and then throws ProgramEnded in place of exiting; for the tests of what an
+// end at once leaves behind. The test main's ender is back at the next test.
+void install_ender_running_end_hooks();
 
 // A fresh temporary folder, removed at the end of the scope.
 class TempDir {

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 
 #include "link/rs232.h"
@@ -26,6 +29,33 @@ QFont heading_font() {
 
 constexpr std::int32_t kInfoHeight = 1300;  // twips
 
+// The text in lines no wider than width pixels in the font: broken where a
+// line may break and, where a run without such a place is wider than a line
+// on its own (a device path of the by-id kind), inside it. A label's own word
+// wrap never breaks inside a word and lets such a run pass its edge.
+QString lines_that_fit(const QString& text, const QFont& font, int width) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty()) {
+      lines << paragraph;
+      continue;
+    }
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      QString piece = paragraph.mid(line.textStart(), line.textLength());
+      while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);  // the blank is the break
+      lines << piece;
+    }
+    layout.endLayout();
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
@@ -44,6 +74,7 @@ frm_selcom::frm_selcom(platform::SerialPort& port, QWidget* parent)
   lb_id->setFont(heading_font());
   ls_id = new QListWidget(this);
   lb_info = new QLabel(this);
+  lb_info->setTextFormat(Qt::PlainText);
   lb_info->setWordWrap(true);
   lb_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   btn_retry = new QPushButton("&Retry", this);
@@ -89,9 +120,17 @@ void frm_selcom::load() {
   show_id_list(c.id_list_shown);
 }
 
-void frm_selcom::set_info(const std::string& text) { lb_info->setText(platform::to_qstring(text)); }
+void frm_selcom::set_info(const std::string& text) {
+  info_ = text;
+  show_info(control_geometry(lb_info).width);
+}
 
-std::string frm_selcom::info() const { return platform::from_qstring(lb_info->text()); }
+std::string frm_selcom::info() const { return info_; }
+
+void frm_selcom::show_info(std::int32_t width) {
+  lb_info->setText(
+      lines_that_fit(platform::caption_to_qstring(info_), lb_info->font(), platform::twips_to_px(width)));
+}
 
 void frm_selcom::show_id_list(bool on) {
   ls_id->setHidden(!on);
@@ -107,6 +146,7 @@ void frm_selcom::lay_out() {
   const std::int16_t m = layout_margin();
   Geometry info = control_geometry(lb_info);
   info.width = m + control_geometry(lb_id).width + control_geometry(btn_ip).width;
+  show_info(info.width);
   // a failure that wraps to more lines than the box holds makes it taller, so Retry stays below the text
   const double wrapped = platform::px_to_twips(lb_info->heightForWidth(platform::twips_to_px(info.width)));
   info.height = std::max(kInfoHeight, static_cast<std::int32_t>(wrapped));

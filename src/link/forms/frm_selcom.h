@@ -32,6 +32,7 @@ class frm_selcom : public QDialog {
   QPushButton* btn_ip = nullptr;
   platform::SerialPort& MSComm1;
 
+  // The failure, shown whole: lines break inside a word too long for one.
   void set_info(const std::string& text);
   std::string info() const;
   void show_id_list(bool on);
@@ -45,7 +46,11 @@ class frm_selcom : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Shows the failure in lines that fit a box this wide (twips).
+  void show_info(std::int32_t width);
+
   bool laying_out_ = false;
+  std::string info_;
 };
 
 // Makes the window the real port_chooser prompt; the program calls it once at

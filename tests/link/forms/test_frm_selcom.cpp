@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -138,5 +141,45 @@ TEST_F(ChooserWindowTest, LongFailureKeepsRetryBelowItsText) {
     f.btn_retry->click();
   });
   selcom_show_modal();
+  EXPECT_TRUE(checked);
+}
+
+// A device of the by-id kind that does not open: its name is shown whole.
+// Laid out as the label lays out its text, every line fits inside the box and
+// the box inside the window, and no character of the failure is left out.
+TEST_F(ChooserWindowTest, LongDeviceNameIsShownWhole) {
+  const std::string device = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9K2LM3Q-if00-port0";
+  platform::set_env_var("QOR_COM1", device);
+  save_setting("AXO", "Communications", "COM Port", "1");
+  bool checked = false;
+  when_shown([&](frm_selcom& f) {
+    const QLabel* box = f.lb_info;
+    const QString shown = box->text();
+    ASSERT_NE(f.info().find(device), std::string::npos) << f.info();
+    const auto no_blanks = [](QString t) { return t.remove(QRegularExpression("\\s")); };
+    EXPECT_EQ(no_blanks(shown), no_blanks(QString::fromStdString(f.info())));
+    QTextLayout layout(QString(shown).replace(QLatin1Char('\n'), QChar::LineSeparator), box->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const int width = box->contentsRect().width();
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      EXPECT_LE(line.naturalTextWidth(), width)
+          << shown.mid(line.textStart(), line.textLength()).toStdString();
+      height += line.height();
+    }
+    layout.endLayout();
+    EXPECT_LE(height, box->contentsRect().height());
+    EXPECT_TRUE(f.rect().contains(box->geometry()));
+    EXPECT_GT(f.btn_retry->y(), box->geometry().bottom());
+    checked = true;
+    f.btn_abort->click();
+  });
+  std::int32_t tm_type = TM_TYPE_AXO;
+  bool override_commport = true;
+  EXPECT_THROW(selcom_opened_and_talking(tm_type, "", override_commport), qor::test::ProgramEnded);
   EXPECT_TRUE(checked);
 }
