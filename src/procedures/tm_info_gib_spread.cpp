@@ -80,7 +80,7 @@ void tig_run_spread_test(double& time, std::int32_t& reps, double& estimate, std
       RunningStats selected = stts_new();
       const double set_hz = tmi_push_filter(hz);
       const double k = set_hz > 0 ? rate / set_hz : 0;
-      table += " " + tig::num(hz, 10, 2) + " | " + format_int(tmi_filter_index(hz), 2, false) + " | ";
+      table += " " + tig::num(set_hz, 10, 2) + " | " + format_int(tmi_filter_index(hz), 2, false) + " | ";
       std::int32_t left = (s + 2) * (reps - rep) + o + 1;
       std::int32_t total = s * reps;
       tig::progress_box(table + CRLF + tig_noise_wait_text(left, total), time + 2);

@@ -95,6 +95,9 @@ struct CommandCase {
   std::int32_t slot_after = -1;  // what the pass leaves in the slot; -1 not checked
 };
 
+// gtest's listing and failure messages name a case, instead of dumping its bytes.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
 bool matches(const std::string& sent, const std::string& expected) {
   if (!expected.empty() && expected.back() == '*')
     return sent.rfind(expected.substr(0, expected.size() - 1), 0) == 0;

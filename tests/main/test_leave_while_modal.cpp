@@ -2,17 +2,22 @@
 // though nothing was pressed, the command finishes without talking to the
 // instrument, and the program leaves through the shut-down sequence even
 // though the slot's exit code was dropped with the command. And the
-// reconnect path from end to end.
+// reconnect path from end to end; and a close request during Password
+// Change's short-password question.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "link/rs232.h"
+#include "main/menu_items.h"
 #include "main_loop_fixture.h"
 #include "platform/open_modals.h"
 #include "shared/dialogs/frm_gib.h"
+#include "shared/dialogs/frm_password.h"
 #include "shared/settings.h"
 
 namespace qor {
@@ -58,6 +63,47 @@ TEST_F(LeaveWhileModal, MessageBoxOfACommandEndsAndTheProgramLeaves) {
   EXPECT_EQ(sent[sent.size() - 1], "UPC");
   EXPECT_EQ(QDir(QString::fromStdString(folder_.file("QOR-Configurations"))).entryList(QDir::Files).size(),
             1);
+  rs232_set_exit_flag(false);
+}
+
+// Password Change with a two-character password, and a close request while
+// the program asks whether to choose another: the question ends without a
+// press, which changes nothing, so the instrument is neither unlocked nor
+// given the short password.
+TEST_F(LeaveWhileModal, CloseDuringTheShortPasswordQuestionSendsNoChange) {
+  prepare();
+  pass();
+  sim().clear_transcript();
+  platform::set_prompt_responder({});  // the real windows
+  bool typed = false;
+  bool asked = false;
+  auto* timer = new QTimer(&w());
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<frm_password*>(modal); dialog && !typed) {
+      typed = true;
+      dialog->txt_password[0]->setText("0000");
+      dialog->txt_password[1]->setText("ab");
+      dialog->txt_password[2]->setText("ab");
+      // from the event loop, so that this timer goes on while the question is up
+      QTimer::singleShot(0, dialog->btn_ok, &QPushButton::click);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal);
+               box && box->text().contains("3 characters minimum")) {
+      asked = true;
+      timer->stop();
+      w().close();  // the window's close button: the link still talks
+    }
+  });
+  timer->start(5);
+  A::post_command(w(), MN_PASSWORD_CHANGE);
+  pass();
+  EXPECT_TRUE(asked) << "the short-password question was not shown";
+  EXPECT_TRUE(platform::leave_requested());
+  for (const std::string& c : test::commands_sent(sim())) {
+    EXPECT_FALSE(c.starts_with("PC")) << c;
+    EXPECT_FALSE(c.starts_with("PS") && c.size() > 2) << c;
+  }
+  EXPECT_EQ(sim().get("@PW"), "0000");
   rs232_set_exit_flag(false);
 }
 

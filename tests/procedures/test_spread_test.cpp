@@ -94,8 +94,13 @@ TEST_F(SpreadTest, LadderRowsInOrderWithTheFilterPutBackAfterEachSetting) {
   ASSERT_EQ(rows.size(), 7u) << report->text;
   const char* cutoffs[] = {"  10000.00", "   1000.00", "    500.00", "    100.00",
                            "     10.00", "      1.00", "      0.10"};
+  // the column is the cut-off the instrument was set to, its nearest setting
+  // (index 0 is 3327.18 Hz while the 20 kHz filter bit is clear), and N the
+  // index of the one asked for
+  const char* set[] = {"   3327.18", "    980.98", "    399.21", "     89.21",
+                       "     10.84", "      1.35", "      0.08"};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].substr(1, 10), cutoffs[i]) << rows[i];
+    EXPECT_EQ(rows[i].substr(1, 10), set[i]) << rows[i];
     EXPECT_EQ(rows[i].substr(14, 2), format_int(tmi_filter_index(val(cutoffs[i])), 2, false)) << rows[i];
   }
   // the first setting has no reading rate to select by; 0.1 Hz always has one
@@ -140,7 +145,7 @@ TEST_F(SpreadTest, TenRepetitionsAreBlocksUnderOneHeading) {
   const auto rows = rows_of(report->text);
   ASSERT_EQ(rows.size(), 70u);
   EXPECT_EQ(test::occurrences(report->text, " Filter(Hz) |"), 1u);
-  for (std::size_t i = 0; i < rows.size(); i += 7) EXPECT_EQ(rows[i].substr(1, 10), "  10000.00") << i;
+  for (std::size_t i = 0; i < rows.size(); i += 7) EXPECT_EQ(rows[i].substr(1, 10), "   3327.18") << i;
   // the rate carries over: the second block's first row has its selected group only where the rate beats it
   EXPECT_EQ(test::occurrences(rows[7], " | "), 3u);
   const auto boxes = test::progress_boxes(script);
@@ -181,15 +186,35 @@ TEST_F(SpreadTest, ButtonSaysTheReportWasNotSavedWhenTheLogCannotBeWritten) {
   EXPECT_EQ(report->buttons, std::vector<std::string>{"OK (Not saved to " + log + ")"});
 }
 
-// Each family's ladder runs from its widest cut-off to 0.1 Hz, and the narrowest
-// setting really filters: the readings' deviation falls down the ladder to the last row.
+// Each family's ladder runs from its widest cut-off to 0.1 Hz, each row showing
+// the family's nearest setting, and the narrowest setting really filters: the
+// readings' deviation falls down the ladder to the last row.
 TEST_F(SpreadTest, EveryFamilysLadderEndsAtItsNarrowestFilter) {
   struct Case {
     sim::Family family;
     std::size_t rows;
+    std::vector<std::string> set;  // the cut-off column
   };
-  for (const Case& c : {Case{sim::Family::axo, 7}, Case{sim::Family::ruvo, 6}, Case{sim::Family::lut, 6},
-                        Case{sim::Family::felk, 5}, Case{sim::Family::ospir, 6}, Case{sim::Family::k95, 6}}) {
+  const Case cases[] = {
+      {sim::Family::axo,
+       7,
+       {"   3327.18", "    980.98", "    399.21", "     89.21", "     10.84", "      1.35", "      0.08"}},
+      {sim::Family::ruvo,
+       6,
+       {"  10000.00", "    490.49", "     92.35", "     10.88", "      1.35", "      0.08"}},
+      {sim::Family::lut,
+       6,
+       {"   1004.77", "    383.19", "     72.15", "      8.50", "      1.06", "      0.13"}},
+      {sim::Family::felk, 5, {"   2000.00", "     98.10", "      8.92", "      1.08", "      0.14"}},
+      {sim::Family::ospir,
+       6,
+       {"   7812.50", "    569.30", "     72.15", "      8.50", "      1.06", "      0.13"}},
+      // 1000 and 500 Hz are both the trivial filter
+      {sim::Family::k95,
+       6,
+       {"   2000.00", "   2000.00", "     98.10", "      8.92", "      1.08", "      0.14"}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.family));
     start(test::family_config(c.family));
     test::SleepDrivenClock clock;
@@ -199,7 +224,7 @@ TEST_F(SpreadTest, EveryFamilysLadderEndsAtItsNarrowestFilter) {
     ASSERT_NE(report, nullptr);
     const auto rows = rows_of(report->text);
     ASSERT_EQ(rows.size(), c.rows) << report->text;
-    EXPECT_EQ(rows.back().substr(1, 10), "      0.10");
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].substr(1, 10), c.set.at(i)) << rows[i];
     // the software columns after the firmware ones: spread (9 wide), then the deviation (8 wide)
     auto stdev = [](const std::string& row) { return val(row.substr(row.find(" | ", 20) + 3 + 9, 8)); };
     EXPECT_LT(stdev(rows.back()), stdev(rows.front())) << report->text;

@@ -70,7 +70,8 @@ PwdCheck pwd_check_change(const std::string& new_password, const std::string& re
     const int r = platform::system_message_box(
         "Password should be 3 characters minimum\r\n\r\nDo you want to choose a new password?",
         platform::mb_critical | platform::mb_yes_no);
-    return r == platform::id_yes ? PwdCheck::give_up : PwdCheck::accept;
+    // only No keeps the short password: a box ended without a press (a close request) is Cancel
+    return r == platform::id_no ? PwdCheck::accept : PwdCheck::give_up;
   }
   return PwdCheck::accept;
 }

@@ -28,7 +28,8 @@ void pwd_set_result(bool accepted, const std::string& first, const std::string& 
 enum class PwdCheck { stay_open, give_up, accept };
 // The checks of a change at OK, with their messages in the system's box:
 // different texts keep the dialog open; a new password of 2 characters or
-// fewer asks whether to choose another (Yes gives up, No accepts it).
+// fewer asks whether to choose another (No accepts it; Yes, or the box
+// ended without a press, gives up).
 PwdCheck pwd_check_change(const std::string& new_password, const std::string& retyped);
 
 frm_password* pwd_window();  // the dialog on screen, null when none

@@ -72,6 +72,21 @@ TEST(PasswordScripted, ChangeChecks) {
   EXPECT_EQ(script.asked().at(0).items.size(), 3u);
 }
 
+// A close request ends the question without a press (Cancel in the system's
+// box, -1 where nothing is reported): that is not the No that keeps a short password.
+TEST(PasswordScripted, ShortPasswordQuestionEndedWithoutAPressGivesUp) {
+  for (const int ended : std::initializer_list<int>{platform::id_cancel, -1}) {
+    SCOPED_TRACE(ended);
+    PromptScript script;
+    script.expect(PromptKind::password, "Change", typed({"old", "ab", "ab"}));
+    script.system_answer("Password should be 3 characters minimum", ended);
+    std::string cur = "c", next = "n";
+    EXPECT_FALSE(pwd_ask_change(cur, next, "Change"));
+    EXPECT_EQ(cur, "c");
+    EXPECT_EQ(next, "n");
+  }
+}
+
 TEST(PasswordWindow, RowsAndChange) {
   when_shown([](frm_password& w) {
     ASSERT_EQ(w.txt_password.size(), 3u);
