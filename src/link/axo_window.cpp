@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "link/axo_commands.h"
+#include "link/calpoints.h"
 #include "link/constants.h"
+#include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
+#include "shared/hexcodec.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
 #include "shared/text.h"
+#include "shared/timing.h"
 
 namespace qor {
 
@@ -252,6 +257,274 @@ std::int32_t axo_read_span_temp_compensation() { return get_si32(axo_member(AXO_
 
 void axo_write_span_temp_compensation(std::int32_t ppm) {
   write(axo_set(axo_member(AXO_TC, 'E'), int_text(ppm)));
+}
+
+// ---- the window's loop, commands, menus and units ----
+
+namespace {
+
+constexpr double kSwitchWaitMs = 400;
+constexpr double kVersionWaitMs = 250;
+constexpr std::int32_t kRotorSettleMs = 500;
+
+const char* const kSampleQuery[3] = {AXO_XC, AXO_XE, AXO_P4};
+
+bool switch_write(const std::string& command) { return expect_ok(command, kSwitchWaitMs, kTries); }
+
+AxoMaxMin max_min_of(const std::string& reply) {
+  AxoMaxMin m;
+  PieceArray parts(11);
+  m.pair = split(reply, ",", parts) == 2;
+  m.numbers = m.pair && is_numeric(parts[0]) && is_numeric(parts[1]);
+  if (!m.numbers) return m;
+  m.max = cdbl(parts[0]);
+  m.min = cdbl(parts[1]);
+  return m;
+}
+
+// The delimiter of "PC": the first of "!" to "_" in neither password.
+std::string password_delimiter(const std::string& current, const std::string& next) {
+  for (char c = '!'; c <= '_'; ++c)
+    if (current.find(c) == std::string::npos && next.find(c) == std::string::npos) return std::string(1, c);
+  return "_";
+}
+
+const char* span_counts_word(bool positive) { return positive ? AXO_CFB : AXO_CFC; }
+
+}  // namespace
+
+std::optional<std::int32_t> axo_raw_count_of(std::int32_t mode, const std::string& reply) {
+  bool ok = true;
+  std::int32_t raw = 0;
+  if (mode == 0) {
+    if (reply.size() > 4 || !hexstr_is_hex(reply)) return std::nullopt;
+    raw = static_cast<std::int32_t>(hexstr_to_int16(reply, &ok)) * 32768;
+  } else if (mode == 1) {
+    if (reply.size() > 8 || !hexstr_is_hex(reply)) return std::nullopt;
+    const double v = reply.size() <= 4 ? hexstr_to_int16(reply, &ok) : hexstr_to_long(reply, &ok);
+    ok = ok && clng_checked(v * 128, raw);
+  } else {
+    ok = is_numeric(reply) && clng_checked(cdbl(reply), raw);
+  }
+  if (!ok) return std::nullopt;
+  return raw;
+}
+
+std::optional<std::int32_t> axo_read_raw_count(std::int32_t mode, const AxoSampleStops& stops) {
+  if (mode < 0 || mode > 2) return std::nullopt;
+  const std::string query = kSampleQuery[mode];
+  for (std::int32_t bad = 1;; ++bad) {
+    const std::string reply = get_reply(query, kMin);
+    if (const std::optional<std::int32_t> raw = axo_raw_count_of(mode, reply)) return raw;
+    // a close request during the wait ends it, and a wrong answer never freezes the window
+    if (stops.leaving() || rs232_get_exit_flag() || stops.exit_posted()) return std::nullopt;
+    if (bad % 3 == 0 && rs232_comm_failure_dialog(query, reply, bad, kMin, "") == 2) return std::nullopt;
+    if (stops.leaving() || rs232_get_exit_flag()) return std::nullopt;
+  }
+}
+
+float axo_read_real_sample() { return get_f32(AXO_DC, kMin); }
+
+AxoMaxMin axo_read_max_min(bool raw_counts) {
+  const AxoMaxMin m = max_min_of(get_reply(raw_counts ? AXO_MX4 : AXO_MX, kMin));
+  if (!m.pair) rs232_reset_port();
+  return m;
+}
+
+AxoMaxMin axo_read_raw_max_min() { return max_min_of(get_reply(AXO_MX4, kMin)); }
+
+AxoMaxMin axo_read_rotor_max_min() { return max_min_of(get_reply(AXO_MXR, kMin)); }
+
+bool axo_reset_max_min() { return switch_write(AXO_MX_RESET); }
+
+std::int16_t axo_read_fidelity() { return get_si16(AXO_AA, kMin); }
+
+AxoOrdinaryPanel axo_read_ordinary_panel() {
+  AxoOrdinaryPanel p;
+  p.cal_state = get_si16(AXO_RCC, kMin);
+  p.rotor_temperature = get_f32(AXO_TP, kMin);
+  p.output_range = get_reply(AXO_AI_IN_USE, kMin);
+  p.rotor_status = get_hexstr(AXO_RB, kMin);
+  return p;
+}
+
+void axo_save_non_volatile_and_upc() {
+  tmi_flash_write(-1);
+  expect_ok(AXO_UPC, AXO_UPC_TIMEOUT_MS, kTries);
+}
+
+std::int32_t axo_read_misc_flags() { return get_si32(AXO_MF, kMin); }
+
+std::int16_t axo_read_misc_flags_16() { return get_si16(AXO_MF, kMin); }
+
+bool axo_write_misc_flags(std::int32_t flags) { return write(axo_set(AXO_MF, int_text(flags))); }
+
+bool axo_toggle_overload_2x() { return write(axo_set(AXO_OL, get_si16(AXO_OL, kMin) == 0 ? "1" : "0")); }
+
+bool axo_square_wave_from_rotor() { return write(AXO_ZX); }
+
+std::int32_t axo_read_fixed_rotor_data() { return get_si32(AXO_RV, kMin); }
+
+bool axo_write_fixed_rotor_data(const std::string& value) { return write(axo_set(AXO_RV, value)); }
+
+bool axo_release_rotor_data() { return write(AXO_RV_RELEASE); }
+
+AxoDutyCyclePower axo_read_duty_cycle_power() {
+  AxoDutyCyclePower p;
+  p.present = axo_read_power_coefficients();
+  p.rate = get_si32(AXO_PR, kMin);
+  p.duty = get_si32(AXO_PD, kMin);
+  p.supply_readings = axo_read_supply_readings();
+  return p;
+}
+
+void axo_write_automatic_power(std::int32_t a, std::int32_t b) {
+  axo_write_power_coefficients(a, b);
+  axo_duty_automatic();
+}
+
+bool axo_switch_shunt(std::int32_t shunt) {
+  return switch_write(shunt == TMI_SHUNT_POS   ? AXO_AS_POS
+                      : shunt == TMI_SHUNT_NEG ? AXO_AS_NEG
+                                               : AXO_AS_NONE);
+}
+
+bool axo_tare_now() { return switch_write(AXO_TR_NOW); }
+
+bool axo_clear_tare() { return switch_write(AXO_TR_CLEAR); }
+
+void axo_write_filter(std::int16_t index) { get_reply(axo_set(AXO_FL, int_text(index)), kMin); }
+
+std::int16_t axo_read_filter_index() { return get_si16(AXO_FL, kMin); }
+
+AxoDataLogIdentity axo_read_data_log_identity() {
+  AxoDataLogIdentity d;
+  d.model = get_reply(AXO_MD, kMin);
+  d.serial_number = get_reply(AXO_SN, kMin);
+  d.shaft_number = get_reply(AXO_SH, kMin);
+  d.unit = get_reply(AXO_UN, kMin);
+  return d;
+}
+
+std::string axo_read_unit() { return get_reply(AXO_UN, kMin); }
+
+void axo_write_unit(const std::string& name, double factor) {
+  write(axo_set(AXO_UN, name));
+  write(axo_set(AXO_DS, general_text(factor)));
+}
+
+AxoExtraUnitScaling axo_read_extra_unit_scaling() {
+  AxoExtraUnitScaling u;
+  u.full_scale = get_f32(AXO_CEA, kMin);
+  u.load_span = get_f32(AXO_CEB, kMin);
+  u.load_counts = get_si32(AXO_CFB, kMin);
+  return u;
+}
+
+std::string axo_read_bus_address() { return get_reply(AXO_ID, kMin); }
+
+void axo_change_bus_address(const std::string& letter) {
+  write(axo_set(AXO_ID, letter));
+  rs232_set_id(letter);
+}
+
+bool axo_password_protected() { return get_si16(AXO_PS, kMin) == 1; }
+
+bool axo_toggle_password_protection(const std::string& password) {
+  const std::string state = get_reply(AXO_PS, kMin) == "0" ? "1" : "0";
+  return get_reply(axo_set(AXO_PS, state + password), kMin) == AXO_OK;
+}
+
+AxoPasswordChange axo_change_password(const std::string& current, const std::string& next) {
+  const std::string d = password_delimiter(current, next);
+  const std::string state = get_reply(AXO_PS, kMin);
+  if (get_reply(axo_set(AXO_PS_UNLOCK, current), kMin) != AXO_OK) return AxoPasswordChange::not_unlocked;
+  if (get_reply(axo_set(AXO_PC, d + current + d + next + d + next), kMin) != AXO_OK) {
+    // the unlock must not outlive the failed change
+    if (state != "0") write(axo_set(AXO_PS, state + current));
+    return AxoPasswordChange::not_changed;
+  }
+  write(axo_set(AXO_PS, state + next));
+  return AxoPasswordChange::changed;
+}
+
+bool axo_reset_flash(const std::string& word) {
+  bool ok = false;
+  {
+    const Rs232HiddenCommand hidden(word);
+    ok = write(word);
+  }
+  rs232_set_id("A");
+  return ok;
+}
+
+float axo_read_full_scale() { return get_f32(AXO_CEA, kMin); }
+
+void axo_write_model_scaling(double capacity, double shunt) {
+  write(axo_set(AXO_CEA, general_text(capacity)));
+  write(axo_set(AXO_CEB, general_text(capacity)));
+  write(axo_set(AXO_CEC, general_text(-capacity)));
+  write(axo_set(AXO_CED, general_text(shunt)));
+  write(axo_set(AXO_CEE, general_text(-shunt)));
+}
+
+AxoTweakLoad axo_read_tweak_load(bool positive) {
+  AxoTweakLoad t;
+  t.full_scale = get_f32(AXO_CEA, kMin);
+  t.load = positive ? get_f64(AXO_CEB, kMin) : std::fabs(get_f64(AXO_CEC, kMin));
+  return t;
+}
+
+float axo_read_span_counts(bool positive) { return get_f32(span_counts_word(positive), kMin); }
+
+bool axo_write_span_counts(bool positive, std::int32_t counts) {
+  return write(axo_set(span_counts_word(positive), int_text(counts)));
+}
+
+std::string axo_read_rotor_shaft_number() { return get_reply(AXO_SX, kMin); }
+
+void axo_write_rotor_shaft_number(const std::string& number) {
+  write(axo_set_identity(AXO_SX, number));
+  sleep_sliced(kRotorSettleMs, 0);
+  write(AXO_PD_OFF);
+  sleep_sliced(kRotorSettleMs, 0);
+  write(AXO_PD_AUTO);
+  sleep_sliced(kRotorSettleMs, 0);
+}
+
+AxoShaftNumbers axo_read_shaft_numbers() {
+  const char* rotor_command = tmi_firmware_above(86) ? AXO_SX : AXO_SHR;
+  AxoShaftNumbers n;
+  for (int i = 0; i < 5; ++i) {
+    n.rotor = get_si32(rotor_command, kMin);
+    n.stator = get_si32(AXO_SH, kMin);
+    if (n.rotor == n.stator) break;
+  }
+  return n;
+}
+
+std::string axo_read_versions_settled(std::string& last_reply) {
+  std::string reply;
+  for (int i = 0; i < 10; ++i) {
+    reply = rs232_send_and_wait(TMI_VR, kVersionWaitMs);
+    if (reply == last_reply) break;
+    last_reply = reply;
+  }
+  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  return reply;
+}
+
+float axo_read_load_value(const std::string& letter) { return get_f32(axo_set(AXO_CE, letter), kMin); }
+
+bool axo_user_tweak_set() {
+  bool any = false;
+  // all five points are asked, also after one that is not 0
+  for (int i = 0; i < 5; ++i) any = (get_si32(axo_set(AXO_AC, letter_of(i)), kMin) != 0) || any;
+  return any;
+}
+
+void axo_clear_user_tweak() {
+  for (int i = 0; i < 5; ++i) write(axo_set(AXO_AC, letter_of(i) + "0"));
 }
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 // three tries.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,5 +155,159 @@ AxoZeroTempCompensation axo_read_zero_temp_compensation();
 void axo_write_zero_temp_compensation(const AxoZeroTempCompensation& values);
 std::int32_t axo_read_span_temp_compensation();           // "TCE", ppm per degree F
 void axo_write_span_temp_compensation(std::int32_t ppm);  // "TCE"
+
+// ---- the window's loop, commands, menus and units ----
+
+// The raw count of a sample reply in data-word mode 0 ("XC": up to 4
+// hexadecimal digits, times 32768), 1 ("XE": up to 8, times 128) or 2 ("P4":
+// decimal); empty when the reply is not valid for the mode.
+std::optional<std::int32_t> axo_raw_count_of(std::int32_t mode, const std::string& reply);
+
+// What ends the sample read's tries besides the link's exit flag: leaving is
+// asked after every bad reply and again after the failure dialog, exit_posted
+// after every bad reply only.
+struct AxoSampleStops {
+  std::function<bool()> leaving;
+  std::function<bool()> exit_posted;
+};
+// One sample in data-word mode 0 to 2, asked again until a reply is valid for
+// the mode, with the failure dialog after every third bad reply. Empty when a
+// stop or the dialog's Skip ended the tries, or the mode has no query.
+std::optional<std::int32_t> axo_read_raw_count(std::int32_t mode, const AxoSampleStops& stops);
+float axo_read_real_sample();  // data-word mode 3: "DC", in display units
+
+// A "max,min" reply.
+struct AxoMaxMin {
+  bool pair = false;     // two pieces at ","
+  bool numbers = false;  // and both numbers, which max and min hold
+  double max = 0;
+  double min = 0;
+};
+// The display's pair: "MX" in fractions of full scale or, with raw_counts,
+// "MX4"; a reply that is not two pieces resets the port.
+AxoMaxMin axo_read_max_min(bool raw_counts);
+AxoMaxMin axo_read_raw_max_min();    // "MX4", raw counts; nothing is reset
+AxoMaxMin axo_read_rotor_max_min();  // "MXR", the rotor's raw counts; nothing is reset
+bool axo_reset_max_min();            // "MX0", 400 ms
+
+std::int16_t axo_read_fidelity();  // "AA"
+
+// What the display refresh reads below technician level, after the shaft check.
+struct AxoOrdinaryPanel {
+  std::int16_t cal_state = 0;   // "RCC"
+  float rotor_temperature = 0;  // "TP", degrees F
+  std::string output_range;     // "AI*" as replied
+  std::string rotor_status;     // "RB", hexadecimal text
+};
+// "RCC", "TP", "AI*", then "RB".
+AxoOrdinaryPanel axo_read_ordinary_panel();
+
+// "UPC" after the commit to non-volatile memory ("@@", "VR").
+void axo_save_non_volatile_and_upc();
+
+std::int32_t axo_read_misc_flags();             // "MF", 32-bit
+std::int16_t axo_read_misc_flags_16();          // "MF" as a 16-bit number
+bool axo_write_misc_flags(std::int32_t flags);  // "MF"
+bool axo_toggle_overload_2x();                  // "OL" (16-bit), then "OL1" when it was 0, else "OL0"
+bool axo_square_wave_from_rotor();              // "ZX"
+std::int32_t axo_read_fixed_rotor_data();       // "RV"
+bool axo_write_fixed_rotor_data(const std::string& value);  // "RV" and the value
+bool axo_release_rotor_data();                              // "RV1000000000"
+
+// What "Use Current Duty Cycle for Power" computes from.
+struct AxoDutyCyclePower {
+  AxoPowerCoefficients present;  // "PWA", "PWB"
+  std::int32_t rate = 0;         // "PR", 32-bit
+  std::int32_t duty = 0;         // "PD", 32-bit
+  std::string supply_readings;   // "AR": "coil voltage,supply,coil current" in counts
+};
+AxoDutyCyclePower axo_read_duty_cycle_power();
+// "PWA==", "PWB==", then "PD-" (automatic duty).
+void axo_write_automatic_power(std::int32_t a, std::int32_t b);
+
+// The command buttons, each acknowledged within 400 ms.
+bool axo_switch_shunt(std::int32_t shunt);  // TMI_SHUNT_POS "ASB", TMI_SHUNT_NONE "ASA", TMI_SHUNT_NEG "ASC"
+bool axo_tare_now();                        // "TR*"
+bool axo_clear_tare();                      // "TR0"
+
+// "FL" and the index; the instrument takes it, its reply says nothing.
+void axo_write_filter(std::int16_t index);
+std::int16_t axo_read_filter_index();  // "FL", 16-bit
+
+// A new data file's header and columns.
+struct AxoDataLogIdentity {
+  std::string model;          // "MD"
+  std::string serial_number;  // "SN"
+  std::string shaft_number;   // "SH"
+  std::string unit;           // "UN"
+};
+AxoDataLogIdentity axo_read_data_log_identity();
+
+std::string axo_read_unit();  // "UN"
+// "UN" and the name, then "DS" and the factor.
+void axo_write_unit(const std::string& name, double factor);
+
+// The three units of the program's own.
+struct AxoExtraUnitScaling {
+  float full_scale = 0;          // "CEA", lbf-in
+  float load_span = 0;           // "CEB", lbf-in
+  std::int32_t load_counts = 0;  // "CFB", milli-A/D
+};
+AxoExtraUnitScaling axo_read_extra_unit_scaling();
+
+std::string axo_read_bus_address();  // "ID"
+// "ID" and the letter; the link asks at that letter from then on.
+void axo_change_bus_address(const std::string& letter);
+
+bool axo_password_protected();  // "PS" reads 1
+// "PS", then "PS" with the other state and the password: true when that gave "OK".
+bool axo_toggle_password_protection(const std::string& password);
+enum class AxoPasswordChange { changed, not_unlocked, not_changed };
+// Unlocks with "PS0" and the current password, changes it with "PC" (its
+// delimiter the first of "!" to "_" in neither password) and protects again
+// as "PS" read before: under the new password, or, when the change failed and
+// it was protected, under the current one.
+AxoPasswordChange axo_change_password(const std::string& current, const std::string& next);
+
+// The installation's reset-flash word, kept out of the link's failure texts;
+// the instrument answers at address "A" after it.
+bool axo_reset_flash(const std::string& word);
+
+float axo_read_full_scale();  // "CEA", lbf-in
+// "CEA", "CEB" and "CEC" to +, + and - capacity, "CED" and "CEE" to + and - shunt.
+void axo_write_model_scaling(double capacity, double shunt);
+
+// A load span of a known fixture: full scale "CEA" and "CEB", or "CEC" as a
+// magnitude; "CFB" or "CFC", its counts.
+struct AxoTweakLoad {
+  float full_scale = 0;  // "CEA", lbf-in
+  double load = 0;       // "CEB" or |"CEC"|, lbf-in
+};
+AxoTweakLoad axo_read_tweak_load(bool positive);
+float axo_read_span_counts(bool positive);                       // "CFB" or "CFC"
+bool axo_write_span_counts(bool positive, std::int32_t counts);  // "CFB" or "CFC"
+
+std::string axo_read_rotor_shaft_number();  // "SX" as replied
+// "SX==" and the number, "PD0" and "PD-", each followed by 500 ms for the
+// rotor, which takes the number when its power comes back.
+void axo_write_rotor_shaft_number(const std::string& number);
+
+// Rotor ("SX", on main firmware up to 86 "SHR") and stator ("SH") shaft
+// numbers, asked up to five times until they agree.
+struct AxoShaftNumbers {
+  std::int32_t rotor = 0;
+  std::int32_t stator = 0;
+};
+AxoShaftNumbers axo_read_shaft_numbers();
+
+// "VR" (250 ms) asked up to ten times until a reply equals the one before it,
+// last_reply keeping the last across calls; line ends taken off.
+std::string axo_read_versions_settled(std::string& last_reply);
+
+float axo_read_load_value(const std::string& letter);  // "CE" and the letter, lbf-in
+
+// The user's analog-output tweak "ACA".."ACE": true when one is not 0 (all five asked).
+bool axo_user_tweak_set();
+void axo_clear_user_tweak();  // "ACA0".."ACE0"
 
 }  // namespace qor

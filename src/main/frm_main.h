@@ -31,6 +31,13 @@ class PictureBox;
 
 // Codes the window's controls and the program post (a menu item's code is its id, main/menu_items.h).
 enum : std::int32_t {
+  // the six command buttons, in their order
+  CMD_SHUNT_POSITIVE = 1,  // "+CAL"
+  CMD_SHUNT_OFF = 2,       // "0CAL"
+  CMD_SHUNT_NEGATIVE = 3,  // "-CAL"
+  CMD_TARE = 4,            // "TARE"
+  CMD_TARE_CLEAR = 5,      // "CLEAR TARE"
+  CMD_DATA_LOG = 6,        // "Save Data": starts or stops the data file
   CMD_RECONNECT = MN_CHANGE_PORT,
   CMD_REFRESH = 1900,
   CMD_EXIT = 32766,
@@ -309,9 +316,12 @@ class frm_main : public QWidget {
   struct FixedMenu {
     QMenu* frm_main::*menu;
     std::span<const MenuRow> (*rows)();
+    std::int32_t base;  // MENU_BASE_…: a row's id is the base plus its place
   };
   // The fixed menus in the menu bar's order (frm_main_create.cpp).
   static std::span<const FixedMenu> main_fixed_menus();
+  // The key of a fixed row's action in menu_actions: an item's id, a separator's place code.
+  static std::int32_t main_fixed_row_key(const FixedMenu& menu, std::size_t place);
   // Each fixed item shown by its row's levels and firmware version.
   void main_apply_menu_levels();
 
@@ -354,7 +364,7 @@ class frm_main : public QWidget {
   QAction* add_menu_item(QMenu* menu, std::int32_t code, const std::string& caption,
                          const char* shortcut = nullptr);
   void ensure_units_item(std::size_t index);
-  std::map<std::int32_t, QAction*> menu_actions;  // the fixed menus' actions by id
+  std::map<std::int32_t, QAction*> menu_actions;  // the fixed menus' actions by main_fixed_row_key
   void layout_chart_area();
 
   // ---- the command slot and what the posting handlers prepare ----

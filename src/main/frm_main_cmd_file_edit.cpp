@@ -2,14 +2,12 @@
 #include <QPushButton>
 
 #include "config/config_file_dialog.h"
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/calpoints.h"
 #include "link/config_loader.h"
 #include "link/config_writer.h"
 #include "link/families.h"
 #include "link/identify.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
@@ -26,17 +24,7 @@ namespace qor {
 
 namespace {
 
-constexpr double kWait = RS232_MIN_TIMEOUT;
-constexpr std::int16_t kTries = 3;
-
 void say(const std::string& text) { gmb_box(text, "OK"); }
-
-// The delimiter of "PC": the first of "!" to "_" in neither password.
-std::string password_delimiter(const std::string& current, const std::string& next) {
-  for (char c = '!'; c <= '_'; ++c)
-    if (current.find(c) == std::string::npos && next.find(c) == std::string::npos) return std::string(1, c);
-  return "_";
-}
 
 }  // namespace
 
@@ -50,7 +38,7 @@ struct frm_main::FileEditCommands {
 // Asks for the new bus address until one character is accepted or the answer is empty.
 void frm_main::FileEditCommands::change_bus_address(frm_main& w) {
   for (;;) {
-    const std::string current = get_reply(AXO_ID, kWait);
+    const std::string current = axo_read_bus_address();
     const std::string answer = platform::input_box("Current ID:" + current + "\r\nEnter New ID:");
     if (answer.empty()) return;
     if (answer.size() > 1) {
@@ -62,8 +50,7 @@ void frm_main::FileEditCommands::change_bus_address(frm_main& w) {
       say("ID should be a letter");
       continue;
     }
-    expect_ok(AXO_ID + answer, kWait, kTries);
-    rs232_set_id(answer);
+    axo_change_bus_address(answer);
     std::int32_t family = TM_TYPE_AXO;
     tmi_get_data_ini(family, -1, 0, answer, true, false);
     w.main_build_units_menu();
@@ -75,8 +62,7 @@ void frm_main::FileEditCommands::change_bus_address(frm_main& w) {
 void frm_main::FileEditCommands::toggle_password_protection(frm_main& w) {
   std::string password;
   if (!pwd_ask_one(password, "Enter Password")) return;
-  const std::string state = get_reply(AXO_PS, kWait) == "0" ? "1" : "0";
-  if (get_reply(AXO_PS + state + password, kWait) != AXO_OK) say("Password Protection not changed!");
+  if (!axo_toggle_password_protection(password)) say("Password Protection not changed!");
   w.main_apply_password_protect_menus();
 }
 
@@ -85,17 +71,9 @@ void frm_main::FileEditCommands::change_password(frm_main& w) {
   std::string current;
   std::string next;
   if (!pwd_ask_change(current, next, "Change Password")) return;
-  const std::string d = password_delimiter(current, next);
-  const std::string state = get_reply(AXO_PS, kWait);
-  if (get_reply(AXO_PS_UNLOCK + current, kWait) != AXO_OK) {
-    say("Unable to unlock torquemeter");
-  } else if (get_reply(AXO_PC + d + current + d + next + d + next, kWait) != AXO_OK) {
-    // the unlock must not outlive the failed change
-    if (state != "0") expect_ok(AXO_PS + state + current, kWait, kTries);
-    say("Password Not changed!");
-  } else {
-    expect_ok(AXO_PS + state + next, kWait, kTries);
-  }
+  const AxoPasswordChange result = axo_change_password(current, next);
+  if (result == AxoPasswordChange::not_unlocked) say("Unable to unlock torquemeter");
+  if (result == AxoPasswordChange::not_changed) say("Password Not changed!");
   w.main_apply_password_protect_menus();
 }
 

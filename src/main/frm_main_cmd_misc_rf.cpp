@@ -2,9 +2,9 @@
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/constants.h"
 #include "link/forms/terminal.h"
-#include "link/readers.h"
 #include "link/rs232.h"
 #include "main/access.h"
 #include "main/frm_main.h"
@@ -27,20 +27,14 @@ namespace qor {
 
 namespace {
 
-constexpr double kWait = RS232_MIN_TIMEOUT;
-constexpr std::int16_t kTries = 3;
 const std::string kCrLf = "\r\n";
-// "RV" with this value lets the rotor's data run free again
-const std::string kReleaseRotorData = AXO_RV_RELEASE;
 constexpr std::int32_t kDefaultPwa = 1544000;
 constexpr std::int32_t kDefaultPwb = 10;
-
-bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
 
 // A "0x" answer is read as up to eight hexadecimal digits; an answer
 // outside the range the prompt names, or none, releases the data.
 void fix_rotor_data() {
-  const std::int32_t present = get_si32(AXO_RV, kWait);
+  const std::int32_t present = axo_read_fixed_rotor_data();
   std::string answer = trim(platform::input_box(
       "Enter Rotor data (outside of [-500000,500000] cancels)" + kCrLf + "   Currently:" + int_text(present),
       "", "XX"));
@@ -52,18 +46,23 @@ void fix_rotor_data() {
   }
   const bool in_range =
       answer != "XX" && is_numeric(answer) && cdbl(answer) >= -500000 && cdbl(answer) <= 500000;
-  write(in_range ? AXO_RV + answer : kReleaseRotorData);
+  if (in_range) {
+    axo_write_fixed_rotor_data(answer);
+  } else {
+    axo_release_rotor_data();
+  }
 }
 
 // The power coefficients that give the rotor's present duty cycle as its automatic one.
 void power_from_duty_cycle() {
   if (!tmi_firmware_above(95)) return;
-  const std::int32_t pwa = get_si32(AXO_PWA, kWait);
-  const std::int32_t pwb = get_si32(AXO_PWB, kWait);
-  const std::int32_t pr = get_si32(AXO_PR, kWait);
-  const std::int32_t pd = get_si32(AXO_PD, kWait);
+  const AxoDutyCyclePower power = axo_read_duty_cycle_power();
+  const std::int32_t pwa = power.present.a;
+  const std::int32_t pwb = power.present.b;
+  const std::int32_t pr = power.rate;
+  const std::int32_t pd = power.duty;
   PieceArray ar(3);
-  const std::int32_t pieces = split(get_reply(AXO_AR, kWait), ",", ar);  // "coil,supply,current" in counts
+  const std::int32_t pieces = split(power.supply_readings, ",", ar);
   const std::int32_t supply = pieces >= 2 ? clng(val(ar[1])) : 0;
   std::string missing;
   if (pr == 0)
@@ -96,9 +95,7 @@ void power_from_duty_cycle() {
     new_pwa = kDefaultPwa;
     new_pwb = kDefaultPwb;
   }
-  write(axo_set_identity(AXO_PWA, int_text(new_pwa)));
-  write(axo_set_identity(AXO_PWB, int_text(new_pwb)));
-  write(AXO_PD_AUTO);
+  axo_write_automatic_power(new_pwa, new_pwb);
 }
 
 }  // namespace
@@ -135,8 +132,8 @@ std::span<const MenuRow> frm_main::main_misc_menu_rows() {
                                : code == MN_20KHZ_FILTER     ? TM_AXO_MF_20KHZ_FILTER_BIT
                                                              : TM_AXO_MF_LOP_3_BITS_BIT;
       // from the instrument's word, so a change made elsewhere is kept
-      w.misc_flags = get_si32(AXO_MF, kWait) ^ bit;
-      write(AXO_MF + int_text(w.misc_flags));
+      w.misc_flags = axo_read_misc_flags() ^ bit;
+      axo_write_misc_flags(w.misc_flags);
     }
     w.main_apply_mode_menus();
     return false;
@@ -156,7 +153,7 @@ std::span<const MenuRow> frm_main::main_misc_menu_rows() {
        [](frm_main& w, std::int32_t) {
          rs232_f7_send_message();
          // the terminal may have changed the flags; the window's own word stays as it was
-         const std::int16_t flags = get_si16(AXO_MF, kWait);
+         const std::int16_t flags = axo_read_misc_flags_16();
          w.filter_base_frequency = (flags & TM_AXO_MF_20KHZ_FILTER_BIT) != 0 ? 20000 : 3327.62079824;
          w.main_apply_mode_colours();
          w.main_read_scaling_and_shunt();
@@ -184,14 +181,14 @@ std::span<const MenuRow> frm_main::main_misc_menu_rows() {
        }},
       {MN_OVERLOAD_2X, "2x Overload", nullptr, ACCESS_FULL,
        [](frm_main& w, std::int32_t) {
-         write(get_si16(AXO_OL, kWait) == 0 ? axo_set(AXO_OL, "1") : axo_set(AXO_OL, "0"));
+         axo_toggle_overload_2x();
          w.main_refresh_filter_overload_unit();
          return false;
        }},
       menu_separator(),
       {MN_RESET_MAXMIN, "Reset Max/Min", "Ctrl+R", LEVELS_EVERY,
        [](frm_main&, std::int32_t) {
-         expect_ok(AXO_MX_RESET, 400, kTries);
+         axo_reset_max_min();
          return false;
        }},
       {MN_485_TERMINATION, "485 Termination Resistor", nullptr, LEVELS_EVERY,
@@ -226,7 +223,7 @@ std::span<const MenuRow> frm_main::main_rf_menu_rows() {
       {MN_SQUARE_WAVE, "Square Wave From Rotor", nullptr, LEVELS_EVERY,
        [](frm_main&, std::int32_t) {
          do_events_sleep(0);
-         write(AXO_ZX);
+         axo_square_wave_from_rotor();
          return false;
        }},
       {MN_FIX_ROTOR_DATA, "Fix Rotor Data...", "Ctrl+F", LEVELS_EVERY,

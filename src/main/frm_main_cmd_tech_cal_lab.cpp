@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/calpoints.h"
 #include "link/constants.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/model_rules.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "main/frm_main.h"
 #include "main/load_adjustment.h"
 #include "main/reset_flash.h"
@@ -28,21 +27,11 @@ namespace qor {
 
 namespace {
 
-constexpr double kWait = RS232_MIN_TIMEOUT;
-constexpr std::int16_t kTries = 3;
 const std::string kCrLf = "\r\n";
 
-bool write(const std::string& command) { return expect_ok(command, kWait, kTries); }
-
-// The rotor takes its shaft number when its power comes back.
 void write_rotor_shaft_number(const std::string& number) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  write(axo_set_identity(AXO_SX, number));
-  sleep_sliced(500, 0);
-  write(AXO_PD_OFF);
-  sleep_sliced(500, 0);
-  write(AXO_PD_AUTO);
-  sleep_sliced(500, 0);
+  axo_write_rotor_shaft_number(number);
   QApplication::restoreOverrideCursor();
 }
 
@@ -56,8 +45,9 @@ double ratio_to_nearest_decade(double ratio) {
 
 // Scales one load span by the ratio of the actual span on a known fixture to the full scale.
 void tweak_span(bool positive) {
-  const float full_scale = get_f32(AXO_CEA, kWait);
-  const double load = positive ? get_f64(AXO_CEB, kWait) : std::fabs(get_f64(AXO_CEC, kWait));
+  const AxoTweakLoad fixture = axo_read_tweak_load(positive);
+  const float full_scale = fixture.full_scale;
+  const double load = fixture.load;
   const std::string span_word = positive ? AXO_CFB : AXO_CFC;
   const std::string side = positive ? "Positive" : "Negative";
   if (!isalmostequal(full_scale, load, 1e-6)) {
@@ -78,12 +68,12 @@ void tweak_span(bool positive) {
     if (answer.empty()) return;
   } while (!is_numeric(answer));
   const double ratio = ratio_to_nearest_decade(std::fabs(cdbl(answer) / full_scale));
-  const float old_span = get_f32(span_word, kWait);
+  const float old_span = axo_read_span_counts(positive);
   const double new_span = old_span * ratio;
   const std::string text = "OLD " + span_word + "=" + general_text_single(old_span) + kCrLf + "NEW " +
                            span_word + "=" + general_text(new_span) + kCrLf +
                            "%CHANGE=" + format_pattern(ratio - 1, "0.00%");
-  if (gmb_box(text, "OK|Cancel") == 0) write(span_word + int_text(clng(new_span)));
+  if (gmb_box(text, "OK|Cancel") == 0) axo_write_span_counts(positive, clng(new_span));
 }
 
 }  // namespace
@@ -109,11 +99,7 @@ void frm_main::TechCalLabCommands::reset_flash(frm_main& w) {
     return;
   }
   if (gmb_box("Are you sure you want to reset flash???", "No/Cancel|Yes, Reset Flash") != 1) return;
-  {
-    const Rs232HiddenCommand hidden(word);
-    write(word);
-  }
-  rs232_set_id("A");
+  axo_reset_flash(word);
   gmb_box("Please power-cycle the torquemeter", "OK");
   w.main_refresh_filter_overload_unit();
   w.post_command(CMD_REFRESH);
@@ -126,7 +112,7 @@ void frm_main::TechCalLabCommands::offer_model_scaling(frm_main& w, const std::s
   double unit_factor = 0;
   std::string unit_name;
   if (tmi_model_capacity(model, capacity, unit_factor, unit_name) != 0) return;
-  const float full_scale = get_f32(AXO_CEA, kWait);
+  const float full_scale = axo_read_full_scale();
   if (isalmostequal(full_scale, capacity, 0.00001) || tmi_rotor_const_c() == 0) return;
   const double shunt = tmi_rotor_const_a() * capacity / tmi_rotor_const_c();
   const std::string unit = " " + tmi_model_unit(model);
@@ -137,11 +123,7 @@ void frm_main::TechCalLabCommands::offer_model_scaling(frm_main& w, const std::s
       kCrLf + "  the Minus Load Value  to -" + cap + "," + kCrLf + "  the Plus Shunt Value  to +" + sh +
       ", and" + kCrLf + "  the Minus Shunt Value to -" + sh + "?";
   if (gmb_box(text, "Yes|No") != 0) return;
-  write(AXO_CEA + general_text(capacity));
-  write(AXO_CEB + general_text(capacity));
-  write(AXO_CEC + general_text(-capacity));
-  write(AXO_CED + general_text(shunt));
-  write(AXO_CEE + general_text(-shunt));
+  axo_write_model_scaling(capacity, shunt);
   w.main_refresh_unit_captions();
 }
 
@@ -162,10 +144,10 @@ void frm_main::TechCalLabCommands::edit_rotor_shaft_number(frm_main& w) {
   if (answer.empty() || answer == "Shaft Number") {
     w.clear_command();
   } else if (is_numeric(answer)) {
-    std::string reply = get_reply(AXO_SX, kWait);
+    std::string reply = axo_read_rotor_shaft_number();
     while (reply != answer) {
       write_rotor_shaft_number(answer);
-      reply = get_reply(AXO_SX, kWait);
+      reply = axo_read_rotor_shaft_number();
       if (reply == answer) break;
       if (gmb_box(
               "Failure to write shaft number on rotor!" + kCrLf + "Should be:" + answer + "   Is:" + reply,
@@ -183,7 +165,7 @@ void frm_main::TechCalLabCommands::edit_rotor_shaft_number(frm_main& w) {
 
 // One toggle per bit of the misc-flag word.
 void frm_main::TechCalLabCommands::edit_misc_flags(frm_main& w) {
-  std::int32_t mask = get_si32(AXO_MF, kWait);
+  std::int32_t mask = axo_read_misc_flags();
   const std::string items =
       "^Do^Don't^ Tare on Shunt|^^No ^LS Bits Data Flag|^Don't ^^LOP 3 bits from Rotor Data|^3.327^20^ kHz "
       "Trivial "
@@ -191,7 +173,7 @@ void frm_main::TechCalLabCommands::edit_misc_flags(frm_main& w) {
       "hardware";
   const std::int32_t none_disabled = 0;
   if (gibcb_box(items, mask, "Info Box", "Courier New", none_disabled, "Apply Changes|Cancel") == 0) {
-    write(AXO_MF + int_text(mask));
+    axo_write_misc_flags(mask);
     main_switch_rf_filter(w, false);
   }
   w.clear_command();

@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "config/check_report.h"
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
+#include "link/calpoints.h"
 #include "link/inst_settings.h"
-#include "link/readers.h"
 #include "link/rs232.h"
 #include "main/access.h"
 #include "main/access_entry.h"
@@ -34,9 +34,6 @@ namespace ms = main_settings;
 
 namespace {
 
-constexpr double kMin = RS232_MIN_TIMEOUT;
-constexpr double kSwitchTimeout = 400;
-constexpr std::int16_t kTries = 3;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kRed = 0x0000FF;
 
@@ -180,27 +177,34 @@ void frm_main::main_register_commands() {
 }
 
 void frm_main::main_register_control_commands() {
-  auto ok_command = [](const char* command) {
-    return [command](frm_main&, std::int32_t) {
-      expect_ok(command, kSwitchTimeout, kTries);
+  auto shunt_command = [](std::int32_t shunt) {
+    return [shunt](frm_main&, std::int32_t) {
+      axo_switch_shunt(shunt);
       return false;
     };
   };
-  command_register(1, ok_command(AXO_AS_POS));
-  command_register(2, ok_command(AXO_AS_NONE));
-  command_register(3, ok_command(AXO_AS_NEG));
-  command_register(4, 5, [](frm_main& w, std::int32_t code) {
-    expect_ok(code == 4 ? AXO_TR_NOW : AXO_TR_CLEAR, kSwitchTimeout, kTries);
+  command_register(CMD_SHUNT_POSITIVE, shunt_command(TMI_SHUNT_POS));
+  command_register(CMD_SHUNT_OFF, shunt_command(TMI_SHUNT_NONE));
+  command_register(CMD_SHUNT_NEGATIVE, shunt_command(TMI_SHUNT_NEG));
+  command_register(CMD_TARE, CMD_TARE_CLEAR, [](frm_main& w, std::int32_t code) {
+    if (code == CMD_TARE) {
+      axo_tare_now();
+    } else {
+      axo_clear_tare();
+    }
     w.main_refresh_tare_and_shunt_captions();
     return false;
   });
-  command_register(6, [](frm_main& w, std::int32_t) {
+  command_register(CMD_DATA_LOG, [](frm_main& w, std::int32_t) {
     w.main_toggle_data_logging();
     return false;
   });
-  command_register(CMD_MXMN_RESET, ok_command(AXO_MX_RESET));
+  command_register(CMD_MXMN_RESET, [](frm_main&, std::int32_t) {
+    axo_reset_max_min();
+    return false;
+  });
   command_register(CMD_MXMN_RESET_RESTART, [](frm_main& w, std::int32_t) {
-    expect_ok(AXO_MX_RESET, kSwitchTimeout, kTries);
+    axo_reset_max_min();
     w.chart.restart_sweep();
     return false;
   });
@@ -260,8 +264,7 @@ void frm_main::main_register_control_commands() {
   command_register(MENU_BASE_FILTER, MENU_BASE_FILTER + kFilterMenuItems - 1,
                    [](frm_main& w, std::int32_t code) {
                      w.filter_index = static_cast<std::int16_t>(code - MENU_BASE_FILTER);
-                     get_reply(AXO_FL + int_text(w.filter_index),
-                               kMin);  // the instrument takes the filter; the reply says nothing
+                     axo_write_filter(w.filter_index);
                      w.main_refresh_filter_overload_unit();
                      return false;
                    });
@@ -273,11 +276,9 @@ void frm_main::main_register_control_commands() {
 }
 
 void frm_main::main_toggle_data_logging() {
-  const std::string md = get_reply(AXO_MD, kMin);
-  const std::string sn = get_reply(AXO_SN, kMin);
-  const std::string sh = get_reply(AXO_SH, kMin);
-  const std::string un = get_reply(AXO_UN, kMin);
-  dtdr_toggle(main_datalog_information(md, sn, sh), main_datalog_columns(un));
+  const AxoDataLogIdentity id = axo_read_data_log_identity();
+  dtdr_toggle(main_datalog_information(id.model, id.serial_number, id.shaft_number),
+              main_datalog_columns(id.unit));
   btn_cmd[5]->setText(platform::to_qstring(dtdr_button_caption()));
   pending_command = 0;
 }
@@ -298,8 +299,7 @@ void frm_main::main_select_unit(std::int16_t index) {
     set_deg_c_ticked(!deg_c_ticked());
     tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_DEG_C, deg_c_ticked() ? "True" : "False");
   } else {
-    expect_ok(AXO_UN + units_name(index, 0), kMin, kTries);
-    expect_ok(AXO_DS + general_text(units_factor(index, 0)), kMin, kTries);
+    axo_write_unit(units_name(index, 0), units_factor(index, 0));
   }
   main_read_scaling_and_shunt();
   main_refresh_units_menu();

@@ -120,9 +120,12 @@ void frm_main::create_controls() {
   QWidget* p = pnl_client;
 
   const char* cmd_captions[6] = {"+CAL", "0CAL", "-CAL", "TARE", "CLEAR TARE", "Save Data"};
+  const std::int32_t cmd_codes[6] = {CMD_SHUNT_POSITIVE, CMD_SHUNT_OFF,  CMD_SHUNT_NEGATIVE,
+                                     CMD_TARE,           CMD_TARE_CLEAR, CMD_DATA_LOG};
   for (int i = 0; i < 6; ++i) {
     btn_cmd[i] = make_button(p, cmd_captions[i], 0, 120, 1455, 495, true);
-    connect(btn_cmd[i], &QPushButton::clicked, this, [this, i] { post_command(i + 1); });
+    const std::int32_t code = cmd_codes[i];
+    connect(btn_cmd[i], &QPushButton::clicked, this, [this, code] { post_command(code); });
   }
 
   lb_data = make_label(p, "", 2400, 120, 1815, 495, Qt::AlignRight | Qt::AlignVCenter, true);
@@ -201,20 +204,27 @@ QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t code, const std::stri
 
 std::span<const frm_main::FixedMenu> frm_main::main_fixed_menus() {
   static const FixedMenu menus[] = {
-      {&frm_main::mnu_file, &frm_main::main_file_menu_rows},
-      {&frm_main::mnu_edit, &frm_main::main_edit_menu_rows},
-      {&frm_main::mnu_view, &frm_main::main_view_menu_rows},
-      {&frm_main::mnu_misc, &frm_main::main_misc_menu_rows},
-      {&frm_main::mnu_technician, &frm_main::main_technician_menu_rows},
-      {&frm_main::mnu_rf, &frm_main::main_rf_menu_rows},
-      {&frm_main::mnu_cal_lab, &frm_main::main_cal_lab_menu_rows},
+      {&frm_main::mnu_file, &frm_main::main_file_menu_rows, MENU_BASE_FILE},
+      {&frm_main::mnu_edit, &frm_main::main_edit_menu_rows, MENU_BASE_EDIT},
+      {&frm_main::mnu_view, &frm_main::main_view_menu_rows, MENU_BASE_VIEW},
+      {&frm_main::mnu_misc, &frm_main::main_misc_menu_rows, MENU_BASE_MISC},
+      {&frm_main::mnu_technician, &frm_main::main_technician_menu_rows, MENU_BASE_TECHNICIAN},
+      {&frm_main::mnu_rf, &frm_main::main_rf_menu_rows, MENU_BASE_RF},
+      {&frm_main::mnu_cal_lab, &frm_main::main_cal_lab_menu_rows, MENU_BASE_CAL_LAB},
   };
   return menus;
 }
 
+std::int32_t frm_main::main_fixed_row_key(const FixedMenu& menu, std::size_t place) {
+  const std::int32_t id = menu.rows()[place].id;
+  // a separator posts nothing; the code of its place is free, as the rows' tables are checked in place
+  return id != MN_SEPARATOR ? id : menu.base + static_cast<std::int32_t>(place);
+}
+
 QAction* frm_main::menu_item(std::int32_t id) const {
   const auto found = menu_actions.find(id);
-  return found == menu_actions.end() ? nullptr : found->second;
+  if (found == menu_actions.end() || found->second->isSeparator()) return nullptr;
+  return found->second;
 }
 
 void frm_main::create_menus() {
@@ -230,9 +240,11 @@ void frm_main::create_menus() {
   mnu_cal_lab = menu_bar->addMenu("&Cal-Lab");
 
   for (const FixedMenu& m : main_fixed_menus()) {
-    for (const MenuRow& row : m.rows()) {
-      QAction* item = add_menu_item(this->*m.menu, row.id, row.caption, row.shortcut);
-      if (row.id != MN_SEPARATOR) menu_actions[row.id] = item;
+    const std::span<const MenuRow> rows = m.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const MenuRow& row = rows[i];
+      menu_actions[main_fixed_row_key(m, i)] =
+          add_menu_item(this->*m.menu, row.id, row.caption, row.shortcut);
     }
   }
   for (int i = 0; i < kFilterMenuItems; ++i)

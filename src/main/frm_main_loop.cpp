@@ -13,14 +13,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/config_writer.h"
 #include "link/constants.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/inst_settings.h"
 #include "link/model_rules.h"
-#include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/access.h"
@@ -33,7 +32,6 @@
 #include "platform/text_qt.h"
 #include "shared/dialogs/drawing.h"
 #include "shared/dialogs/layout.h"
-#include "shared/hexcodec.h"
 #include "shared/locale_switch.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
@@ -49,7 +47,6 @@ namespace ms = main_settings;
 
 namespace {
 
-constexpr double kMin = RS232_MIN_TIMEOUT;
 constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kGreen = 0x00FF00;
 constexpr std::int32_t kYellow = 0x00FFFF;
@@ -64,34 +61,6 @@ void split_limits(const std::string& text, double& lower, double& upper) {
   split(text, ",", parts);
   lower = is_numeric(parts[0]) ? cdbl(parts[0]) : -10000;
   upper = is_numeric(parts[1]) ? cdbl(parts[1]) : 10000;
-}
-
-// Two numbers from a "max,min" reply; false when it is not exactly that.
-bool two_numbers(const std::string& reply, double& a, double& b) {
-  PieceArray parts(11);
-  if (split(reply, ",", parts) != 2 || !is_numeric(parts[0]) || !is_numeric(parts[1])) return false;
-  a = cdbl(parts[0]);
-  b = cdbl(parts[1]);
-  return true;
-}
-
-const char* const kSampleQuery[4] = {AXO_XC, AXO_XE, AXO_P4, AXO_DC};
-
-// The raw count of a sample reply; false when the reply is not valid for the mode.
-bool raw_count_of(std::int32_t mode, const std::string& reply, std::int32_t& raw) {
-  bool ok = true;
-  if (mode == 0) {
-    if (reply.size() > 4 || !hexstr_is_hex(reply)) return false;
-    raw = static_cast<std::int32_t>(hexstr_to_int16(reply, &ok)) * 32768;
-    return ok;
-  }
-  if (mode == 1) {
-    if (reply.size() > 8 || !hexstr_is_hex(reply)) return false;
-    const double v = reply.size() <= 4 ? hexstr_to_int16(reply, &ok) : hexstr_to_long(reply, &ok);
-    return ok && clng_checked(v * 128, raw);
-  }
-  if (!is_numeric(reply)) return false;
-  return clng_checked(cdbl(reply), raw);
 }
 
 }  // namespace
@@ -126,7 +95,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   chart.set_back_colour(pic_graph->back_color);
   run.last_refresh = ms_counter();
 
-  misc_flags = get_si32(AXO_MF, kMin);
+  misc_flags = axo_read_misc_flags();
   main_apply_mode_menus();
 
   double lower = 0, upper = 0;
@@ -298,20 +267,17 @@ void frm_main::main_display_refresh(LoopRun& run) {
 
 void frm_main::main_refresh_maxmin(LoopRun& run) {
   const bool mode0 = data_word_mode == 0;
-  const std::string reply = get_reply(mode0 ? AXO_MX : AXO_MX4, kMin);
-  PieceArray parts(11);
-  const std::int32_t n = split(reply, ",", parts);
-  if (n != 2) {
+  const AxoMaxMin reply = axo_read_max_min(!mode0);
+  if (!reply.pair) {
     set_caption(lb_mxmn, "??");
-    rs232_reset_port();
     return;
   }
-  if (!is_numeric(parts[0]) || !is_numeric(parts[1])) {
+  if (!reply.numbers) {
     set_caption(lb_mxmn, "?");
     return;
   }
-  double mx = cdbl(parts[0]);
-  double mn = cdbl(parts[1]);
+  double mx = reply.max;
+  double mn = reply.min;
   if (mode0) {
     mx = main_scale_by_fs(mx);
     mn = main_scale_by_fs(mn);
@@ -325,15 +291,14 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
   if (pair != run.last_logged_maxmin) run.maxmin_text = pair;
 
   if (mode_is_engineering()) {
-    double a = 0, b = 0;
-    if (two_numbers(get_reply(AXO_MX4, kMin), a, b)) {
-      a /= 32768;
-      b /= 32768;
+    if (const AxoMaxMin p4 = axo_read_raw_max_min(); p4.numbers) {
+      const double a = p4.max / 32768;
+      const double b = p4.min / 32768;
       text += "\r\n" + format_pattern(a, "0.000") + " - " + format_pattern(b, "0.000") + " = " +
               format_pattern(a - b, "0.000") + " P4";
     }
-    if (two_numbers(get_reply(AXO_MXR, kMin), a, b)) {
-      const std::int32_t ra = clng(a), rb = clng(b);
+    if (const AxoMaxMin rotor = axo_read_rotor_max_min(); rotor.numbers) {
+      const std::int32_t ra = clng(rotor.max), rb = clng(rotor.min);
       text += "\r\n" + int_text(ra) + " - " + int_text(rb) + " = " +
               int_text(static_cast<std::int64_t>(ra) - rb) + " RAW rotor";
     }
@@ -342,7 +307,7 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
 }
 
 void frm_main::main_refresh_fidelity() {
-  fidelity = static_cast<float>(get_si16(AXO_AA, kMin));
+  fidelity = static_cast<float>(axo_read_fidelity());
   const float shown = std::min(fidelity, kFidelityFull);
   const float part = shown / kFidelityFull;
   std::string text = format_pattern(part, "000.00%");
@@ -370,8 +335,8 @@ void frm_main::main_refresh_fidelity() {
 
 std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   main_check_shaft_numbers();
-  const std::int16_t cal_state = get_si16(AXO_RCC, kMin);
-  rotor_temperature = get_f32(AXO_TP, kMin);
+  const AxoOrdinaryPanel panel = axo_read_ordinary_panel();
+  rotor_temperature = panel.rotor_temperature;
 
   double shown = rotor_temperature;
   std::string unit = sym_degf();
@@ -382,11 +347,11 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   const std::string temperature = format_pattern(shown, "0.0");
   set_caption(lb_rotor_temp, "Rotor Temp:" + temperature + " " + unit);
 
-  main_show_range_captions(get_reply(AXO_AI_IN_USE, kMin));
-  if (tmi_firmware_above(54)) main_light_shunt_buttons(cal_state);
+  main_show_range_captions(panel.output_range);
+  if (tmi_firmware_above(54)) main_light_shunt_buttons(panel.cal_state);
 
   std::vector<std::int32_t> words;
-  if (main_rotor_words(get_hexstr(AXO_RB, kMin), words) && words.size() > 2) {
+  if (main_rotor_words(panel.rotor_status, words) && words.size() > 2) {
     if (words[2] != prev_message_counter) {
       rotor_messages = true;
       prev_message_counter = words[2];
@@ -400,32 +365,21 @@ bool frm_main::main_read_raw_data_word(double& time, double& value) {
   bool read = false;
   const std::int32_t mode = data_word_mode;
   if (mode == 3) {
-    value = get_f32(AXO_DC, kMin);
+    value = axo_read_real_sample();
     read = !please_exit_axo_flag && !rs232_get_exit_flag();
-  } else if (mode >= 0 && mode <= 2) {
-    const std::string query = kSampleQuery[mode];
-    for (std::int32_t bad = 1;; ++bad) {
-      const std::string reply = get_reply(query, kMin);
-      std::int32_t raw = 0;
-      if (raw_count_of(mode, reply, raw)) {
-        value = main_raw_counts_to_eng(raw);
-        read = true;
-        break;
-      }
-      // a close request during the wait ends it, and a wrong answer never freezes the window
-      if (please_exit_axo_flag || rs232_get_exit_flag() || pending_command == CMD_EXIT) break;
-      if (bad % 3 == 0 && rs232_comm_failure_dialog(query, reply, bad, kMin, "") == 2) break;
-      if (please_exit_axo_flag || rs232_get_exit_flag()) break;
+  } else {
+    const AxoSampleStops stops{[this] { return please_exit_axo_flag; },
+                               [this] { return pending_command == CMD_EXIT; }};
+    if (const std::optional<std::int32_t> raw = axo_read_raw_count(mode, stops)) {
+      value = main_raw_counts_to_eng(*raw);
+      read = true;
     }
   }
   time = ms_counter();
   return read;
 }
 
-void frm_main::main_flash_save_and_upc() {
-  tmi_flash_write(-1);
-  expect_ok(AXO_UPC, AXO_UPC_TIMEOUT_MS, 3);
-}
+void frm_main::main_flash_save_and_upc() { axo_save_non_volatile_and_upc(); }
 
 void frm_main::timer1_timer() {
   Timer1->stop();

@@ -3,11 +3,9 @@
 #include <QMenu>
 
 #include "config/firmware_check.h"
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/constants.h"
-#include "link/readers.h"
 #include "link/rs232.h"
-#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/frm_main.h"
@@ -28,7 +26,6 @@ namespace ms = main_settings;
 
 namespace {
 
-constexpr double kMin = RS232_MIN_TIMEOUT;
 constexpr std::int32_t kStyleRed = 16;
 
 std::int16_t notice(const std::string& text, const std::string& buttons) {
@@ -91,18 +88,18 @@ void frm_main::main_apply_mode_menus() {
 
 void frm_main::main_apply_menu_levels() {
   for (const FixedMenu& m : main_fixed_menus()) {
-    const QList<QAction*> items = (this->*m.menu)->actions();
     const std::span<const MenuRow> rows = m.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const MenuRow& row = rows[i];
       const bool firmware = row.main_firmware_above == 0 || tmi_firmware_above(row.main_firmware_above);
-      items[static_cast<qsizetype>(i)]->setVisible(menu_levels_show(row.levels, g_access_mode) && firmware);
+      menu_actions.at(main_fixed_row_key(m, i))
+          ->setVisible(menu_levels_show(row.levels, g_access_mode) && firmware);
     }
   }
 }
 
 void frm_main::main_apply_password_protect_menus() {
-  const bool is_protected = get_si16(AXO_PS, kMin) == 1;
+  const bool is_protected = axo_password_protected();
   const auto set_enabled_unless_separator = [](QAction* item, bool enabled) {
     if (menu_caption(item) != "-") item->setEnabled(enabled);
   };
@@ -123,13 +120,7 @@ void frm_main::main_apply_password_protect_menus() {
 
 std::string frm_main::main_query_firmware_versions(const std::string& bus_address) {
   if (!bus_address.empty()) rs232_set_id(bus_address);
-  std::string reply;
-  for (int i = 0; i < 10; ++i) {
-    reply = rs232_send_and_wait(TMI_VR, 250);
-    if (reply == last_vr_reply) break;
-    last_vr_reply = reply;
-  }
-  while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+  const std::string reply = axo_read_versions_settled(last_vr_reply);
   if (reply.empty()) return "No-REPLY to \"VR\"";
   PieceArray parts(21);
   if (split_by_delims(reply, "|i|m|r", parts) == 4) {
@@ -179,7 +170,7 @@ void frm_main::main_check_firmware_versions(bool force) {
     }
   }
   setWindowTitle(platform::to_qstring(tmi_status_line(mode_is_tech())));
-  const std::int16_t fl = get_si16(AXO_FL, kMin);
+  const std::int16_t fl = axo_read_filter_index();
   if (fl >= 0 && fl <= 14) {
     mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
   }
@@ -187,13 +178,9 @@ void frm_main::main_check_firmware_versions(bool force) {
 
 std::string frm_main::main_check_shaft_numbers() {
   if (!tmi_firmware_above(82)) return "";
-  const std::string rotor_command = tmi_firmware_above(86) ? AXO_SX : AXO_SHR;
-  std::int32_t rotor = 0, stator = 0;
-  for (int i = 0; i < 5; ++i) {
-    rotor = get_si32(rotor_command, kMin);
-    stator = get_si32(AXO_SH, kMin);
-    if (rotor == stator) break;
-  }
+  const AxoShaftNumbers shafts = axo_read_shaft_numbers();
+  const std::int32_t rotor = shafts.rotor;
+  const std::int32_t stator = shafts.stator;
   const std::string text = "\r\nSHAFT:" + int_text(stator) + "  RTR:" + int_text(rotor);
   if ((mode_is_tech() && rotor < 5) || stator < 5 || shaft_continue_anyway || rotor == stator) return text;
 

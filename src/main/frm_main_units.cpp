@@ -4,10 +4,8 @@
 #include <QMenu>
 #include <cstddef>
 
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/model_rules.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/access.h"
 #include "main/frm_main.h"
@@ -21,7 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr double kMin = RS232_MIN_TIMEOUT;
 constexpr std::int16_t kExtraUnits = 3;
 
 std::string caption_word(const std::string& caption) {
@@ -67,9 +64,10 @@ void frm_main::main_add_extra_units(double& span, double& counts, double& full_s
 }
 
 void frm_main::unit_replace_extra() {
-  double cea = get_f32(AXO_CEA, kMin);
-  double ceb = get_f32(AXO_CEB, kMin);
-  double counts = get_si32(AXO_CFB, kMin) * 0.001;
+  const AxoExtraUnitScaling scaling = axo_read_extra_unit_scaling();
+  double cea = scaling.full_scale;
+  double ceb = scaling.load_span;
+  double counts = scaling.load_counts * 0.001;
   if (counts != 0 && cea != 0 && units_count(0) > 12) {
     for (int i = 0; i < kExtraUnits; ++i) units_remove_last(0);
     main_add_extra_units(ceb, counts, cea);
@@ -77,7 +75,7 @@ void frm_main::unit_replace_extra() {
 }
 
 void frm_main::main_refresh_units_menu() {
-  const std::string un = get_reply(AXO_UN, kMin);
+  const std::string un = axo_read_unit();
   lb_unit->setText(platform::to_qstring(un));
   unit_replace_extra();
 

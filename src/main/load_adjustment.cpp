@@ -1,9 +1,7 @@
 #include "main/load_adjustment.h"
 
-#include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/calpoints.h"
-#include "link/readers.h"
-#include "link/rs232.h"
 #include "main/access.h"
 #include "main/frm_main.h"
 #include "procedures/display_data.h"
@@ -21,7 +19,7 @@ void main_run_load_adjustment(frm_main& w, const std::string& letter, bool /*tec
     result = 0;
     return;
   }
-  const double load = get_f32(AXO_CE + letter, RS232_MIN_TIMEOUT);
+  const double load = axo_read_load_value(letter);
   double tolerance = TIG_GAIN_TOLERANCE;
   std::int32_t mask = DDAT_MASK_OK_CANCEL;
   bool skip_prompt = false;

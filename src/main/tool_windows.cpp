@@ -1,8 +1,7 @@
 #include "main/tool_windows.h"
 
 #include "link/axo_commands.h"
-#include "link/readers.h"
-#include "link/rs232.h"
+#include "link/axo_window.h"
 #include "main/access.h"
 #include "main/datalog.h"
 #include "main/frm_main.h"
@@ -13,8 +12,6 @@
 
 namespace qor {
 namespace {
-
-constexpr double kMin = RS232_MIN_TIMEOUT;
 
 std::int16_t ask(const std::string& text, const std::string& buttons) {
   return gmb_box(text, buttons, 0, "", "Courier New", 0, 8, 36);
@@ -55,14 +52,11 @@ bool main_user_analog_tweak_command(frm_main& w) {
 }
 
 bool main_tech_analog_adjust_command(frm_main& w) {
-  bool any_tweak = false;
-  // all five points are asked, also after one that is not 0
-  for (int i = 0; i < 5; ++i) any_tweak = (get_si32(AXO_AC + letter_of(i), kMin) != 0) || any_tweak;
-  if (any_tweak) {
+  if (axo_user_tweak_set()) {
     const std::int16_t answer = ask("The user's analog output Tweak is not Zero!",
                                     "Cancel|Zero User's Tweak and proceed|Proceed Anyway");
     if (answer == 1) {
-      for (int i = 0; i < 5; ++i) expect_ok(AXO_AC + letter_of(i) + "0", kMin, 3);
+      axo_clear_user_tweak();
     } else if (answer != 2) {
       return false;
     }

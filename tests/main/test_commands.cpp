@@ -98,7 +98,7 @@ TEST_F(CommandTest, SlotRulesOverOnePass) {
   }
   sim().clear_transcript();
   A::post_command(w(), CMD_MXMN_RESET);
-  A::post_command(w(), 4);
+  A::post_command(w(), CMD_TARE);
   pass();
   EXPECT_TRUE(test::was_sent(sim(), "TR*"));
   EXPECT_FALSE(test::was_sent(sim(), "MX0"));
@@ -289,13 +289,13 @@ TEST_F(CommandTest, DotsAndDataLogging) {
   EXPECT_EQ(A::pending(w()), CMD_DOTS);
   A::pending(w()) = 0;
 
-  A::post_command(w(), 6);
+  A::post_command(w(), CMD_DATA_LOG);
   pass();
   EXPECT_TRUE(dtdr_saving());
   for (const char* q : {"MD", "SN", "SH", "UN"}) EXPECT_TRUE(test::was_sent(sim(), q)) << q;
   pass();
   pass();
-  A::post_command(w(), 6);
+  A::post_command(w(), CMD_DATA_LOG);
   pass();
   EXPECT_FALSE(dtdr_saving());
   EXPECT_EQ(A::btn_cmd(w())[5]->text(), "Save Data");

@@ -43,7 +43,7 @@ TEST_F(LeaveWhileModal, MessageBoxOfACommandEndsAndTheProgramLeaves) {
     w().main_close_request();  // what SIGTERM does
   });
   timer->start(5);
-  A::post_command(w(), 1);
+  A::post_command(w(), CMD_SHUNT_POSITIVE);
   pass();
   EXPECT_TRUE(seen) << "the command's box was not shown";
   EXPECT_EQ(A::pending(w()), 0);  // the exit code went with the command

@@ -160,7 +160,7 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
   } real_clock_after;
   prepare();
   pass();
-  A::post_command(w(), 6);
+  A::post_command(w(), CMD_DATA_LOG);
   pass();
   ASSERT_TRUE(dtdr_saving());
   A::interval(w()) = 20;
@@ -169,7 +169,7 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
     pass();
   }
   const std::string file = dtdr_file_name();
-  A::post_command(w(), 6);
+  A::post_command(w(), CMD_DATA_LOG);
   pass();
   ASSERT_FALSE(dtdr_saving());
 
@@ -206,7 +206,7 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     SCOPED_TRACE(leaving ? "leaving" : "skipped");
     prepare();
     pass();
-    A::post_command(w(), 6);
+    A::post_command(w(), CMD_DATA_LOG);
     pass();
     ASSERT_TRUE(dtdr_saving());
     A::interval(w()) = 0.001;  // a refresh on every pass
@@ -226,7 +226,7 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     EXPECT_EQ(dtdr_lines_written(), lines);
     rs232_set_exit_flag(false);
     sim().set_faults({});
-    A::post_command(w(), 6);
+    A::post_command(w(), CMD_DATA_LOG);
     pass();
     ASSERT_FALSE(dtdr_saving());
   }
