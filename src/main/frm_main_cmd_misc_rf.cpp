@@ -2,6 +2,7 @@
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/constants.h"
 #include "link/forms/terminal.h"
 #include "link/readers.h"
@@ -58,12 +59,15 @@ void fix_rotor_data() {
 // The power coefficients that give the rotor's present duty cycle as its automatic one.
 void power_from_duty_cycle() {
   if (!tmi_firmware_above(95)) return;
-  const std::int32_t pwa = get_si32(AXO_PWA, kWait);
-  const std::int32_t pwb = get_si32(AXO_PWB, kWait);
-  const std::int32_t pr = get_si32(AXO_PR, kWait);
-  const std::int32_t pd = get_si32(AXO_PD, kWait);
+  const AxoPowerCoefficients present = axo_read_power_coefficients();
+  const std::int32_t pwa = present.a;
+  const std::int32_t pwb = present.b;
+  // this command takes the drive's words as 32-bit numbers
+  const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits32);
+  const std::int32_t pr = drive.rate;
+  const std::int32_t pd = drive.duty;
   PieceArray ar(3);
-  const std::int32_t pieces = split(get_reply(AXO_AR, kWait), ",", ar);  // "coil,supply,current" in counts
+  const std::int32_t pieces = split(axo_read_supply_readings(), ",", ar);  // "coil,supply,current" in counts
   const std::int32_t supply = pieces >= 2 ? clng(val(ar[1])) : 0;
   std::string missing;
   if (pr == 0)
@@ -96,9 +100,8 @@ void power_from_duty_cycle() {
     new_pwa = kDefaultPwa;
     new_pwb = kDefaultPwb;
   }
-  write(axo_set_identity(AXO_PWA, int_text(new_pwa)));
-  write(axo_set_identity(AXO_PWB, int_text(new_pwb)));
-  write(AXO_PD_AUTO);
+  axo_write_power_coefficients(new_pwa, new_pwb);
+  axo_duty_automatic();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "link/axo_commands.h"
+#include "link/axo_window.h"
 #include "link/config_writer.h"
 #include "link/constants.h"
 #include "link/families.h"
@@ -53,7 +54,6 @@ constexpr double kMin = RS232_MIN_TIMEOUT;
 constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kGreen = 0x00FF00;
 constexpr std::int32_t kYellow = 0x00FFFF;
-constexpr double kTechSaveIntervalMs = 60000;
 constexpr float kFidelityFull = 3000;
 
 std::string caption_of(const QLabel* l) { return platform::from_qstring(l->text()); }
@@ -138,8 +138,8 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   txt_graph_limits[1]->setText(platform::to_qstring(general_text(lower)));
 
   split_limits(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS, "-10000,10000"), lower, upper);
-  torque_low_limit = static_cast<float>(lower);
-  torque_high_limit = static_cast<float>(upper);
+  torque_limits.low = static_cast<float>(lower);
+  torque_limits.high = static_cast<float>(upper);
 
   const std::string span_text = tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN, "10");
   double seconds = is_numeric(span_text) ? cdbl(span_text) : 10;
@@ -150,7 +150,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   filter_index = 0;
   pending_command = exit_posted || pending_command == CMD_EXIT ? CMD_EXIT : CMD_REFRESH;
   control_event_guard = false;
-  periodic_tech_save_on = false;
+  techy.stop_periodic_log();
 
   btn_change_range->setVisible(tmi_is_dual_range_model(tmi_get_text(TMI_MODEL)));
   tmi_download_config();
@@ -218,12 +218,9 @@ bool frm_main::main_loop_pass(LoopRun& run) {
     run.temperature_text.clear();
   }
 
-  if (periodic_tech_save_on && (tech_save_due || run.now > last_tech_save_ms + kTechSaveIntervalMs)) {
-    tech_save_due = false;
+  if (techy.periodic_log_due(run.now)) {
     main_save_info_to_ruxa_txt("");
-    last_tech_save_ms = run.now;
-    tech_save_count += 1;
-    btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
+    techy.periodic_log_written(run.now);
   }
 
   return main_loop_pass_command();
@@ -286,7 +283,7 @@ void frm_main::main_display_refresh(LoopRun& run) {
   }
   if (rotor_messages) {
     set_back_color(lb_data, normal_back_color);
-    const bool out_of_range = rotor_temperature < 60 || rotor_temperature > 175;
+    const bool out_of_range = trace.rotor_temperature < 60 || trace.rotor_temperature > 175;
     set_back_color(lb_rotor_temp, out_of_range ? kRed : window_colour());
   } else {
     set_back_color(lb_data, kYellow);
@@ -342,8 +339,8 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
 }
 
 void frm_main::main_refresh_fidelity() {
-  fidelity = static_cast<float>(get_si16(AXO_AA, kMin));
-  const float shown = std::min(fidelity, kFidelityFull);
+  trace.fidelity = static_cast<float>(get_si16(AXO_AA, kMin));
+  const float shown = std::min(trace.fidelity, kFidelityFull);
   const float part = shown / kFidelityFull;
   std::string text = format_pattern(part, "000.00%");
   if (mode_is_tech() || mode_is_cal_lab()) text += format_pattern(kFidelityFull - shown, "   0 Missed");
@@ -371,12 +368,12 @@ void frm_main::main_refresh_fidelity() {
 std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   main_check_shaft_numbers();
   const std::int16_t cal_state = get_si16(AXO_RCC, kMin);
-  rotor_temperature = get_f32(AXO_TP, kMin);
+  trace.rotor_temperature = get_f32(AXO_TP, kMin);
 
-  double shown = rotor_temperature;
+  double shown = trace.rotor_temperature;
   std::string unit = sym_degf();
   if (deg_c_ticked()) {
-    shown = tempf2tempc(rotor_temperature);
+    shown = tempf2tempc(trace.rotor_temperature);
     unit = sym_degc();
   }
   const std::string temperature = format_pattern(shown, "0.0");
@@ -386,11 +383,8 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   if (tmi_firmware_above(54)) main_light_shunt_buttons(cal_state);
 
   std::vector<std::int32_t> words;
-  if (main_rotor_words(get_hexstr(AXO_RB, kMin), words) && words.size() > 2) {
-    if (words[2] != prev_message_counter) {
-      rotor_messages = true;
-      prev_message_counter = words[2];
-    }
+  if (axo_rotor_words(get_hexstr(AXO_RB, kMin), words) && words.size() > 2) {
+    if (techy.note_message_counter(words[2])) rotor_messages = true;
   }
   return temperature;
 }

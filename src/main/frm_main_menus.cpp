@@ -62,7 +62,7 @@ void frm_main::main_apply_mode_menus() {
     }
     set_menu_caption(mn_filter[i], caption);
     mn_filter[i]->setVisible(visible);
-    if (menu_ticked(mn_filter[i])) mnu_filter->setTitle(platform::to_qstring("Filter:" + caption));
+    if (menu_ticked(mn_filter[i])) menus.mnu_filter->setTitle(platform::to_qstring("Filter:" + caption));
   }
 
   const std::int16_t units = units_count(0);
@@ -91,7 +91,7 @@ void frm_main::main_apply_mode_menus() {
 
 void frm_main::main_apply_menu_levels() {
   for (const FixedMenu& m : main_fixed_menus()) {
-    const QList<QAction*> items = (this->*m.menu)->actions();
+    const QList<QAction*> items = (menus.*m.menu)->actions();
     const std::span<const MenuRow> rows = m.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const MenuRow& row = rows[i];
@@ -106,7 +106,7 @@ void frm_main::main_apply_password_protect_menus() {
   const auto set_enabled_unless_separator = [](QAction* item, bool enabled) {
     if (menu_caption(item) != "-") item->setEnabled(enabled);
   };
-  for (QMenu* menu : {mnu_edit, mnu_cal_lab, mnu_filter, mnu_units}) {
+  for (QMenu* menu : {menus.mnu_edit, menus.mnu_cal_lab, menus.mnu_filter, menus.mnu_units}) {
     for (QAction* item : menu->actions()) set_enabled_unless_separator(item, !is_protected);
   }
   // unprotected, the load-scaling item still keeps to its level
@@ -116,7 +116,7 @@ void frm_main::main_apply_password_protect_menus() {
   QAction* protect = menu_item(MN_PASSWORD_PROTECT);
   QAction* change = menu_item(MN_PASSWORD_CHANGE);
   set_menu_caption(protect, is_protected ? "Password Unprotect..." : "Password Protect...");
-  for (QAction* item : mnu_file->actions()) {
+  for (QAction* item : menus.mnu_file->actions()) {
     if (item != protect && item != change) set_enabled_unless_separator(item, !is_protected);
   }
 }
@@ -181,7 +181,7 @@ void frm_main::main_check_firmware_versions(bool force) {
   setWindowTitle(platform::to_qstring(tmi_status_line(mode_is_tech())));
   const std::int16_t fl = get_si16(AXO_FL, kMin);
   if (fl >= 0 && fl <= 14) {
-    mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
+    menus.mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
   }
 }
 
