@@ -137,7 +137,8 @@ class frm_main : public QWidget, private TechnicianHost {
   void layout_reading_area(double W, std::int32_t M);
   void layout_rotor_area(double W, std::int32_t M);  // the rotor temperature and the range button
   void layout_techy_panels(double W, std::int32_t M);
-  void layout_chart_area(double W, double H, std::int32_t M);  // the chart and its controls, cleared
+  void layout_chart_area(double W, double H, std::int32_t M);  // the chart and its limit boxes
+  void layout_chart_controls(std::int32_t M);
   void layout_technician_buttons(std::int32_t M);
   // What each access level shows of the window and its menus.
   void main_apply_level_visibility();

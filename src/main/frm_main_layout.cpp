@@ -93,6 +93,11 @@ void frm_main::form_resize() {
   layout_rotor_area(W, M);
   layout_techy_panels(W, M);
   layout_chart_area(W, H, M);
+  layout_chart_controls(M);
+  // the chart starts again on its new size
+  pic_graph->clear();
+  double span = pic_graph->scale_width() / 1000;
+  main_set_seconds_per_screen(span);
   layout_technician_buttons(M);
   main_apply_level_visibility();
 }
@@ -208,7 +213,11 @@ void frm_main::layout_chart_area(double W, double H, std::int32_t M) {
   set_top(txt_graph_limits[1], geo_bottom(pic_graph) - geo_height(txt_graph_limits[0]));
 
   chart.fit_cursor();
+}
 
+// Above the chart: the span box and its label at the right, "Pause Graphing"
+// over them, the cursor read-out, the sample rate and "Dots" in the middle.
+void frm_main::layout_chart_controls(std::int32_t M) {
   set_width(lb_sec_per_screen, geo_width(lb_data) / 2);
   place_above(lb_sec_per_screen, pic_graph, lr_rights_aligned, 2);
   place_left_of(txt_sec_per_screen, lb_sec_per_screen, ttb_tops_aligned, 1);
@@ -229,10 +238,6 @@ void frm_main::layout_chart_area(double W, double H, std::int32_t M) {
     set_left(lb_xy, std::min(right, geo_right(cb_dots) + M));
     set_width(lb_xy, right - geo_left(lb_xy));
   }
-
-  pic_graph->clear();
-  double span = pic_graph->scale_width() / 1000;
-  main_set_seconds_per_screen(span);
 }
 
 // A column at the left below the upper limit box: the power buttons with "Fixed %"
