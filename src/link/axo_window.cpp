@@ -94,10 +94,13 @@ std::int32_t axo_write_read_cal_flags(std::int32_t value) {
   return get_si32(AXO_CFF, kMin);
 }
 
-AxoPowerDrive axo_read_power_drive() {
+AxoPowerDrive axo_read_power_drive(AxoWidth width) {
+  auto read = [width](const char* word) -> std::int32_t {
+    return width == AxoWidth::bits16 ? get_si16(word, kMin) : get_si32(word, kMin);
+  };
   AxoPowerDrive d;
-  d.rate = get_si16(AXO_PR, kMin);
-  d.duty = get_si16(AXO_PD, kMin);
+  d.rate = read(AXO_PR);
+  d.duty = read(AXO_PD);
   return d;
 }
 
@@ -369,20 +372,6 @@ bool axo_write_fixed_rotor_data(const std::string& value) { return write(axo_set
 
 bool axo_release_rotor_data() { return write(AXO_RV_RELEASE); }
 
-AxoDutyCyclePower axo_read_duty_cycle_power() {
-  AxoDutyCyclePower p;
-  p.present = axo_read_power_coefficients();
-  p.rate = get_si32(AXO_PR, kMin);
-  p.duty = get_si32(AXO_PD, kMin);
-  p.supply_readings = axo_read_supply_readings();
-  return p;
-}
-
-void axo_write_automatic_power(std::int32_t a, std::int32_t b) {
-  axo_write_power_coefficients(a, b);
-  axo_duty_automatic();
-}
-
 bool axo_switch_shunt(std::int32_t shunt) {
   return switch_write(shunt == TMI_SHUNT_POS   ? AXO_AS_POS
                       : shunt == TMI_SHUNT_NEG ? AXO_AS_NEG
@@ -525,6 +514,92 @@ bool axo_user_tweak_set() {
 
 void axo_clear_user_tweak() {
   for (int i = 0; i < 5; ++i) write(axo_set(AXO_AC, letter_of(i) + "0"));
+// ---- the technician's panels ----
+
+bool axo_rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {
+  words.clear();
+  if (reply.size() <= 23 || !hexstr_is_hex(reply)) return false;
+  std::vector<std::string> texts;
+  hexstr_unpack("s" + int_text(static_cast<std::int64_t>(reply.size() / 4)), hexstr_swap_words(reply), texts);
+  for (const std::string& t : texts) words.push_back(clng(cdbl(t)));
+  return true;
+}
+
+std::vector<std::int32_t> axo_read_rotor_config() {
+  std::vector<std::int32_t> words;
+  axo_rotor_words(get_reply(AXO_RCR, kMin), words);
+  return words;
+}
+
+std::vector<std::int32_t> axo_read_rotor_messages() {
+  std::vector<std::int32_t> words;
+  axo_rotor_words(get_hexstr(AXO_RB, kMin), words);
+  return words;
+}
+
+AxoRotorLink axo_read_rotor_link() {
+  AxoRotorLink r;
+  r.shunt_state = get_reply(AXO_AS, kMin);
+  r.rf_letter = axo_rf_letter(hexstr_to_long(get_hexstr(AXO_OS, kMin)));
+  r.rf_hz = get_si32(AXO_OF + r.rf_letter, kMin);
+  r.address = get_reply(AXO_ID, kMin);
+  r.redo_count = get_si32(AXO_AE, kMin);
+  return r;
+}
+
+float axo_read_rotor_temperature() { return get_f32(AXO_TP, kMin); }
+
+std::string axo_read_range_in_use() { return get_reply(AXO_AI_IN_USE, kMin); }
+
+AxoDataWords axo_read_data_words() {
+  AxoDataWords d;
+  if (tmi_firmware_above(109)) {
+    std::string xe = get_reply(AXO_XE, kMin);
+    if (xe.empty()) xe = "0";
+    d.xe_read = true;
+    d.xe_digits = xe.size();
+    bool ok = false;
+    const std::int32_t v = xe.size() == 8 ? hexstr_to_long(xe, &ok) : 0;
+    if (ok) d.xe = v;
+  }
+  d.p0 = get_si32(AXO_P0, kMin);
+  d.rr = get_si32(AXO_RR, kMin);
+  d.misses = rs232_get_wait_count();
+  d.mf = get_si32(AXO_MF, kMin);
+  return d;
+}
+
+AxoCoilReadings axo_read_coil_readings(int tries, const std::function<bool()>& window_leaving) {
+  AxoCoilReadings r;
+  PieceArray parts(4);
+  for (int i = 0; i < tries; ++i) {
+    r.reply = get_reply(AXO_AR, kMin);
+    if (split(r.reply, ",", parts) == 3) break;
+    // an instrument that never answers in three pieces must not hold the window
+    if (window_leaving() || rs232_get_exit_flag()) break;
+  }
+  std::array<std::int16_t, 3> c{};
+  bool readable = split(r.reply, ",", parts) == 3;
+  for (std::size_t i = 0; readable && i < c.size(); ++i) {
+    std::int16_t next = 0;
+    readable = !parts[i].empty() && parse_int16_all(parts[i], c[i], next);
+  }
+  if (readable) r.counts = c;
+  return r;
+}
+
+bool axo_automatic_duty_on_hex() {
+  const std::string pda = get_hexstr(AXO_PDA, kMin);
+  return is_numeric(pda) && cdbl(pda) != 0;
+}
+
+std::string axo_read_io_expander() { return get_reply(AXO_IO, kMin); }
+
+std::int32_t axo_sync_termination(bool toggle) {
+  const std::int16_t value = get_si16(AXO_CM, kMin);
+  if (!toggle) return value;
+  write(axo_set(AXO_CM, int_text(value ^ 1)));
+  return value ^ 1;
 }
 
 }  // namespace qor

@@ -58,11 +58,16 @@ std::int32_t axo_write_read_cal_flags(std::int32_t value);
 
 // ---- rotor power and radio link ----
 
+// How wide a number a read takes: a reply beyond it is a bad reply, asked again.
+enum class AxoWidth { bits16, bits32 };
+
 struct AxoPowerDrive {
-  std::int16_t rate = 0;  // "PR", 60 MHz ticks
-  std::int16_t duty = 0;  // "PD", same ticks
+  std::int32_t rate = 0;  // "PR", 60 MHz ticks
+  std::int32_t duty = 0;  // "PD", same ticks
 };
-AxoPowerDrive axo_read_power_drive();
+// "PR" then "PD", both read as numbers of the width given: the panels and the
+// stepping buttons read 16-bit words, the power-from-duty command 32-bit ones.
+AxoPowerDrive axo_read_power_drive(AxoWidth width);
 bool axo_write_power_rate(std::int32_t ticks, double wait_ms);  // "PR"
 bool axo_write_duty(std::int32_t ticks, double wait_ms);        // "PD"
 bool axo_duty_after_rate_change();                              // "PD+"
@@ -214,17 +219,6 @@ std::int32_t axo_read_fixed_rotor_data();       // "RV"
 bool axo_write_fixed_rotor_data(const std::string& value);  // "RV" and the value
 bool axo_release_rotor_data();                              // "RV1000000000"
 
-// What "Use Current Duty Cycle for Power" computes from.
-struct AxoDutyCyclePower {
-  AxoPowerCoefficients present;  // "PWA", "PWB"
-  std::int32_t rate = 0;         // "PR", 32-bit
-  std::int32_t duty = 0;         // "PD", 32-bit
-  std::string supply_readings;   // "AR": "coil voltage,supply,coil current" in counts
-};
-AxoDutyCyclePower axo_read_duty_cycle_power();
-// "PWA==", "PWB==", then "PD-" (automatic duty).
-void axo_write_automatic_power(std::int32_t a, std::int32_t b);
-
 // The command buttons, each acknowledged within 400 ms.
 bool axo_switch_shunt(std::int32_t shunt);  // TMI_SHUNT_POS "ASB", TMI_SHUNT_NONE "ASA", TMI_SHUNT_NEG "ASC"
 bool axo_tare_now();                        // "TR*"
@@ -309,5 +303,59 @@ float axo_read_load_value(const std::string& letter);  // "CE" and the letter, l
 // The user's analog-output tweak "ACA".."ACE": true when one is not 0 (all five asked).
 bool axo_user_tweak_set();
 void axo_clear_user_tweak();  // "ACA0".."ACE0"
+// ---- the technician's panels ----
+
+// The 16-bit words of a rotor status reply ("RCR", "RB": more than 23
+// hexadecimal digits, each word low byte first); false, with no words, for any
+// other reply.
+bool axo_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
+// "RCR": the rotor's configuration and status words; none when the reply is no such words.
+std::vector<std::int32_t> axo_read_rotor_config();
+// "RB" (hexadecimal text): the rotor's message words, r2 its message counter;
+// none when the reply is no such words.
+std::vector<std::int32_t> axo_read_rotor_messages();
+
+struct AxoRotorLink {
+  std::string shunt_state;      // "AS" as replied
+  std::string rf_letter;        // "A" or "B": the register "OS" (hexadecimal text) has in use
+  std::int32_t rf_hz = 0;       // "OFA" or "OFB"
+  std::string address;          // "ID" as replied
+  std::int32_t redo_count = 0;  // "AE"
+};
+// "AS", "OS", the frequency of its register, "ID", then "AE".
+AxoRotorLink axo_read_rotor_link();
+
+float axo_read_rotor_temperature();   // "TP", degrees F
+std::string axo_read_range_in_use();  // "AI*" as replied
+
+struct AxoDataWords {
+  bool xe_read = false;            // "XE" was asked: main firmware above 109
+  std::size_t xe_digits = 0;       // the length of its reply, an empty one counting as "0"
+  std::optional<std::int32_t> xe;  // a reply of 8 hexadecimal digits as a signed 32-bit word
+  std::int32_t p0 = 0;             // "P0"
+  std::int32_t rr = 0;             // "RR"
+  std::int32_t misses = 0;         // the link's failed reply passes, counted after "RR"
+  std::int32_t mf = 0;             // "MF"
+};
+// "XE" after firmware 109, "P0", "RR", then "MF".
+AxoDataWords axo_read_data_words();
+
+struct AxoCoilReadings {
+  std::string reply;  // the last "AR" reply
+  // Coil voltage, supply and coil current in A/D counts: three pieces, each
+  // whole a 16-bit integer; none otherwise.
+  std::optional<std::array<std::int16_t, 3>> counts;
+};
+// "AR", asked up to tries times while its reply is not three pieces, and not
+// again once the window or the link is leaving.
+AxoCoilReadings axo_read_coil_readings(int tries, const std::function<bool()>& window_leaving);
+
+// "PDA" read as hexadecimal text: numeric and not 0.
+bool axo_automatic_duty_on_hex();
+std::string axo_read_io_expander();  // "IO" as replied
+
+// "CM", the RS-485 termination (bit 0 on); with toggle, "CM" and the flipped
+// state is written and that state given.
+std::int32_t axo_sync_termination(bool toggle);
 
 }  // namespace qor

@@ -15,6 +15,7 @@
 
 #include "main/menu_items.h"
 #include "main/strip_chart.h"
+#include "main/technician_panels.h"
 
 class QAction;
 class QCheckBox;
@@ -61,7 +62,7 @@ enum : std::int16_t { SHIFT_SHIFT = 1, SHIFT_CTRL = 2, SHIFT_ALT = 4 };
 std::int16_t mouse_button_code(Qt::MouseButton b);
 std::int16_t mouse_shift_code(Qt::KeyboardModifiers m);
 
-class frm_main : public QWidget {
+class frm_main : public QWidget, private TechnicianHost {
   Q_OBJECT
 
  public:
@@ -83,12 +84,8 @@ class frm_main : public QWidget {
   void set_analog_output_prefix(const std::string& prefix) { ao_msg = prefix; }
   // The signed step the last press on a stepping button prepared (main/rotor_power.h).
   float posted_step() const { return step_value; }
-  // What the technician's rotor-power presses (main/rotor_power.cpp) show on the window.
-  bool preserve_duty_ticked() const;
-  void show_preserved_duty(const std::string& text);
-  void show_techy_other(const std::string& text);
-  void show_power_point(const std::string& caption);
-  void show_rf_register(const std::string& caption);
+  // The technician's panels and buttons: what the rotor-power presses (main/rotor_power.cpp) show.
+  TechnicianPanels& technician() { return techy; }
   // For the RF tuning window: os_state "OS" (bit 0 set: register B in use),
   // mf_state the misc-flag word "MF", tune the Signal-RF range mode 0 to 3.
   void get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune);
@@ -96,6 +93,11 @@ class frm_main : public QWidget {
   void main_read_scaling_and_shunt();
   void main_refresh_filter_overload_unit();
   void main_refresh_load_scaling_check();
+
+  // Colours are 0xBBGGRR as everywhere in the system.
+  static void set_back_color(QWidget* w, std::int32_t colour);
+  static std::int32_t back_color(const QWidget* w);
+  static void set_fore_color(QWidget* w, std::int32_t colour);
 
  private:
   // Recomputes the three extra units from the instrument's calibration.
@@ -136,6 +138,17 @@ class frm_main : public QWidget {
   // The resize handler: places every control from the inner size, the fonts
   // and the access level. Run on every resize and by the refresh command.
   void form_resize();
+  // Its parts by screen area, in the order it runs them. W, H: the inner size,
+  // M: the layout margin, in twips.
+  void layout_command_buttons();
+  void layout_reading_area(double W, std::int32_t M);
+  void layout_rotor_area(double W, std::int32_t M);  // the rotor temperature and the range button
+  void layout_techy_panels(double W, std::int32_t M);
+  void layout_chart_area(double W, double H, std::int32_t M);  // the chart and its limit boxes
+  void layout_chart_controls(std::int32_t M);
+  void layout_technician_buttons(std::int32_t M);
+  // What each access level shows of the window and its menus.
+  void main_apply_level_visibility();
   void main_fit_control_to_text(const std::string& text, QWidget* control);
   std::int32_t main_text_height_in_font(const std::string& text, QWidget* control);
   void main_apply_mode_colours();
@@ -153,29 +166,24 @@ class frm_main : public QWidget {
   void main_set_data_word_format(std::int32_t& mode);
   static std::string main_check_volts_out_range(double volts, const std::string& label);
   static std::string main_check_frequency_out_range(double hertz, const std::string& label);
-  std::string main_format_rotor_temperature(float& value, bool is_difference) const;
+  std::string main_format_rotor_temperature(float& value, bool is_difference) const override;
   void lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double x, double y);
   // Lamp 0 red above the high limit, lamp 1 green within the limits, lamp 2 red below the low limit.
   void main_show_limit_lamps(float sample);
 
-  // ---- technical panels and the technician log (frm_main_techy.cpp) ----
-  // At technician level on a full display refresh: the rotor and power panels,
-  // the CAL buttons by the rotor's shunt state, the rotor temperature label,
-  // the range captions, the stale-data mark on lb_data, the technical traces'
-  // values and the technician summary. fraction: the sample as a fraction of
-  // full scale; new_data is set when the rotor's message counter moved, left as
-  // it was when "RB" cannot be read. Gives the rotor temperature text, empty
-  // when it could not be had.
+  // ---- the technician's surface (main/technician_panels.h; the window's side in frm_main_techy.cpp) ----
+  // The technical panels' refresh (TechnicianPanels::main_update_techy_panels)
+  // with this window around them and its trace values.
   std::string main_update_techy_panels(double& fraction, bool& new_data);
-  // At engineering level n right-aligned in width and a blank; else empty text.
-  std::string main_developer_number_text(std::int32_t n, std::int32_t width) const;
   // Reads the RS-485 termination "CM" (toggle: flips it) and ticks its Misc item.
   void main_sync_485_termination(bool& toggle);
   // Appends a line of the technician summary and the extra text to "Ruxa.txt".
-  void main_save_info_to_ruxa_txt(const std::string& extra);
-  // Switches the periodic technician log; its first line comes on the loop's next pass.
-  void btn_ruxa_click();
-  const std::string& technician_summary() const { return techy_summary; }
+  void main_save_info_to_ruxa_txt(const std::string& extra) { techy.main_save_info_to_ruxa_txt(extra); }
+  // What the panels show on the window besides their own controls (TechnicianHost).
+  void show_rotor_temperature(const std::string& caption) override;
+  void show_output_range(const std::string& reply) override;
+  void show_rotor_data_fresh(bool fresh) override;
+  bool leaving() const override { return please_exit_axo_flag; }
 
   // ---- strip chart (frm_main_chart.cpp) ----
   void main_add_graph_trace(std::int32_t colour, std::int16_t index, float maximum, float minimum,
@@ -193,7 +201,7 @@ class frm_main : public QWidget {
   void main_refresh_units_menu();
   void main_refresh_unit_captions();
   // The degree-C toggle, last item of the Units menu: every temperature shown or logged follows it.
-  bool deg_c_ticked() const;
+  bool deg_c_ticked() const override;
   void set_deg_c_ticked(bool ticked);
 
   // ---- menus by access level and firmware checks (frm_main_menus.cpp) ----
@@ -201,7 +209,7 @@ class frm_main : public QWidget {
   void main_apply_password_protect_menus();
   std::string main_query_firmware_versions(const std::string& bus_address);
   void main_check_firmware_versions(bool force);
-  std::string main_check_shaft_numbers();
+  std::string main_check_shaft_numbers() override;
 
   // ---- parameter dialogs (frm_main_dialogs.cpp) ----
   // Each reads its values from the instrument, asks until they pass or the
@@ -227,10 +235,6 @@ class frm_main : public QWidget {
                                        const std::string& sh) const;
   std::string main_datalog_columns(const std::string& un) const;
 
-  // Colours are 0xBBGGRR as everywhere in the system.
-  static void set_back_color(QWidget* w, std::int32_t colour);
-  static std::int32_t back_color(const QWidget* w);
-  static void set_fore_color(QWidget* w, std::int32_t colour);
   static std::string menu_caption(const QAction* item);
   static void set_menu_caption(QAction* item, const std::string& caption);
   static bool menu_ticked(const QAction* item);
@@ -266,8 +270,6 @@ class frm_main : public QWidget {
   QLabel* lb_info = nullptr;
   QLabel* lb_rotor_temp = nullptr;
   QPushButton* btn_change_range = nullptr;
-  QLabel* lb_techy_other = nullptr;
-  QLabel* lb_techy_rotor_config = nullptr;
   std::array<QLineEdit*, 2> txt_graph_limits{};
   PictureBox* pic_graph = nullptr;
   QLabel* lb_xy = nullptr;
@@ -276,25 +278,22 @@ class frm_main : public QWidget {
   QCheckBox* cb_pause_graphing = nullptr;
   QLabel* lb_hz = nullptr;
   QCheckBox* cb_dots = nullptr;
-  std::array<QPushButton*, 5> btn_pwm{};
-  QCheckBox* cb_preserve_duty = nullptr;
-  std::array<QPushButton*, 2> btn_ofb{};
-  QPushButton* btn_os = nullptr;
-  QPushButton* btn_ruxa = nullptr;
-  QPushButton* btn_shift_zero = nullptr;
-  QPushButton* btn_pwc = nullptr;
   QTimer* Timer1 = nullptr;  // one-shot, 100 ms; armed by start-up
 
   // ---- menus (a separator has the caption "-") ----
-  QMenu* mnu_file = nullptr;
-  QMenu* mnu_edit = nullptr;
-  QMenu* mnu_view = nullptr;
-  QMenu* mnu_technician = nullptr;
-  QMenu* mnu_misc = nullptr;
-  QMenu* mnu_rf = nullptr;
-  QMenu* mnu_cal_lab = nullptr;
-  QMenu* mnu_filter = nullptr;
-  QMenu* mnu_units = nullptr;
+  struct Menus {
+    QMenu* mnu_file = nullptr;
+    QMenu* mnu_edit = nullptr;
+    QMenu* mnu_view = nullptr;
+    QMenu* mnu_technician = nullptr;
+    QMenu* mnu_misc = nullptr;
+    QMenu* mnu_rf = nullptr;
+    QMenu* mnu_cal_lab = nullptr;
+    QMenu* mnu_filter = nullptr;
+    QMenu* mnu_units = nullptr;
+    std::map<std::int32_t, QAction*> actions;  // the fixed menus' actions by id
+  };
+  Menus menus;
   // The generated menus, by the filter setting and by the units tables' index.
   std::array<QAction*, kFilterMenuItems> mn_filter{};
   std::vector<QAction*> mn_units;  // grows on demand, never shrinks
@@ -314,13 +313,13 @@ class frm_main : public QWidget {
   struct FileEditCommands;    // frm_main_cmd_file_edit.cpp
   struct TechCalLabCommands;  // frm_main_cmd_tech_cal_lab.cpp
   struct FixedMenu {
-    QMenu* frm_main::*menu;
+    QMenu* Menus::*menu;
     std::span<const MenuRow> (*rows)();
     std::int32_t base;  // MENU_BASE_…: a row's id is the base plus its place
   };
   // The fixed menus in the menu bar's order (frm_main_create.cpp).
   static std::span<const FixedMenu> main_fixed_menus();
-  // The key of a fixed row's action in menu_actions: an item's id, a separator's place code.
+  // The key of a fixed row's action in menus.actions: an item's id, a separator's place code.
   static std::int32_t main_fixed_row_key(const FixedMenu& menu, std::size_t place);
   // Each fixed item shown by its row's levels and firmware version.
   void main_apply_menu_levels();
@@ -341,19 +340,8 @@ class frm_main : public QWidget {
   void main_select_unit(std::int16_t index);
   QObject* command_mouse_filter = nullptr;
 
-  std::array<std::string, 4> shunt_state_words{"-off", "-on", "+off", "+on"};  // by the rotor's shunt bits
-  double last_tech_save_ms = 0;
-  std::int32_t tech_save_count = 0;
-  std::int32_t prev_message_counter = 0;  // rotor message counter of the last "RB" reply
-  double prev_message_ms = 0;             // when that counter was read
-  bool tech_save_due = false;             // the periodic log's first line is written on the next pass
-  std::string techy_summary;              // one line of the technical panels for the technician log
-  std::int32_t rs485_termination = 0;     // "CM": bit 0 on
-  // The 16-bit words of a rotor status reply ("RB", "RCR": more than 23 hexadecimal
-  // digits, each word low byte first); false for any other reply.
-  static bool main_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
   // CAL buttons by the rotor's shunt bits: 3 "+CAL", 1 "-CAL", else "0CAL" green.
-  void main_light_shunt_buttons(std::int32_t bits);
+  void main_light_shunt_buttons(std::int32_t bits) override;
   // The CAL buttons' captions from the shunt spans in display units.
   void main_show_shunt_spans(double positive, double negative);
   // The range captions of an "AI*" reply; an empty reply changes nothing.
@@ -364,48 +352,43 @@ class frm_main : public QWidget {
   QAction* add_menu_item(QMenu* menu, std::int32_t code, const std::string& caption,
                          const char* shortcut = nullptr);
   void ensure_units_item(std::size_t index);
-  std::map<std::int32_t, QAction*> menu_actions;  // the fixed menus' actions by main_fixed_row_key
-  void layout_chart_area();
 
   // ---- the command slot and what the posting handlers prepare ----
   std::int32_t pending_command = 0;
-  float step_value = 0;          // read by the step commands
-  std::int32_t tune_signal = 0;  // Signal-RF range mode 0..3
-  bool second_sample_trace = false;
+  float step_value = 0;             // read by the step commands
   bool control_event_guard = true;  // on: program-made changes of the boxes post nothing
 
   // ---- window appearance ----
   std::int32_t normal_back_color = 0;  // the button-face colour, kept at creation
-  std::int32_t note_colour = 0;        // RGB(255, 255, 196) after the mode colouring
-  bool periodic_tech_save_on = false;  // btn_ruxa
 
   // ---- display state ----
-  double fs_factor_pos = 1;
-  double fs_factor_neg = 1;
+  // What the scaling read gives besides the display format (main_read_scaling_and_shunt).
+  struct Scaling {
+    double fs_factor_pos = 1;
+    double fs_factor_neg = 1;
+    std::string shunt_text;
+    std::string model_text;
+  };
+  Scaling scaling;
   std::string display_format = "0.000";
-  std::string shunt_text;
-  std::string model_text;
   std::int16_t filter_index = 0;
   std::int32_t data_word_mode = 0;
   std::int32_t misc_flags = 0;
   double display_interval_ms = 250;
   bool full_update = true;
-  float torque_low_limit = -10000;
-  float torque_high_limit = 10000;
+  struct TorqueLimits {
+    float low = -10000;
+    float high = 10000;
+  };
+  TorqueLimits torque_limits;  // the limit lamps'
   double filter_base_frequency = 3327.62079824;
   std::size_t deg_c_index = static_cast<std::size_t>(-1);  // Units menu element of the degree-C toggle
 
   StripChart chart;  // draws on pic_graph
-  // technical values (filled by the technical panels and the loop), drawn as the chart's traces
-  float coil_power = 0;
-  float product_x = 0;
-  float coil_voltage = 0;
-  float supply_voltage = 0;
-  float power_rate = 600;
-  float duty_ratio = 0;
-  float coil_current = 0;
-  float fidelity = 0;
-  float rotor_temperature = 0;
+  // The technical values the chart draws as traces: the technical panels fill
+  // them, the loop the fidelity and (below technician level) the rotor temperature.
+  TraceValues trace{.power_rate = 600};
+  TechnicianPanels techy;
 
   // ---- firmware notices, kept for the whole run ----
   bool do_not_use_shown = false;

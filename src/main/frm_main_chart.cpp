@@ -33,14 +33,12 @@ void frm_main::main_add_graph_trace(std::int32_t colour, std::int16_t index, flo
 }
 
 void frm_main::main_plot_graph_sample(double& value) {
-  const TraceValues values{coil_power, coil_voltage, supply_voltage,    product_x,   duty_ratio,
-                           power_rate, fidelity,     rotor_temperature, coil_current};
   const bool traces = mode_is_tech() && display_interval_ms <= 2500 && full_update;
-  chart.plot_sample(value, traces ? &values : nullptr, [this](double& second) {
+  chart.plot_sample(value, traces ? &trace : nullptr, [this](double& second) {
     double second_time = 0;
     // a second sample read while the program is leaving is not drawn
-    return second_sample_trace && main_read_raw_data_word(second_time, second) && !please_exit_axo_flag &&
-           !rs232_get_exit_flag();
+    return techy.second_sample_on() && main_read_raw_data_word(second_time, second) &&
+           !please_exit_axo_flag && !rs232_get_exit_flag();
   });
 }
 

@@ -56,13 +56,15 @@ void fix_rotor_data() {
 // The power coefficients that give the rotor's present duty cycle as its automatic one.
 void power_from_duty_cycle() {
   if (!tmi_firmware_above(95)) return;
-  const AxoDutyCyclePower power = axo_read_duty_cycle_power();
-  const std::int32_t pwa = power.present.a;
-  const std::int32_t pwb = power.present.b;
-  const std::int32_t pr = power.rate;
-  const std::int32_t pd = power.duty;
+  const AxoPowerCoefficients present = axo_read_power_coefficients();
+  const std::int32_t pwa = present.a;
+  const std::int32_t pwb = present.b;
+  // this command takes the drive's words as 32-bit numbers
+  const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits32);
+  const std::int32_t pr = drive.rate;
+  const std::int32_t pd = drive.duty;
   PieceArray ar(3);
-  const std::int32_t pieces = split(power.supply_readings, ",", ar);
+  const std::int32_t pieces = split(axo_read_supply_readings(), ",", ar);  // "coil,supply,current" in counts
   const std::int32_t supply = pieces >= 2 ? clng(val(ar[1])) : 0;
   std::string missing;
   if (pr == 0)
@@ -95,7 +97,8 @@ void power_from_duty_cycle() {
     new_pwa = kDefaultPwa;
     new_pwb = kDefaultPwb;
   }
-  axo_write_automatic_power(new_pwa, new_pwb);
+  axo_write_power_coefficients(new_pwa, new_pwb);
+  axo_duty_automatic();
 }
 
 }  // namespace

@@ -37,8 +37,6 @@ namespace {
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kRed = 0x0000FF;
 
-const char* const kRangeWords[4] = {"Signal", "Sgnl 1-65/.2", "Sgnl 1-35/.2", "Sgnl 1-35/.1"};
-
 }  // namespace
 
 // Turns mouse presses on the posting controls into their handlers; the
@@ -54,13 +52,14 @@ class CommandMouseFilter : public QObject {
     const std::int16_t shift = mouse_shift_code(me->modifiers());
     const double x = platform::px_to_twips(static_cast<int>(me->position().x()));
     const double y = platform::px_to_twips(static_cast<int>(me->position().y()));
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(w_.btn_ofb.size()); ++i) {
-      if (watched == w_.btn_ofb[i]) w_.btn_ofb_mouse_down(i, button, shift, x, y);
+    const TechnicianPanels::Controls& t = w_.techy.ui;
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(t.btn_ofb.size()); ++i) {
+      if (watched == t.btn_ofb[i]) w_.btn_ofb_mouse_down(i, button, shift, x, y);
     }
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(w_.btn_pwm.size()); ++i) {
-      if (watched == w_.btn_pwm[i]) w_.btn_pwm_mouse_down(i, button, shift, x, y);
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(t.btn_pwm.size()); ++i) {
+      if (watched == t.btn_pwm[i]) w_.btn_pwm_mouse_down(i, button, shift, x, y);
     }
-    if (watched == w_.btn_shift_zero) w_.btn_shift_zero_mouse_down(button, shift, x, y);
+    if (watched == t.btn_shift_zero) w_.btn_shift_zero_mouse_down(button, shift, x, y);
     if (watched == w_.lb_data) w_.lb_data_mouse_down(button, shift, x, y);
     // the plain presses on the max/min label are the window's own
     if (watched == w_.lb_mxmn && shift != 0) w_.lb_mxmn_mouse_down(button, shift, x, y);
@@ -74,9 +73,9 @@ class CommandMouseFilter : public QObject {
 void frm_main::main_connect_command_handlers() {
   if (command_mouse_filter != nullptr) return;
   command_mouse_filter = new CommandMouseFilter(*this);
-  for (QWidget* w : btn_ofb) w->installEventFilter(command_mouse_filter);
-  for (QWidget* w : btn_pwm) w->installEventFilter(command_mouse_filter);
-  btn_shift_zero->installEventFilter(command_mouse_filter);
+  for (QWidget* w : techy.ui.btn_ofb) w->installEventFilter(command_mouse_filter);
+  for (QWidget* w : techy.ui.btn_pwm) w->installEventFilter(command_mouse_filter);
+  techy.ui.btn_shift_zero->installEventFilter(command_mouse_filter);
   lb_data->installEventFilter(command_mouse_filter);
   lb_mxmn->installEventFilter(command_mouse_filter);
 }
@@ -100,12 +99,7 @@ void frm_main::main_set_step_from_mouse(std::int16_t button, std::int16_t shift,
 
 void frm_main::btn_ofb_mouse_down(std::int16_t index, std::int16_t button, std::int16_t shift, double /*x*/,
                                   double /*y*/) {
-  if ((button & MOUSE_MIDDLE) != 0) {
-    tune_signal = (tune_signal + 1) % 4;
-    const std::string word = kRangeWords[tune_signal];
-    fit_caption(btn_ofb[0], word + " RF");
-    fit_caption(btn_ofb[1], word + " RF*10");
-  }
+  if ((button & MOUSE_MIDDLE) != 0) techy.next_signal_range();
   const float base = index == 0 ? 50000.0f : 500000.0f;
   float s1 = base, s2 = 2 * base, s3 = 4 * base, s4 = 0;
   main_set_step_from_mouse(button, shift, s1, s2, s3, s4);

@@ -141,8 +141,9 @@ void frm_main::create_controls() {
   lb_rotor_temp = make_label(p, "", 7200, 0, 2415, 255, Qt::AlignHCenter | Qt::AlignVCenter, true);
   btn_change_range = make_button(p, "change range", 7200, 360, 2415, 375, true);
   btn_change_range->setVisible(false);
-  lb_techy_other = make_label(p, "", 6600, 1080, 2895, 1935, Qt::AlignLeft | Qt::AlignTop, true);
-  lb_techy_rotor_config = make_label(p, "", 120, 720, 1935, 1455, Qt::AlignLeft | Qt::AlignTop, true);
+  TechnicianPanels::Controls& t = techy.ui;
+  t.lb_techy_other = make_label(p, "", 6600, 1080, 2895, 1935, Qt::AlignLeft | Qt::AlignTop, true);
+  t.lb_techy_rotor_config = make_label(p, "", 120, 720, 1935, 1455, Qt::AlignLeft | Qt::AlignTop, true);
   for (auto& box : txt_graph_limits) box = make_text(p, 120, 3360, 1095, 285);
   pic_graph = new PictureBox(p);
   chart.attach(pic_graph);
@@ -158,19 +159,19 @@ void frm_main::create_controls() {
   cb_pause_graphing = make_check(p, "Pause Graphing", 3720, 2400, 1815, 255);
   lb_hz = make_label(p, "", 480, 2760, 2055, 255, Qt::AlignRight | Qt::AlignVCenter, false);
   cb_dots = make_check(p, "Dots", 2640, 2760, 855, 315);
-  for (auto& b : btn_pwm) b = make_button(p, "", 0, 3840, 1095, 375);
-  cb_preserve_duty = make_check(p, "Fixed %", 120, 4320, 1335, 255);
-  for (auto& b : btn_ofb) b = make_button(p, "Signal RF", 120, 4680, 1215, 375);
-  btn_os = make_button(p, "OS", 120, 6120, 855, 375);
-  btn_ruxa = make_button(p, "Ruxa", 120, 6600, 855, 375);
-  btn_shift_zero = make_button(p, "Shift Zero", 120, 5160, 855, 375);
-  btn_pwc = make_button(p, "Power:A", 120, 7200, 855, 375);
+  for (auto& b : t.btn_pwm) b = make_button(p, "", 0, 3840, 1095, 375);
+  t.cb_preserve_duty = make_check(p, "Fixed %", 120, 4320, 1335, 255);
+  for (auto& b : t.btn_ofb) b = make_button(p, "Signal RF", 120, 4680, 1215, 375);
+  t.btn_os = make_button(p, "OS", 120, 6120, 855, 375);
+  t.btn_ruxa = make_button(p, "Ruxa", 120, 6600, 855, 375);
+  t.btn_shift_zero = make_button(p, "Shift Zero", 120, 5160, 855, 375);
+  t.btn_pwc = make_button(p, "Power:A", 120, 7200, 855, 375);
 
-  connect(btn_pwc, &QPushButton::clicked, this, [this] { post_command(CMD_PWC); });
-  connect(btn_os, &QPushButton::clicked, this, [this] { post_command(CMD_OS); });
-  connect(btn_ruxa, &QPushButton::clicked, this, [this] { btn_ruxa_click(); });
+  connect(t.btn_pwc, &QPushButton::clicked, this, [this] { post_command(CMD_PWC); });
+  connect(t.btn_os, &QPushButton::clicked, this, [this] { post_command(CMD_OS); });
+  connect(t.btn_ruxa, &QPushButton::clicked, this, [this] { techy.btn_ruxa_click(); });
   connect(btn_change_range, &QPushButton::clicked, this, [this] { post_command(CMD_CHANGE_RANGE); });
-  connect(cb_preserve_duty, &QCheckBox::clicked, this, [this] { post_command(CMD_PRESERVE_DUTY); });
+  connect(t.cb_preserve_duty, &QCheckBox::clicked, this, [this] { post_command(CMD_PRESERVE_DUTY); });
   connect(txt_sec_per_screen, &QLineEdit::textChanged, this, [this] { post_command(CMD_SEC_PER_SCREEN); });
   connect(cb_dots, &QCheckBox::clicked, this, [this] {
     if (!control_event_guard) post_command(CMD_DOTS);
@@ -179,12 +180,12 @@ void frm_main::create_controls() {
     connect(txt_graph_limits[i], &QLineEdit::textChanged, this, [this, i] { txt_graph_limits_change(i); });
   }
 
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{lb_hz, lb_data, lb_mxmn, lb_techy_other, pic_graph, btn_shift_zero}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{lb_hz, lb_data, lb_mxmn, t.lb_techy_other, pic_graph,
+                                                    t.btn_shift_zero}) {
     w->installEventFilter(this);
   }
-  for (auto* b : btn_pwm) b->installEventFilter(this);
-  for (auto* b : btn_ofb) b->installEventFilter(this);
+  for (auto* b : t.btn_pwm) b->installEventFilter(this);
+  for (auto* b : t.btn_ofb) b->installEventFilter(this);
 }
 
 QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t code, const std::string& caption,
@@ -204,13 +205,13 @@ QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t code, const std::stri
 
 std::span<const frm_main::FixedMenu> frm_main::main_fixed_menus() {
   static const FixedMenu menus[] = {
-      {&frm_main::mnu_file, &frm_main::main_file_menu_rows, MENU_BASE_FILE},
-      {&frm_main::mnu_edit, &frm_main::main_edit_menu_rows, MENU_BASE_EDIT},
-      {&frm_main::mnu_view, &frm_main::main_view_menu_rows, MENU_BASE_VIEW},
-      {&frm_main::mnu_misc, &frm_main::main_misc_menu_rows, MENU_BASE_MISC},
-      {&frm_main::mnu_technician, &frm_main::main_technician_menu_rows, MENU_BASE_TECHNICIAN},
-      {&frm_main::mnu_rf, &frm_main::main_rf_menu_rows, MENU_BASE_RF},
-      {&frm_main::mnu_cal_lab, &frm_main::main_cal_lab_menu_rows, MENU_BASE_CAL_LAB},
+      {&Menus::mnu_file, &frm_main::main_file_menu_rows, MENU_BASE_FILE},
+      {&Menus::mnu_edit, &frm_main::main_edit_menu_rows, MENU_BASE_EDIT},
+      {&Menus::mnu_view, &frm_main::main_view_menu_rows, MENU_BASE_VIEW},
+      {&Menus::mnu_misc, &frm_main::main_misc_menu_rows, MENU_BASE_MISC},
+      {&Menus::mnu_technician, &frm_main::main_technician_menu_rows, MENU_BASE_TECHNICIAN},
+      {&Menus::mnu_rf, &frm_main::main_rf_menu_rows, MENU_BASE_RF},
+      {&Menus::mnu_cal_lab, &frm_main::main_cal_lab_menu_rows, MENU_BASE_CAL_LAB},
   };
   return menus;
 }
@@ -222,33 +223,33 @@ std::int32_t frm_main::main_fixed_row_key(const FixedMenu& menu, std::size_t pla
 }
 
 QAction* frm_main::menu_item(std::int32_t id) const {
-  const auto found = menu_actions.find(id);
-  if (found == menu_actions.end() || found->second->isSeparator()) return nullptr;
+  const auto found = menus.actions.find(id);
+  if (found == menus.actions.end() || found->second->isSeparator()) return nullptr;
   return found->second;
 }
 
 void frm_main::create_menus() {
   menu_bar = new QMenuBar(this);
-  mnu_file = menu_bar->addMenu("&File");
-  mnu_edit = menu_bar->addMenu("&Edit");
-  mnu_view = menu_bar->addMenu("&View");
-  mnu_filter = menu_bar->addMenu("Fi&lter");
-  mnu_units = menu_bar->addMenu("&Units");
-  mnu_misc = menu_bar->addMenu("&Misc");
-  mnu_technician = menu_bar->addMenu("&Tech-Mode");
-  mnu_rf = menu_bar->addMenu("&Signal Frequency");
-  mnu_cal_lab = menu_bar->addMenu("&Cal-Lab");
+  menus.mnu_file = menu_bar->addMenu("&File");
+  menus.mnu_edit = menu_bar->addMenu("&Edit");
+  menus.mnu_view = menu_bar->addMenu("&View");
+  menus.mnu_filter = menu_bar->addMenu("Fi&lter");
+  menus.mnu_units = menu_bar->addMenu("&Units");
+  menus.mnu_misc = menu_bar->addMenu("&Misc");
+  menus.mnu_technician = menu_bar->addMenu("&Tech-Mode");
+  menus.mnu_rf = menu_bar->addMenu("&Signal Frequency");
+  menus.mnu_cal_lab = menu_bar->addMenu("&Cal-Lab");
 
   for (const FixedMenu& m : main_fixed_menus()) {
     const std::span<const MenuRow> rows = m.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const MenuRow& row = rows[i];
-      menu_actions[main_fixed_row_key(m, i)] =
-          add_menu_item(this->*m.menu, row.id, row.caption, row.shortcut);
+      menus.actions[main_fixed_row_key(m, i)] =
+          add_menu_item(menus.*m.menu, row.id, row.caption, row.shortcut);
     }
   }
   for (int i = 0; i < kFilterMenuItems; ++i)
-    mn_filter[i] = add_menu_item(mnu_filter, MENU_BASE_FILTER + i, "");
+    mn_filter[i] = add_menu_item(menus.mnu_filter, MENU_BASE_FILTER + i, "");
   ensure_units_item(0);
   set_menu_caption(mn_units[0], "XXX");
 }
@@ -256,7 +257,7 @@ void frm_main::create_menus() {
 void frm_main::ensure_units_item(std::size_t index) {
   while (mn_units.size() <= index) {
     const auto i = static_cast<std::int32_t>(mn_units.size());
-    mn_units.push_back(add_menu_item(mnu_units, MENU_BASE_UNITS + i, ""));
+    mn_units.push_back(add_menu_item(menus.mnu_units, MENU_BASE_UNITS + i, ""));
   }
   mn_units[index]->setVisible(true);
 }
@@ -403,8 +404,8 @@ bool frm_main::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == pic_graph) {
     const QPointF u = chart_point(*pic_graph, me->position());
     pic_graph_mouse_down(button, shift, u.x(), u.y());
-  } else if (watched == lb_techy_other) {
-    second_sample_trace = !second_sample_trace;
+  } else if (watched == techy.ui.lb_techy_other) {
+    techy.toggle_second_sample();
   } else if (watched == lb_mxmn) {
     if (shift == 0) {
       post_command(button == MOUSE_LEFT ? CMD_MXMN_RESET : CMD_MXMN_RESET_RESTART);

@@ -219,17 +219,18 @@ void frm_main::main_calibration_setup_dialog() {
 }
 
 void frm_main::main_edit_torque_limits() {
-  const std::string list = grouped_field("High Limit", general_text_single(torque_high_limit), "") +
-                           grouped_field("Lower Limit", general_text_single(torque_low_limit), "");
+  const std::string list = grouped_field("High Limit", general_text_single(torque_limits.high), "") +
+                           grouped_field("Lower Limit", general_text_single(torque_limits.low), "");
   if (!ask_grouped(list, "Torque Limits")) return;
   while (!is_numeric(field(0)) || !is_numeric(field(1))) {
     error_box("Input needs to be numeric!", "OK");
     if (!user_input_show_again()) return;
   }
-  torque_high_limit = static_cast<float>(cdbl(field(0)));
-  torque_low_limit = static_cast<float>(cdbl(field(1)));
-  tmi_save_text_setting(ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS,
-                        general_text_single(torque_low_limit) + "," + general_text_single(torque_high_limit));
+  torque_limits.high = static_cast<float>(cdbl(field(0)));
+  torque_limits.low = static_cast<float>(cdbl(field(1)));
+  tmi_save_text_setting(
+      ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS,
+      general_text_single(torque_limits.low) + "," + general_text_single(torque_limits.high));
 }
 
 namespace {

@@ -87,6 +87,22 @@ void frm_main::form_resize() {
 
   layout_start(btn_cmd[0], -1, -1, -1);
   const std::int32_t M = layout_margin();
+  layout_command_buttons();
+  layout_reading_area(W, M);
+  main_apply_mode_colours();
+  layout_rotor_area(W, M);
+  layout_techy_panels(W, M);
+  layout_chart_area(W, H, M);
+  layout_chart_controls(M);
+  // the chart starts again on its new size
+  pic_graph->clear();
+  double span = pic_graph->scale_width() / 1000;
+  main_set_seconds_per_screen(span);
+  layout_technician_buttons(M);
+  main_apply_level_visibility();
+}
+
+void frm_main::layout_command_buttons() {
   main_fit_control_to_text("TARE -100000.0\r\nM", btn_cmd[0]);
   const std::int32_t bw = geo_width(btn_cmd[0]);
   const std::int32_t bh = geo_height(btn_cmd[0]);
@@ -94,10 +110,13 @@ void frm_main::form_resize() {
     set_control_geometry(btn_cmd[i], Geometry{geo_top(btn_cmd[0]) + (i % 3) * bh,
                                               geo_left(btn_cmd[0]) + (i / 3) * bw, bh, bw});
   }
+}
 
+void frm_main::layout_reading_area(double W, std::int32_t M) {
   label_autosize(this, lb_data, "100000.0000");
   set_top(lb_data, M);
-  set_left(lb_data, std::max(whole(W / 2 - 2 * M - geo_width(lb_data)), geo_left(btn_cmd[0]) + 2 * bw + M));
+  set_left(lb_data, std::max(whole(W / 2 - 2 * M - geo_width(lb_data)),
+                             geo_left(btn_cmd[0]) + 2 * geo_width(btn_cmd[0]) + M));
 
   place_right_of(lb_unit, lb_data, ttb_tops_aligned, 1);
   set_width(lb_unit, geo_width(lb_data));
@@ -127,9 +146,9 @@ void frm_main::form_resize() {
   place_below(lb_info, pic_percent, lr_lefts_aligned, 1);
   set_height(lb_info, whole(main_text_height_in_font("M", lb_info) * (eng ? 3.5 : 1.3)));
   set_width(lb_info, geo_width(lb_mxmn));
+}
 
-  main_apply_mode_colours();
-
+void frm_main::layout_rotor_area(double W, std::int32_t M) {
   main_fit_control_to_text("Rotor Temp:123.4 " + sym_degf(), lb_rotor_temp);
   set_top(lb_rotor_temp, M);
   set_left(lb_rotor_temp,
@@ -138,33 +157,40 @@ void frm_main::form_resize() {
   set_top(btn_change_range, geo_top(lb_rotor_temp) + geo_height(lb_rotor_temp));
   set_width(btn_change_range, geo_width(lb_rotor_temp));
   set_left(btn_change_range, geo_left(lb_rotor_temp));
+}
 
-  set_left(lb_techy_other, whole(W - M - geo_width(lb_techy_other)));
-  if (geo_right(lb_info) + M > geo_left(lb_techy_other)) set_left(lb_techy_other, geo_right(lb_info) + M);
-  set_top(lb_techy_other,
+void frm_main::layout_techy_panels(double W, std::int32_t M) {
+  const bool eng = mode_is_engineering();
+  QLabel* other = techy.ui.lb_techy_other;
+  QLabel* rotor = techy.ui.lb_techy_rotor_config;
+  set_left(other, whole(W - M - geo_width(other)));
+  if (geo_right(lb_info) + M > geo_left(other)) set_left(other, geo_right(lb_info) + M);
+  set_top(other,
           visible_set(btn_change_range) ? geo_bottom(btn_change_range) + M : geo_top(btn_change_range));
+  set_height(other, whole(main_text_height_in_font("Mj", other) * (eng ? 7.5 : 6.5)));
 
-  set_control_geometry(
-      lb_techy_rotor_config,
-      Geometry{geo_top(btn_cmd[0]) + 3 * bh, M,
-               whole(main_text_height_in_font("Mj", lb_techy_rotor_config) * (eng ? 6.5 : 5.5)), 2 * bw});
+  // below the command buttons, as wide as two of them
+  set_control_geometry(rotor, Geometry{geo_top(btn_cmd[0]) + 3 * geo_height(btn_cmd[0]), M,
+                                       whole(main_text_height_in_font("Mj", rotor) * (eng ? 6.5 : 5.5)),
+                                       2 * geo_width(btn_cmd[0])});
+}
 
+void frm_main::layout_chart_area(double W, double H, std::int32_t M) {
   for (auto* box : txt_graph_limits) set_left(box, M);
   txt_graph_limits[0]->setText(platform::to_qstring(general_text_single(chart.upper())));
   txt_graph_limits[1]->setText(platform::to_qstring(general_text_single(chart.lower())));
-
-  set_height(lb_techy_other, whole(main_text_height_in_font("Mj", lb_techy_other) * (eng ? 7.5 : 6.5)));
 
   set_height(lb_xy, main_text_height_in_font("Mj", lb_xy));
   set_height(lb_sec_per_screen, main_text_height_in_font("M", lb_sec_per_screen));
   set_height(txt_sec_per_screen, main_text_height_in_font("M", txt_sec_per_screen));
 
+  // below the technical panels at technician level, else below the command buttons
   std::int32_t chart_top = 0;
   if (mode_is_tech()) {
-    chart_top = std::max(geo_bottom(lb_techy_rotor_config) + M,
-                         geo_bottom(lb_techy_other) + geo_height(txt_sec_per_screen) + M);
+    chart_top = std::max(geo_bottom(techy.ui.lb_techy_rotor_config) + M,
+                         geo_bottom(techy.ui.lb_techy_other) + geo_height(txt_sec_per_screen) + M);
   } else {
-    chart_top = geo_top(btn_cmd[2]) + 2 * bh + M;
+    chart_top = geo_top(btn_cmd[2]) + 2 * geo_height(btn_cmd[0]) + M;
   }
   set_top(pic_graph, chart_top);
   set_top(txt_graph_limits[0], chart_top);
@@ -187,7 +213,11 @@ void frm_main::form_resize() {
   set_top(txt_graph_limits[1], geo_bottom(pic_graph) - geo_height(txt_graph_limits[0]));
 
   chart.fit_cursor();
+}
 
+// Above the chart: the span box and its label at the right, "Pause Graphing"
+// over them, the cursor read-out, the sample rate and "Dots" in the middle.
+void frm_main::layout_chart_controls(std::int32_t M) {
   set_width(lb_sec_per_screen, geo_width(lb_data) / 2);
   place_above(lb_sec_per_screen, pic_graph, lr_rights_aligned, 2);
   place_left_of(txt_sec_per_screen, lb_sec_per_screen, ttb_tops_aligned, 1);
@@ -208,54 +238,57 @@ void frm_main::form_resize() {
     set_left(lb_xy, std::min(right, geo_right(cb_dots) + M));
     set_width(lb_xy, right - geo_left(lb_xy));
   }
+}
 
-  set_top(btn_pwm[0], geo_bottom(txt_graph_limits[0]) + M);
-  set_left(btn_pwm[0], M);
-  set_height(cb_preserve_duty, geo_height(btn_pwm[0]));
-  const std::int32_t ph = geo_height(btn_pwm[0]);
-  const std::int32_t pw = geo_width(btn_pwm[0]);
+// A column at the left below the upper limit box: the power buttons with "Fixed %"
+// between the rate and the duty buttons, the RF steps, then the smaller buttons.
+void frm_main::layout_technician_buttons(std::int32_t M) {
+  const TechnicianPanels::Controls& t = techy.ui;
+  set_top(t.btn_pwm[0], geo_bottom(txt_graph_limits[0]) + M);
+  set_left(t.btn_pwm[0], M);
+  set_height(t.cb_preserve_duty, geo_height(t.btn_pwm[0]));
+  const std::int32_t ph = geo_height(t.btn_pwm[0]);
+  const std::int32_t pw = geo_width(t.btn_pwm[0]);
   for (int i = 0; i < 5; ++i) {
-    set_top(btn_pwm[i], geo_top(btn_pwm[0]) + i * ph + (i > 1 ? geo_height(cb_preserve_duty) : 0));
-    set_left(btn_pwm[i], geo_left(btn_pwm[0]));
+    set_top(t.btn_pwm[i], geo_top(t.btn_pwm[0]) + i * ph + (i > 1 ? geo_height(t.cb_preserve_duty) : 0));
+    set_left(t.btn_pwm[i], geo_left(t.btn_pwm[0]));
   }
-  set_control_geometry(cb_preserve_duty, Geometry{geo_top(btn_pwm[1]) + ph, geo_left(btn_pwm[0]),
-                                                  geo_height(cb_preserve_duty), pw});
+  set_control_geometry(t.cb_preserve_duty, Geometry{geo_top(t.btn_pwm[1]) + ph, geo_left(t.btn_pwm[0]),
+                                                    geo_height(t.cb_preserve_duty), pw});
 
   for (int i = 0; i < 2; ++i) {
-    set_control_geometry(btn_ofb[i],
-                         Geometry{geo_bottom(btn_pwm[4]) + M + i * ph, geo_left(cb_preserve_duty), ph, pw});
+    set_control_geometry(
+        t.btn_ofb[i], Geometry{geo_bottom(t.btn_pwm[4]) + M + i * ph, geo_left(t.cb_preserve_duty), ph, pw});
   }
 
-  set_tooltip(btn_os, "Switch RF filter");
-  set_control_geometry(btn_os, Geometry{0, 0, ph, pw});
-  place_below(btn_os, btn_ofb[1], lr_lefts_aligned, 1);
-  set_tooltip(btn_ruxa, "Toggle saving to Ruxa.txt");
-  set_control_geometry(btn_ruxa, Geometry{0, 0, whole(0.8 * ph), pw});
-  place_below(btn_ruxa, btn_os, lr_lefts_aligned, 0);
-  copy_size(btn_shift_zero, btn_ruxa);
-  place_below(btn_shift_zero, btn_ruxa, lr_lefts_aligned, 1);
-  copy_size(btn_pwc, btn_shift_zero);
-  place_below(btn_pwc, btn_shift_zero, lr_lefts_aligned, 0);
+  set_tooltip(t.btn_os, "Switch RF filter");
+  set_control_geometry(t.btn_os, Geometry{0, 0, ph, pw});
+  place_below(t.btn_os, t.btn_ofb[1], lr_lefts_aligned, 1);
+  set_tooltip(t.btn_ruxa, "Toggle saving to Ruxa.txt");
+  set_control_geometry(t.btn_ruxa, Geometry{0, 0, whole(0.8 * ph), pw});
+  place_below(t.btn_ruxa, t.btn_os, lr_lefts_aligned, 0);
+  copy_size(t.btn_shift_zero, t.btn_ruxa);
+  place_below(t.btn_shift_zero, t.btn_ruxa, lr_lefts_aligned, 1);
+  copy_size(t.btn_pwc, t.btn_shift_zero);
+  place_below(t.btn_pwc, t.btn_shift_zero, lr_lefts_aligned, 0);
+}
 
-  for (auto* box : txt_graph_limits) set_left(box, M);
-  pic_graph->clear();
-  double span = pic_graph->scale_width() / 1000;
-  main_set_seconds_per_screen(span);
-
+void frm_main::main_apply_level_visibility() {
   const bool tech = mode_is_tech();
   const bool tech_or_lab = tech || mode_is_cal_lab();
-  for (auto* b : btn_pwm) b->setVisible(tech);
-  cb_preserve_duty->setVisible(tech);
-  for (auto* b : btn_ofb) b->setVisible(tech);
-  btn_os->setVisible(tech);
-  mnu_technician->menuAction()->setVisible(tech);
-  mnu_rf->menuAction()->setVisible(tech);
-  lb_techy_other->setVisible(tech);
-  lb_techy_rotor_config->setVisible(tech);
-  mnu_cal_lab->menuAction()->setVisible(tech_or_lab);
-  btn_ruxa->setVisible(eng);
-  btn_shift_zero->setVisible(mode_is_full());
-  btn_pwc->setVisible(mode_is_full());
+  const TechnicianPanels::Controls& t = techy.ui;
+  for (auto* b : t.btn_pwm) b->setVisible(tech);
+  t.cb_preserve_duty->setVisible(tech);
+  for (auto* b : t.btn_ofb) b->setVisible(tech);
+  t.btn_os->setVisible(tech);
+  menus.mnu_technician->menuAction()->setVisible(tech);
+  menus.mnu_rf->menuAction()->setVisible(tech);
+  t.lb_techy_other->setVisible(tech);
+  t.lb_techy_rotor_config->setVisible(tech);
+  menus.mnu_cal_lab->menuAction()->setVisible(tech_or_lab);
+  t.btn_ruxa->setVisible(mode_is_engineering());
+  t.btn_shift_zero->setVisible(mode_is_full());
+  t.btn_pwc->setVisible(mode_is_full());
 
   if (isVisible() && isEnabled() && btn_cmd[1]->isVisible()) btn_cmd[1]->setFocus();
 }
@@ -280,8 +313,6 @@ void frm_main::main_apply_mode_colours() {
                      static_cast<QWidget*>(cb_pause_graphing)}) {
     set_back_color(w, wc);
   }
-  set_back_color(lb_techy_other, mode_color_tech());
-  set_back_color(lb_techy_rotor_config, mode_color_tech());
 
   if (display_interval_ms == 250) {
     set_back_color(lb_hz, wc);
@@ -297,18 +328,10 @@ void frm_main::main_apply_mode_colours() {
                      static_cast<QWidget*>(cb_dots), static_cast<QWidget*>(btn_change_range)}) {
     set_back_color(w, wc);
   }
-  set_back_color(cb_preserve_duty, mode_color_tech());
-  set_back_color(btn_os, mode_color_tech());
-  set_back_color(btn_shift_zero, mode_color_full());
-  set_back_color(btn_pwc, mode_color_full());
-  set_back_color(btn_ruxa, periodic_tech_save_on ? 0x00FF00 : mode_color_engineering());
-
-  note_colour = 0xC4FFFF;  // RGB(255, 255, 196)
+  techy.apply_mode_colours();
 
   for (auto* b : btn_cmd) set_back_color(b, wc);
   set_back_color(lb_rotor_temp, wc);
-  for (auto* b : btn_pwm) set_back_color(b, mode_color_tech());
-  for (auto* b : btn_ofb) set_back_color(b, mode_color_tech());
 
   set_tooltip(pic_graph, mode_is_tech() ? chart.legend() : std::string());
   set_tooltip(lb_hz, "Ctrl+Alt+Shift+Right to change text update rate");

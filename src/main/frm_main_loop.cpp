@@ -50,7 +50,6 @@ namespace {
 constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kGreen = 0x00FF00;
 constexpr std::int32_t kYellow = 0x00FFFF;
-constexpr double kTechSaveIntervalMs = 60000;
 constexpr float kFidelityFull = 3000;
 
 std::string caption_of(const QLabel* l) { return platform::from_qstring(l->text()); }
@@ -107,8 +106,8 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   txt_graph_limits[1]->setText(platform::to_qstring(general_text(lower)));
 
   split_limits(tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS, "-10000,10000"), lower, upper);
-  torque_low_limit = static_cast<float>(lower);
-  torque_high_limit = static_cast<float>(upper);
+  torque_limits.low = static_cast<float>(lower);
+  torque_limits.high = static_cast<float>(upper);
 
   const std::string span_text = tmi_touch_text_setting(ms::SEC_SETTINGS, ms::KEY_SEC_PER_SCREEN, "10");
   double seconds = is_numeric(span_text) ? cdbl(span_text) : 10;
@@ -119,7 +118,7 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   filter_index = 0;
   pending_command = exit_posted || pending_command == CMD_EXIT ? CMD_EXIT : CMD_REFRESH;
   control_event_guard = false;
-  periodic_tech_save_on = false;
+  techy.stop_periodic_log();
 
   btn_change_range->setVisible(tmi_is_dual_range_model(tmi_get_text(TMI_MODEL)));
   tmi_download_config();
@@ -187,12 +186,9 @@ bool frm_main::main_loop_pass(LoopRun& run) {
     run.temperature_text.clear();
   }
 
-  if (periodic_tech_save_on && (tech_save_due || run.now > last_tech_save_ms + kTechSaveIntervalMs)) {
-    tech_save_due = false;
+  if (techy.periodic_log_due(run.now)) {
     main_save_info_to_ruxa_txt("");
-    last_tech_save_ms = run.now;
-    tech_save_count += 1;
-    btn_ruxa->setText(platform::to_qstring("AA:" + int_text(tech_save_count)));
+    techy.periodic_log_written(run.now);
   }
 
   return main_loop_pass_command();
@@ -255,7 +251,7 @@ void frm_main::main_display_refresh(LoopRun& run) {
   }
   if (rotor_messages) {
     set_back_color(lb_data, normal_back_color);
-    const bool out_of_range = rotor_temperature < 60 || rotor_temperature > 175;
+    const bool out_of_range = trace.rotor_temperature < 60 || trace.rotor_temperature > 175;
     set_back_color(lb_rotor_temp, out_of_range ? kRed : window_colour());
   } else {
     set_back_color(lb_data, kYellow);
@@ -307,8 +303,8 @@ void frm_main::main_refresh_maxmin(LoopRun& run) {
 }
 
 void frm_main::main_refresh_fidelity() {
-  fidelity = static_cast<float>(axo_read_fidelity());
-  const float shown = std::min(fidelity, kFidelityFull);
+  trace.fidelity = static_cast<float>(axo_read_fidelity());
+  const float shown = std::min(trace.fidelity, kFidelityFull);
   const float part = shown / kFidelityFull;
   std::string text = format_pattern(part, "000.00%");
   if (mode_is_tech() || mode_is_cal_lab()) text += format_pattern(kFidelityFull - shown, "   0 Missed");
@@ -336,12 +332,12 @@ void frm_main::main_refresh_fidelity() {
 std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   main_check_shaft_numbers();
   const AxoOrdinaryPanel panel = axo_read_ordinary_panel();
-  rotor_temperature = panel.rotor_temperature;
+  trace.rotor_temperature = panel.rotor_temperature;
 
-  double shown = rotor_temperature;
+  double shown = trace.rotor_temperature;
   std::string unit = sym_degf();
   if (deg_c_ticked()) {
-    shown = tempf2tempc(rotor_temperature);
+    shown = tempf2tempc(trace.rotor_temperature);
     unit = sym_degc();
   }
   const std::string temperature = format_pattern(shown, "0.0");
@@ -351,11 +347,8 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   if (tmi_firmware_above(54)) main_light_shunt_buttons(panel.cal_state);
 
   std::vector<std::int32_t> words;
-  if (main_rotor_words(panel.rotor_status, words) && words.size() > 2) {
-    if (words[2] != prev_message_counter) {
-      rotor_messages = true;
-      prev_message_counter = words[2];
-    }
+  if (axo_rotor_words(panel.rotor_status, words) && words.size() > 2) {
+    if (techy.note_message_counter(words[2])) rotor_messages = true;
   }
   return temperature;
 }

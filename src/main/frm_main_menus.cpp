@@ -59,7 +59,7 @@ void frm_main::main_apply_mode_menus() {
     }
     set_menu_caption(mn_filter[i], caption);
     mn_filter[i]->setVisible(visible);
-    if (menu_ticked(mn_filter[i])) mnu_filter->setTitle(platform::to_qstring("Filter:" + caption));
+    if (menu_ticked(mn_filter[i])) menus.mnu_filter->setTitle(platform::to_qstring("Filter:" + caption));
   }
 
   const std::int16_t units = units_count(0);
@@ -92,7 +92,7 @@ void frm_main::main_apply_menu_levels() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const MenuRow& row = rows[i];
       const bool firmware = row.main_firmware_above == 0 || tmi_firmware_above(row.main_firmware_above);
-      menu_actions.at(main_fixed_row_key(m, i))
+      menus.actions.at(main_fixed_row_key(m, i))
           ->setVisible(menu_levels_show(row.levels, g_access_mode) && firmware);
     }
   }
@@ -103,7 +103,7 @@ void frm_main::main_apply_password_protect_menus() {
   const auto set_enabled_unless_separator = [](QAction* item, bool enabled) {
     if (menu_caption(item) != "-") item->setEnabled(enabled);
   };
-  for (QMenu* menu : {mnu_edit, mnu_cal_lab, mnu_filter, mnu_units}) {
+  for (QMenu* menu : {menus.mnu_edit, menus.mnu_cal_lab, menus.mnu_filter, menus.mnu_units}) {
     for (QAction* item : menu->actions()) set_enabled_unless_separator(item, !is_protected);
   }
   // unprotected, the load-scaling item still keeps to its level
@@ -113,7 +113,7 @@ void frm_main::main_apply_password_protect_menus() {
   QAction* protect = menu_item(MN_PASSWORD_PROTECT);
   QAction* change = menu_item(MN_PASSWORD_CHANGE);
   set_menu_caption(protect, is_protected ? "Password Unprotect..." : "Password Protect...");
-  for (QAction* item : mnu_file->actions()) {
+  for (QAction* item : menus.mnu_file->actions()) {
     if (item != protect && item != change) set_enabled_unless_separator(item, !is_protected);
   }
 }
@@ -172,7 +172,7 @@ void frm_main::main_check_firmware_versions(bool force) {
   setWindowTitle(platform::to_qstring(tmi_status_line(mode_is_tech())));
   const std::int16_t fl = axo_read_filter_index();
   if (fl >= 0 && fl <= 14) {
-    mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
+    menus.mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[fl])));
   }
 }
 

@@ -21,11 +21,13 @@ namespace qor {
 
 namespace ms = main_settings;
 
-double frm_main::main_scale_by_fs(double x) const { return x >= 0 ? x * fs_factor_pos : x * fs_factor_neg; }
+double frm_main::main_scale_by_fs(double x) const {
+  return x >= 0 ? x * scaling.fs_factor_pos : x * scaling.fs_factor_neg;
+}
 
 double frm_main::main_unscale_by_fs(double x) const {
-  if (x < 0 && fs_factor_neg != 0) return x / fs_factor_neg;
-  if (x > 0 && fs_factor_pos != 0) return x / fs_factor_pos;
+  if (x < 0 && scaling.fs_factor_neg != 0) return x / scaling.fs_factor_neg;
+  if (x > 0 && scaling.fs_factor_pos != 0) return x / scaling.fs_factor_pos;
   return 0;
 }
 
@@ -46,18 +48,18 @@ void frm_main::main_show_shunt_spans(double positive, double negative) {
 void frm_main::main_read_scaling_and_shunt() {
   const AxoScaling s = axo_read_scaling();
   if (s.factors_read) {
-    fs_factor_pos = s.factor_pos;
-    fs_factor_neg = s.factor_neg;
+    scaling.fs_factor_pos = s.factor_pos;
+    scaling.fs_factor_neg = s.factor_neg;
   }
   const double full_scale = static_cast<double>(s.display_scaling) * s.full_scale;
   display_format = sigdig_format(full_scale / 2, data_word_mode != 0 ? 6 : 5, false);
-  model_text = s.model;
+  scaling.model_text = s.model;
   if (s.shunt_spans) {
     const double ds = s.display_scaling;
     main_show_shunt_spans(ds * s.shunt_spans->positive, ds * s.shunt_spans->negative);
     return;
   }
-  shunt_text = format_pattern(s.shunt_scaling * full_scale, display_format);
+  scaling.shunt_text = format_pattern(s.shunt_scaling * full_scale, display_format);
 }
 
 void frm_main::main_refresh_tare_and_shunt_captions() {
@@ -77,7 +79,7 @@ void frm_main::main_refresh_filter_overload_unit() {
   if (filter_index >= 0 && filter_index <= 14) {
     for (auto* item : mn_filter) set_menu_ticked(item, false);
     set_menu_ticked(mn_filter[filter_index], true);
-    mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[filter_index])));
+    menus.mnu_filter->setTitle(platform::to_qstring("Filter:" + menu_caption(mn_filter[filter_index])));
   }
   set_menu_ticked(menu_item(MN_OVERLOAD_2X), r.overload_2x);
   lb_unit->setText(platform::to_qstring(r.unit));
@@ -105,7 +107,7 @@ void frm_main::main_set_data_word_format(std::int32_t& mode) {
   static const char* const menu_captions[4] = {"Misc-16bit", "Misc-24bit", "Misc-32bit", "Misc-Float"};
   if (data_word_mode >= 0 && data_word_mode <= 3) {
     set_menu_caption(menu_item(MN_DATA_WORD), item_captions[data_word_mode]);
-    mnu_misc->setTitle(platform::to_qstring(menu_captions[data_word_mode] + suffix));
+    menus.mnu_misc->setTitle(platform::to_qstring(menu_captions[data_word_mode] + suffix));
   }
   tmi_save_int_setting(ms::SEC_SETTINGS, ms::KEY_DATA_WORD_MODE, data_word_mode);
 }
@@ -139,10 +141,10 @@ std::string frm_main::main_format_rotor_temperature(float& value, bool is_differ
 
 void frm_main::main_show_limit_lamps(float sample) {
   const std::int32_t off = back_color(pnl_client);
-  set_back_color(lb_limit_status[0], sample > torque_high_limit ? 0x0000FF : off);
+  set_back_color(lb_limit_status[0], sample > torque_limits.high ? 0x0000FF : off);
   set_back_color(lb_limit_status[1],
-                 sample >= torque_low_limit && sample <= torque_high_limit ? 0x00FF00 : off);
-  set_back_color(lb_limit_status[2], sample < torque_low_limit ? 0x0000FF : off);
+                 sample >= torque_limits.low && sample <= torque_limits.high ? 0x00FF00 : off);
+  set_back_color(lb_limit_status[2], sample < torque_limits.low ? 0x0000FF : off);
 }
 
 void frm_main::lb_hz_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {

@@ -58,46 +58,45 @@ void frm_main::form_load() {
 
   // the rotor power frequency: 60 MHz clock, 512 ticks, in kHz
   const std::string power_khz = fixed_text(60000000.0 / 512 / 1000, 2);
-  set_caption(btn_pwm[0], "Rate");
-  set_tooltip(btn_pwm[0], std::string("Change Power Frequency ") +
-                              "by -1/-10/-20 counts Left-Click to decrease" +
-                              ",Right-Click to increase  Use Shift-key for larger steps");
-  set_caption(btn_pwm[1], power_khz + " kHz");
-  set_tooltip(btn_pwm[1], "Set Power frequency to " + power_khz + " kHz");
-  set_caption(btn_pwm[2], "Duty");
-  set_tooltip(btn_pwm[2], std::string("Change Duty Cycle by 1/10/20 counts ") +
-                              "Left-Click to decrease,Right-Click to increase " +
-                              "Use Shift-key for larger steps");
-  set_caption(btn_pwm[3], "Duty=0");
-  set_tooltip(btn_pwm[3], "Turn off rotor power");
-  set_caption(btn_pwm[4], "Duty=Auto");
-  set_tooltip(btn_pwm[4], "Toggle Auto-duty cycle");
-  for (auto* b : btn_pwm) b->setVisible(true);
-  set_tooltip(cb_preserve_duty, "Attempt to preserve the % duty cycle");
+  set_caption(techy.ui.btn_pwm[0], "Rate");
+  set_tooltip(techy.ui.btn_pwm[0], std::string("Change Power Frequency ") +
+                                       "by -1/-10/-20 counts Left-Click to decrease" +
+                                       ",Right-Click to increase  Use Shift-key for larger steps");
+  set_caption(techy.ui.btn_pwm[1], power_khz + " kHz");
+  set_tooltip(techy.ui.btn_pwm[1], "Set Power frequency to " + power_khz + " kHz");
+  set_caption(techy.ui.btn_pwm[2], "Duty");
+  set_tooltip(techy.ui.btn_pwm[2], std::string("Change Duty Cycle by 1/10/20 counts ") +
+                                       "Left-Click to decrease,Right-Click to increase " +
+                                       "Use Shift-key for larger steps");
+  set_caption(techy.ui.btn_pwm[3], "Duty=0");
+  set_tooltip(techy.ui.btn_pwm[3], "Turn off rotor power");
+  set_caption(techy.ui.btn_pwm[4], "Duty=Auto");
+  set_tooltip(techy.ui.btn_pwm[4], "Toggle Auto-duty cycle");
+  for (auto* b : techy.ui.btn_pwm) b->setVisible(true);
+  set_tooltip(techy.ui.cb_preserve_duty, "Attempt to preserve the % duty cycle");
 
-  fit_caption(btn_ofb[1], platform::from_qstring(btn_ofb[0]->text()) + "*10");
-  set_tooltip(btn_ofb[0], std::string("Change RF Frequency by .05/.1/.2 MHz ") +
-                              "Left-Click to decrease,Right-Click to increase " +
-                              " Use Shift-key for larger steps");
-  set_tooltip(btn_ofb[1], std::string("Change RF Frequency by .5/1/2 MHz ") +
-                              " Left-Click to decrease,Right-Click to increase " +
-                              " Use Shift-key for larger steps");
-  for (auto* b : btn_ofb) b->setVisible(true);
-  set_tooltip(btn_shift_zero, std::string("Change Zero by 1/5/10/20 %FS ") +
-                                  "Left-Click to decrease,Right-Click to increase " +
-                                  " Use Shift-key for larger steps");
-  set_tooltip(btn_pwc, "Don't play with this!");
+  fit_caption(techy.ui.btn_ofb[1], platform::from_qstring(techy.ui.btn_ofb[0]->text()) + "*10");
+  set_tooltip(techy.ui.btn_ofb[0], std::string("Change RF Frequency by .05/.1/.2 MHz ") +
+                                       "Left-Click to decrease,Right-Click to increase " +
+                                       " Use Shift-key for larger steps");
+  set_tooltip(techy.ui.btn_ofb[1], std::string("Change RF Frequency by .5/1/2 MHz ") +
+                                       " Left-Click to decrease,Right-Click to increase " +
+                                       " Use Shift-key for larger steps");
+  for (auto* b : techy.ui.btn_ofb) b->setVisible(true);
+  set_tooltip(techy.ui.btn_shift_zero, std::string("Change Zero by 1/5/10/20 %FS ") +
+                                           "Left-Click to decrease,Right-Click to increase " +
+                                           " Use Shift-key for larger steps");
+  set_tooltip(techy.ui.btn_pwc, "Don't play with this!");
 
   for (auto* t : txt_graph_limits) t->setVisible(true);
   for (auto* item : mn_filter) item->setVisible(true);
 
   std::vector<QWidget*> tab_chain{txt_graph_limits[0], txt_graph_limits[1], txt_sec_per_screen};
   for (auto* b : btn_cmd) tab_chain.push_back(b);
-  for (auto* b : btn_pwm) tab_chain.push_back(b);
+  for (auto* b : techy.ui.btn_pwm) tab_chain.push_back(b);
   for (std::size_t i = 1; i < tab_chain.size(); ++i) QWidget::setTabOrder(tab_chain[i - 1], tab_chain[i]);
 
   for (auto* lamp : lb_limit_status) lamp->setVisible(true);
-  shunt_state_words = {"-off", "-on", "+off", "+on"};
   pic_graph->setCursor(Qt::CrossCursor);
 
   platform::request_timer_resolution_1ms();

@@ -52,14 +52,15 @@ float rotor_fixed_duty_ratio() { return state.fixed_duty_ratio; }
 std::string rotor_rf_caption(std::int32_t hz) { return format_pattern(hz / 1000000.0, "0.00 MHz"); }
 
 void main_adjust_rotor_power(frm_main& w, std::int16_t index) {
-  w.show_techy_other("*********");
-  const AxoPowerDrive drive = axo_read_power_drive();
-  const std::int16_t pr = drive.rate;
-  const std::int16_t pd = drive.duty;
+  TechnicianPanels& t = w.technician();
+  t.show_techy_other("*********");
+  const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits16);
+  const std::int32_t pr = drive.rate;
+  const std::int32_t pd = drive.duty;
   float step = w.posted_step();
   if (index == 1) step = static_cast<float>(ROTOR_POWER_RATE_NOMINAL - pr);
   if (index == 3) step = static_cast<float>(-pd);
-  const bool fixed = w.preserve_duty_ticked();
+  const bool fixed = t.preserve_duty_ticked();
   const float ratio = state.fixed_duty_ratio;
 
   if (index == 0 || index == 1) {
@@ -92,20 +93,21 @@ void main_adjust_rotor_power(frm_main& w, std::int16_t index) {
 }
 
 void main_fix_duty_ratio(frm_main& w) {
-  if (!w.preserve_duty_ticked()) {
-    w.show_preserved_duty("NONE");
+  TechnicianPanels& t = w.technician();
+  if (!t.preserve_duty_ticked()) {
+    t.show_preserved_duty("NONE");
     return;
   }
-  const AxoPowerDrive drive = axo_read_power_drive();
+  const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits16);
   state.fixed_duty_ratio =
       drive.rate != 0 ? static_cast<float>(drive.duty) / static_cast<float>(drive.rate) : 0.0f;
-  w.show_preserved_duty(num(state.fixed_duty_ratio * 100.0, 4, 2) + "%");
+  t.show_preserved_duty(num(state.fixed_duty_ratio * 100.0, 4, 2) + "%");
 }
 
 void main_calibrate_power_supply_coefficients(frm_main& w) {
-  const AxoPowerDrive drive = axo_read_power_drive();
-  const std::int16_t pr = drive.rate;
-  const std::int16_t pd = drive.duty;
+  const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits16);
+  const std::int32_t pr = drive.rate;
+  const std::int32_t pd = drive.duty;
   const std::string reply = axo_read_supply_readings();
   // room for a fourth piece, so that "exactly three" can fail
   PieceArray parts(5);
@@ -144,7 +146,7 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
     }
   }
   axo_duty_automatic();
-  w.show_power_point(std::string("Power:") + (state.supply_cal_point == 0 ? "A" : "B"));
+  w.technician().show_power_point(std::string("Power:") + (state.supply_cal_point == 0 ? "A" : "B"));
 }
 
 void main_switch_rf_filter(frm_main& w, bool toggle) {
@@ -153,7 +155,7 @@ void main_switch_rf_filter(frm_main& w, bool toggle) {
     os ^= 1;
     axo_write_rf_register(os);
   }
-  w.show_rf_register(rotor_rf_caption(axo_rf_frequency(os)));
+  w.technician().show_rf_register(rotor_rf_caption(axo_rf_frequency(os)));
 }
 
 void main_step_rf_frequency(frm_main& w) {
@@ -183,7 +185,7 @@ void frm_main::get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std:
   const AxoRfState rf = axo_read_rf_state();
   os_state = rf.os;
   mf_state = rf.mf;
-  tune = tune_signal;
+  tune = techy.tune_signal();
 }
 
 }  // namespace qor

@@ -18,8 +18,6 @@ struct frm_main_test_access {
   static auto& lb_info(frm_main& f) { return f.lb_info; }
   static auto& lb_rotor_temp(frm_main& f) { return f.lb_rotor_temp; }
   static auto& btn_change_range(frm_main& f) { return f.btn_change_range; }
-  static auto& lb_techy_other(frm_main& f) { return f.lb_techy_other; }
-  static auto& lb_techy_rotor_config(frm_main& f) { return f.lb_techy_rotor_config; }
   static auto& txt_graph_limits(frm_main& f) { return f.txt_graph_limits; }
   static auto& pic_graph(frm_main& f) { return f.pic_graph; }
   static auto& lb_xy(frm_main& f) { return f.lb_xy; }
@@ -28,23 +26,10 @@ struct frm_main_test_access {
   static auto& cb_pause_graphing(frm_main& f) { return f.cb_pause_graphing; }
   static auto& lb_hz(frm_main& f) { return f.lb_hz; }
   static auto& cb_dots(frm_main& f) { return f.cb_dots; }
-  static auto& btn_pwm(frm_main& f) { return f.btn_pwm; }
-  static auto& cb_preserve_duty(frm_main& f) { return f.cb_preserve_duty; }
-  static auto& btn_ofb(frm_main& f) { return f.btn_ofb; }
-  static auto& btn_os(frm_main& f) { return f.btn_os; }
-  static auto& btn_ruxa(frm_main& f) { return f.btn_ruxa; }
-  static auto& btn_shift_zero(frm_main& f) { return f.btn_shift_zero; }
-  static auto& btn_pwc(frm_main& f) { return f.btn_pwc; }
   static auto& Timer1(frm_main& f) { return f.Timer1; }
-  static auto& mnu_file(frm_main& f) { return f.mnu_file; }
-  static auto& mnu_edit(frm_main& f) { return f.mnu_edit; }
-  static auto& mnu_view(frm_main& f) { return f.mnu_view; }
-  static auto& mnu_technician(frm_main& f) { return f.mnu_technician; }
-  static auto& mnu_misc(frm_main& f) { return f.mnu_misc; }
-  static auto& mnu_rf(frm_main& f) { return f.mnu_rf; }
-  static auto& mnu_cal_lab(frm_main& f) { return f.mnu_cal_lab; }
-  static auto& mnu_filter(frm_main& f) { return f.mnu_filter; }
-  static auto& mnu_units(frm_main& f) { return f.mnu_units; }
+  static auto& menus(frm_main& f) { return f.menus; }
+  // the technician's panels and buttons (their controls are TechnicianPanels::ui)
+  static TechnicianPanels& techy(frm_main& f) { return f.techy; }
   static auto& mn_filter(frm_main& f) { return f.mn_filter; }
   static auto& mn_units(frm_main& f) { return f.mn_units; }
   static auto& please_exit_axo_flag(frm_main& f) { return f.please_exit_axo_flag; }
@@ -59,10 +44,10 @@ struct frm_main_test_access {
   static std::int32_t& data_word_mode(frm_main& f) { return f.data_word_mode; }
   static std::int32_t& misc_flags(frm_main& f) { return f.misc_flags; }
   static std::string& display_format(frm_main& f) { return f.display_format; }
-  static std::string& shunt_text(frm_main& f) { return f.shunt_text; }
-  static std::string& model_text(frm_main& f) { return f.model_text; }
-  static double& fs_pos(frm_main& f) { return f.fs_factor_pos; }
-  static double& fs_neg(frm_main& f) { return f.fs_factor_neg; }
+  static std::string& shunt_text(frm_main& f) { return f.scaling.shunt_text; }
+  static std::string& model_text(frm_main& f) { return f.scaling.model_text; }
+  static double& fs_pos(frm_main& f) { return f.scaling.fs_factor_pos; }
+  static double& fs_neg(frm_main& f) { return f.scaling.fs_factor_neg; }
   static std::int16_t& filter_index(frm_main& f) { return f.filter_index; }
   static float& upper(frm_main& f) { return f.chart.upper_; }
   static float& lower(frm_main& f) { return f.chart.lower_; }
@@ -73,9 +58,9 @@ struct frm_main_test_access {
   static double& sweep_origin(frm_main& f) { return f.chart.sweep_origin_; }
   static std::int32_t& chart_back(frm_main& f) { return f.chart.back_colour_; }
   static std::int32_t normal_colour(frm_main& f) { return f.normal_back_color; }
-  static float& torque_low(frm_main& f) { return f.torque_low_limit; }
-  static float& torque_high(frm_main& f) { return f.torque_high_limit; }
-  static float& coil_power(frm_main& f) { return f.coil_power; }
+  static float& torque_low(frm_main& f) { return f.torque_limits.low; }
+  static float& torque_high(frm_main& f) { return f.torque_limits.high; }
+  static TraceValues& trace(frm_main& f) { return f.trace; }
   static std::string& legend(frm_main& f) { return f.chart.legend_; }
   // the window's own calls
   static std::int32_t back_color(const QWidget* w) { return frm_main::back_color(w); }
@@ -118,9 +103,6 @@ struct frm_main_test_access {
   static std::string main_datalog_columns(const frm_main& f, const std::string& un) {
     return f.main_datalog_columns(un);
   }
-  static std::string main_developer_number_text(const frm_main& f, std::int32_t n, std::int32_t width) {
-    return f.main_developer_number_text(n, width);
-  }
   static bool main_execute_command(frm_main& f) { return f.main_execute_command(); }
   static std::string main_format_rotor_temperature(const frm_main& f, float& value, bool is_difference) {
     return f.main_format_rotor_temperature(value, is_difference);
@@ -137,9 +119,6 @@ struct frm_main_test_access {
   }
   static void main_refresh_tare_and_shunt_captions(frm_main& f) { f.main_refresh_tare_and_shunt_captions(); }
   static void main_refresh_units_menu(frm_main& f) { f.main_refresh_units_menu(); }
-  static void main_save_info_to_ruxa_txt(frm_main& f, const std::string& extra) {
-    f.main_save_info_to_ruxa_txt(extra);
-  }
   static double main_scale_by_fs(const frm_main& f, double x) { return f.main_scale_by_fs(x); }
   static void main_set_data_word_format(frm_main& f, std::int32_t& mode) {
     f.main_set_data_word_format(mode);
@@ -165,7 +144,6 @@ struct frm_main_test_access {
   static void post_command(frm_main& f, std::int32_t code) { f.post_command(code); }
   static std::int32_t posted_command(const frm_main& f) { return f.posted_command(); }
   static void set_deg_c_ticked(frm_main& f, bool ticked) { f.set_deg_c_ticked(ticked); }
-  static const std::string& technician_summary(const frm_main& f) { return f.technician_summary(); }
   static void timer1_timer(frm_main& f) { f.timer1_timer(); }
   static void unit_replace_extra(frm_main& f) { f.unit_replace_extra(); }
   static std::int32_t window_colour(const frm_main& f) { return f.window_colour(); }

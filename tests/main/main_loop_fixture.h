@@ -29,7 +29,7 @@ struct frm_main_loop_test_access : frm_main_test_access {
   static std::int16_t loop(frm_main& w) { return w.main_loop(); }
   static std::int32_t& pending(frm_main& w) { return w.pending_command; }
   static float& step(frm_main& w) { return w.step_value; }
-  static std::int32_t& tune_signal(frm_main& w) { return w.tune_signal; }
+  static std::int32_t& tune_signal(frm_main& w) { return w.techy.tune_signal_; }
   static bool& guard(frm_main& w) { return w.control_event_guard; }
   static bool& dots(frm_main& w) { return w.chart.dots_; }
   static double& interval(frm_main& w) { return w.display_interval_ms; }
@@ -38,22 +38,12 @@ struct frm_main_loop_test_access : frm_main_test_access {
   static std::int16_t& filter_index(frm_main& w) { return w.filter_index; }
   static float& upper(frm_main& w) { return w.chart.upper_; }
   static float& lower(frm_main& w) { return w.chart.lower_; }
-  static float& torque_low(frm_main& w) { return w.torque_low_limit; }
-  static float& torque_high(frm_main& w) { return w.torque_high_limit; }
-  static float& fidelity(frm_main& w) { return w.fidelity; }
+  static float& torque_low(frm_main& w) { return w.torque_limits.low; }
+  static float& torque_high(frm_main& w) { return w.torque_limits.high; }
+  static float& fidelity(frm_main& w) { return w.trace.fidelity; }
   // the technical panels' values and the rotor power state
-  struct TechValues {
-    float coil_power, product_x, coil_voltage, supply_voltage, power_rate, duty_ratio, coil_current,
-        rotor_temperature;
-  };
-  static TechValues tech_values(const frm_main& w) {
-    return {w.coil_power, w.product_x,  w.coil_voltage, w.supply_voltage,
-            w.power_rate, w.duty_ratio, w.coil_current, w.rotor_temperature};
-  }
-  static std::int32_t& prev_message_counter(frm_main& w) { return w.prev_message_counter; }
-  static bool rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {
-    return frm_main::main_rotor_words(reply, words);
-  }
+  static const TraceValues& tech_values(const frm_main& w) { return w.trace; }
+  static std::int32_t& prev_message_counter(frm_main& w) { return w.techy.prev_message_counter_; }
   static float fixed_duty_ratio(frm_main& /*w*/) { return rotor_fixed_duty_ratio(); }
   static std::int32_t normal_colour(const frm_main& w) { return w.normal_back_color; }
 };

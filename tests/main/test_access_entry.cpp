@@ -79,7 +79,7 @@ class AccessEntryTest : public test::LoopFixture {
 };
 
 TEST_F(AccessEntryTest, RightCodeRaisesTheLevelAndTheWindowFollows) {
-  EXPECT_FALSE(A::mnu_technician(w())->menuAction()->isVisible());
+  EXPECT_FALSE(A::menus(w()).mnu_technician->menuAction()->isVisible());
   {
     test::PromptScript script;
     script.expect(PromptKind::password, "Enter Password", typed("tech-code"));
@@ -90,7 +90,7 @@ TEST_F(AccessEntryTest, RightCodeRaisesTheLevelAndTheWindowFollows) {
   EXPECT_EQ(A::pending(w()), CMD_REFRESH);
   EXPECT_NE(remembered(), "NONE");
   pass();  // the refresh lays the window out for the new level
-  EXPECT_TRUE(A::mnu_technician(w())->menuAction()->isVisible());
+  EXPECT_TRUE(A::menus(w()).mnu_technician->menuAction()->isVisible());
   EXPECT_EQ(A::window_colour(w()), 0xD0D000);
 
   // the remembered level comes back at the next start

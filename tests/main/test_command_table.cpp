@@ -408,6 +408,23 @@ TEST_F(CommandTableTest, TerminalReadsTheFlagsAgainAfterwards) {
   EXPECT_TRUE(test::was_sent(sim(), "MF"));
 }
 
+// The command reads the power rate and duty as 32-bit numbers, so a rate beyond
+// the 16-bit words the panels read still gives coefficients, without a dialog.
+TEST_F(CommandTableTest, PowerFromDutyTakesARateBeyond16Bits) {
+  sim::Faults f;
+  f.set_replies = {{"PR", "70000"}, {"PD", "700"}, {"AR", "100,10000,200"}};
+  sim().set_faults(f);
+  test::PromptScript script;
+  // 700 / (70000 x 0.001) x 10000
+  script.press("New     PWA=100000  PWB= 0", 1);  // Use New
+  frm_main_test_access::post_command(w(), MN_POWER_FROM_DUTY);
+  pass();
+  EXPECT_EQ(sim().count_sent("PR"), 1u);
+  EXPECT_EQ(sim().get("PWA"), "100000");
+  EXPECT_EQ(sim().get("PWB"), "0");
+  EXPECT_TRUE(test::was_sent(sim(), "PD-"));
+}
+
 TEST_F(CommandTableTest, PowerFromDutyNeedsMainFirmwareAbove95) {
   test::store_axo_record("78", "95");
   frm_main_test_access::post_command(w(), MN_POWER_FROM_DUTY);

@@ -150,20 +150,21 @@ TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
     float step;
   };
   const Case cases[] = {
-      {"RF*10 right with Shift+Ctrl", A::btn_ofb(w())[1], Qt::RightButton,
+      {"RF*10 right with Shift+Ctrl", A::techy(w()).ui.btn_ofb[1], Qt::RightButton,
        Qt::ShiftModifier | Qt::ControlModifier, CMD_SIGNAL_RF, 2000000},
-      {"RF left", A::btn_ofb(w())[0], Qt::LeftButton, Qt::NoModifier, CMD_SIGNAL_RF, -50000},
-      {"RF left with all three keys", A::btn_ofb(w())[0], Qt::LeftButton,
+      {"RF left", A::techy(w()).ui.btn_ofb[0], Qt::LeftButton, Qt::NoModifier, CMD_SIGNAL_RF, -50000},
+      {"RF left with all three keys", A::techy(w()).ui.btn_ofb[0], Qt::LeftButton,
        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, CMD_SIGNAL_RF, -200000},
-      {"rate left is positive", A::btn_pwm(w())[0], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE, 1},
-      {"power frequency right is negative", A::btn_pwm(w())[1], Qt::RightButton, Qt::ShiftModifier,
+      {"rate left is positive", A::techy(w()).ui.btn_pwm[0], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE, 1},
+      {"power frequency right is negative", A::techy(w()).ui.btn_pwm[1], Qt::RightButton, Qt::ShiftModifier,
        CMD_PWM_BASE + 1, -10},
-      {"duty left", A::btn_pwm(w())[2], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE + 2, -1},
-      {"auto duty right with Ctrl+Alt", A::btn_pwm(w())[4], Qt::RightButton,
+      {"duty left", A::techy(w()).ui.btn_pwm[2], Qt::LeftButton, Qt::NoModifier, CMD_PWM_BASE + 2, -1},
+      {"auto duty right with Ctrl+Alt", A::techy(w()).ui.btn_pwm[4], Qt::RightButton,
        Qt::ControlModifier | Qt::AltModifier, CMD_PWM_BASE + 4, 20},
-      {"zero shift left with all keys", A::btn_shift_zero(w()), Qt::LeftButton,
+      {"zero shift left with all keys", A::techy(w()).ui.btn_shift_zero, Qt::LeftButton,
        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, CMD_SHIFT_ZERO, -0.2f},
-      {"zero shift right", A::btn_shift_zero(w()), Qt::RightButton, Qt::NoModifier, CMD_SHIFT_ZERO, 0.01f},
+      {"zero shift right", A::techy(w()).ui.btn_shift_zero, Qt::RightButton, Qt::NoModifier, CMD_SHIFT_ZERO,
+       0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,15 +179,15 @@ TEST_F(CommandTest, MouseDownsPrepareTheStepAndPostTheirCode) {
 TEST_F(CommandTest, MiddleButtonOnTheRfButtonsCyclesTheRangeModeWithStepZero) {
   A::main_connect_command_handlers(w());
   A::step(w()) = 5;
-  press(A::btn_ofb(w())[1], Qt::MiddleButton, Qt::NoModifier);
+  press(A::techy(w()).ui.btn_ofb[1], Qt::MiddleButton, Qt::NoModifier);
   EXPECT_EQ(A::tune_signal(w()), 1);
-  EXPECT_EQ(A::btn_ofb(w())[0]->text(), "Sgnl 1-65/.2 RF");
-  EXPECT_EQ(A::btn_ofb(w())[1]->text(), "Sgnl 1-65/.2 RF*10");
+  EXPECT_EQ(A::techy(w()).ui.btn_ofb[0]->text(), "Sgnl 1-65/.2 RF");
+  EXPECT_EQ(A::techy(w()).ui.btn_ofb[1]->text(), "Sgnl 1-65/.2 RF*10");
   EXPECT_EQ(A::step(w()), 0);
   EXPECT_EQ(A::pending(w()), CMD_SIGNAL_RF);
-  for (int i = 0; i < 3; ++i) press(A::btn_ofb(w())[0], Qt::MiddleButton, Qt::NoModifier);
+  for (int i = 0; i < 3; ++i) press(A::techy(w()).ui.btn_ofb[0], Qt::MiddleButton, Qt::NoModifier);
   EXPECT_EQ(A::tune_signal(w()), 0);
-  EXPECT_EQ(A::btn_ofb(w())[1]->text(), "Signal RF*10");
+  EXPECT_EQ(A::techy(w()).ui.btn_ofb[1]->text(), "Signal RF*10");
 }
 
 TEST_F(CommandTest, MaxMinLabelModifiersOnlyAtEngineeringLevel) {

@@ -93,7 +93,7 @@ TEST_F(ChartTest, DrawingOnlyWhatMovedShowsThePictureOfDrawingEverySample) {
     A::main_set_seconds_per_screen(w, span);
     auto sample = [&](std::uint32_t t, double value) {
       now_ = t;
-      A::coil_power(w) = static_cast<float>(0.75 + 0.5 * std::sin(t * 0.003));
+      A::trace(w).coil_power = static_cast<float>(0.75 + 0.5 * std::sin(t * 0.003));
       if (every_sample) A::forget_erased(w);
       A::main_plot_graph_sample(w, value);
     };
@@ -216,7 +216,7 @@ TEST_F(ChartTest, AltClickTogglesDotsAtTechnicianLevel) {
 TEST_F(ChartTest, TechnicalTracesAtTechnicianLevel) {
   A::main_add_graph_trace(*w_, 0xFF0000, 0, 1.5f, 0, " W", "Coil Power", "Blue");
   EXPECT_EQ(A::legend(*w_), "Coil Power(0-1.5 W Blue),");
-  A::coil_power(*w_) = 0.75f;  // half way up
+  A::trace(*w_).coil_power = 0.75f;  // half way up
   plot_at(1100, 80);
   plot_at(1200, 80);
   EXPECT_FALSE(column_has(px(150), 0.45, 0.55, 0xFF0000)) << "ordinary level draws no traces";

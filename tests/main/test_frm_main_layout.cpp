@@ -29,8 +29,8 @@ std::vector<std::pair<const char*, QWidget*>> all_controls(frm_main& w) {
   c.push_back({"pic_percent", A::pic_percent(w)});
   c.push_back({"lb_info", A::lb_info(w)});
   c.push_back({"lb_rotor_temp", A::lb_rotor_temp(w)});
-  c.push_back({"lb_techy_other", A::lb_techy_other(w)});
-  c.push_back({"lb_techy_rotor_config", A::lb_techy_rotor_config(w)});
+  c.push_back({"lb_techy_other", A::techy(w).ui.lb_techy_other});
+  c.push_back({"lb_techy_rotor_config", A::techy(w).ui.lb_techy_rotor_config});
   c.push_back({"txt_graph_limits0", A::txt_graph_limits(w)[0]});
   c.push_back({"txt_graph_limits1", A::txt_graph_limits(w)[1]});
   c.push_back({"pic_graph", A::pic_graph(w)});
@@ -41,14 +41,14 @@ std::vector<std::pair<const char*, QWidget*>> all_controls(frm_main& w) {
   c.push_back({"lb_hz", A::lb_hz(w)});
   c.push_back({"cb_dots", A::cb_dots(w)});
   const char* pwm[5] = {"pwm0", "pwm1", "pwm2", "pwm3", "pwm4"};
-  for (int i = 0; i < 5; ++i) c.push_back({pwm[i], A::btn_pwm(w)[i]});
-  c.push_back({"cb_preserve_duty", A::cb_preserve_duty(w)});
-  c.push_back({"ofb0", A::btn_ofb(w)[0]});
-  c.push_back({"ofb1", A::btn_ofb(w)[1]});
-  c.push_back({"btn_os", A::btn_os(w)});
-  c.push_back({"btn_ruxa", A::btn_ruxa(w)});
-  c.push_back({"btn_shift_zero", A::btn_shift_zero(w)});
-  c.push_back({"btn_pwc", A::btn_pwc(w)});
+  for (int i = 0; i < 5; ++i) c.push_back({pwm[i], A::techy(w).ui.btn_pwm[i]});
+  c.push_back({"cb_preserve_duty", A::techy(w).ui.cb_preserve_duty});
+  c.push_back({"ofb0", A::techy(w).ui.btn_ofb[0]});
+  c.push_back({"ofb1", A::techy(w).ui.btn_ofb[1]});
+  c.push_back({"btn_os", A::techy(w).ui.btn_os});
+  c.push_back({"btn_ruxa", A::techy(w).ui.btn_ruxa});
+  c.push_back({"btn_shift_zero", A::techy(w).ui.btn_shift_zero});
+  c.push_back({"btn_pwc", A::techy(w).ui.btn_pwc});
   return c;
 }
 
@@ -96,31 +96,31 @@ TEST(FrmMainLayout, EachLevelPlacesVisibleControlsInsideWithoutOverlap) {
     }
     expect_inside_and_apart(*w);
 
-    EXPECT_EQ(!A::btn_pwm(*w)[0]->isHidden(), c.tech);
-    EXPECT_EQ(!A::cb_preserve_duty(*w)->isHidden(), c.tech);
-    EXPECT_EQ(!A::btn_ofb(*w)[1]->isHidden(), c.tech);
-    EXPECT_EQ(!A::btn_os(*w)->isHidden(), c.tech);
-    EXPECT_EQ(!A::lb_techy_other(*w)->isHidden(), c.tech);
-    EXPECT_EQ(!A::lb_techy_rotor_config(*w)->isHidden(), c.tech);
-    EXPECT_EQ(A::mnu_technician(*w)->menuAction()->isVisible(), c.tech);
-    EXPECT_EQ(A::mnu_rf(*w)->menuAction()->isVisible(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.btn_pwm[0]->isHidden(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.cb_preserve_duty->isHidden(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.btn_ofb[1]->isHidden(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.btn_os->isHidden(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.lb_techy_other->isHidden(), c.tech);
+    EXPECT_EQ(!A::techy(*w).ui.lb_techy_rotor_config->isHidden(), c.tech);
+    EXPECT_EQ(A::menus(*w).mnu_technician->menuAction()->isVisible(), c.tech);
+    EXPECT_EQ(A::menus(*w).mnu_rf->menuAction()->isVisible(), c.tech);
     for (std::int32_t id : {MN_SEND_MESSAGE, MN_NOISE_RRC, MN_NOISE_EXTENDED, MN_NOISE_FILTERED,
                             MN_NOISE_FILTERED_X10, MN_HISTOGRAM, MN_HISTOGRAMX, MN_CHECK_CONFIGURATION}) {
       EXPECT_EQ(A::menu_item(*w, id)->isVisible(), c.tech) << "Misc item " << id;
     }
-    EXPECT_EQ(A::mnu_cal_lab(*w)->menuAction()->isVisible(), c.cal_lab_menu);
+    EXPECT_EQ(A::menus(*w).mnu_cal_lab->menuAction()->isVisible(), c.cal_lab_menu);
     EXPECT_EQ(A::menu_item(*w, MN_NOISE_LBFIN)->isVisible(), c.cal_lab_menu);
-    EXPECT_EQ(!A::btn_ruxa(*w)->isHidden(), c.ruxa);
-    EXPECT_EQ(!A::btn_shift_zero(*w)->isHidden(), c.full);
-    EXPECT_EQ(!A::btn_pwc(*w)->isHidden(), c.full);
+    EXPECT_EQ(!A::techy(*w).ui.btn_ruxa->isHidden(), c.ruxa);
+    EXPECT_EQ(!A::techy(*w).ui.btn_shift_zero->isHidden(), c.full);
+    EXPECT_EQ(!A::techy(*w).ui.btn_pwc->isHidden(), c.full);
     EXPECT_EQ(A::menu_item(*w, MN_OVERLOAD_2X)->isVisible(), c.full);
 
     const std::int32_t expected = c.colour < 0 ? A::normal_colour(*w) : c.colour;
     EXPECT_EQ(A::back_color(A::pnl_client(*w)), expected);
     EXPECT_EQ(A::back_color(A::btn_cmd(*w)[0]), expected);
-    EXPECT_EQ(A::back_color(A::lb_techy_other(*w)), mode_color_tech());
-    EXPECT_EQ(A::back_color(A::btn_shift_zero(*w)), mode_color_full());
-    EXPECT_EQ(A::back_color(A::btn_ruxa(*w)), mode_color_engineering());
+    EXPECT_EQ(A::back_color(A::techy(*w).ui.lb_techy_other), mode_color_tech());
+    EXPECT_EQ(A::back_color(A::techy(*w).ui.btn_shift_zero), mode_color_full());
+    EXPECT_EQ(A::back_color(A::techy(*w).ui.btn_ruxa), mode_color_engineering());
     EXPECT_EQ(A::back_color(A::lb_mxmn(*w)), (c.level & 2) ? mode_color_engineering() : expected);
   }
   g_access_mode = 0;
@@ -147,9 +147,9 @@ TEST(FrmMainLayout, ButtonColumnsChartAndStackedControls) {
   EXPECT_DOUBLE_EQ(A::pic_graph(*w)->scale_top(), 1);
   EXPECT_DOUBLE_EQ(A::pic_graph(*w)->scale_height(), -1);
   // the rotor power buttons leave a gap for the "Fixed %" box between 1 and 2
-  const Geometry p1 = control_geometry(A::btn_pwm(*w)[1]);
-  const Geometry p2 = control_geometry(A::btn_pwm(*w)[2]);
-  const Geometry duty = control_geometry(A::cb_preserve_duty(*w));
+  const Geometry p1 = control_geometry(A::techy(*w).ui.btn_pwm[1]);
+  const Geometry p2 = control_geometry(A::techy(*w).ui.btn_pwm[2]);
+  const Geometry duty = control_geometry(A::techy(*w).ui.cb_preserve_duty);
   EXPECT_EQ(duty.top, p1.bottom());
   EXPECT_EQ(p2.top, duty.bottom());
   g_access_mode = 0;
@@ -230,7 +230,7 @@ TEST(FrmMainLayout, MenusPostTheirBasePlusIndex) {
   }
   A::btn_cmd(*w)[5]->click();
   EXPECT_EQ(A::posted_command(*w), 6);
-  A::btn_os(*w)->click();
+  A::techy(*w).ui.btn_os->click();
   EXPECT_EQ(A::posted_command(*w), 2210);
   A::txt_sec_per_screen(*w)->setText("5");
   EXPECT_EQ(A::posted_command(*w), 1700);

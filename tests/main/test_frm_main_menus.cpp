@@ -86,7 +86,7 @@ TEST_F(MenusOnSim, EditAndMiscItemsByLevelAndFirmware) {
                           MN_POSITIVE_SHUNT, MN_NEGATIVE_SHUNT, MN_BOTH_SHUNTS, MN_LOAD_SCALING})
     EXPECT_TRUE(A::menu_item(*w_, id)->isVisible()) << id;
   // the separator above the two switches goes with them
-  const QList<QAction*> misc = A::mnu_misc(*w_)->actions();
+  const QList<QAction*> misc = A::menus(*w_).mnu_misc->actions();
   const qsizetype first = misc.indexOf(A::menu_item(*w_, MN_DISABLE_STATOR_CAL));
   ASSERT_GT(first, 0);
   for (QAction* item : {misc[first - 1], misc[first], A::menu_item(*w_, MN_RELAX_CPU)})
@@ -118,13 +118,13 @@ TEST_F(MenusOnSim, PasswordProtectionGreysTheInstrumentMenus) {
   open(31);
   link_.sim().set("PS", "1");
   A::main_apply_password_protect_menus(*w_);
-  for (auto* item : A::mnu_edit(*w_)->actions()) {
+  for (auto* item : A::menus(*w_).mnu_edit->actions()) {
     if (A::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled()) << A::menu_caption(item);
     }
   }
   for (auto* item : A::mn_filter(*w_)) EXPECT_FALSE(item->isEnabled());
-  for (auto* item : A::mnu_cal_lab(*w_)->actions()) {
+  for (auto* item : A::menus(*w_).mnu_cal_lab->actions()) {
     if (A::menu_caption(item) != "-") {
       EXPECT_FALSE(item->isEnabled());
     }
@@ -145,7 +145,8 @@ TEST_F(MenusOnSim, CurrentFirmwareShowsNoNoticeAndSetsTheCaption) {
   test::PromptScript script;  // any box would fail the test
   A::main_check_firmware_versions(*w_, true);
   EXPECT_EQ(from_qstring(w_->windowTitle()), tmi_status_line(true));
-  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()), "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
+  EXPECT_EQ(from_qstring(A::menus(*w_).mnu_filter->title()),
+            "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
 }
 
 TEST_F(MenusTest, OldFirmwareNoticeOncePerVersionsAndPortUnlessForced) {

@@ -122,7 +122,8 @@ TEST_F(ReadoutTest, FilterOverloadUnitAndLoadScaling) {
   w_->main_refresh_filter_overload_unit();
   EXPECT_EQ(A::filter_index(*w_), 4);
   EXPECT_TRUE(A::menu_ticked(A::mn_filter(*w_)[4]));
-  EXPECT_EQ(from_qstring(A::mnu_filter(*w_)->title()), "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
+  EXPECT_EQ(from_qstring(A::menus(*w_).mnu_filter->title()),
+            "Filter:" + A::menu_caption(A::mn_filter(*w_)[4]));
   EXPECT_FALSE(A::menu_ticked(A::menu_item(*w_, MN_OVERLOAD_2X)));
   EXPECT_EQ(from_qstring(A::lb_unit(*w_)->text()), "lbf-in");
   EXPECT_TRUE(A::menu_ticked(A::menu_item(*w_, MN_LOAD_SCALING)));  // CFF 0: load scaling active
@@ -154,13 +155,13 @@ TEST_F(ReadoutTest, DataWordModesBelowFullLevelAndTheirCaptions) {
     A::main_set_data_word_format(*w_, mode);
     EXPECT_EQ(A::data_word_mode(*w_), c.mode);
     EXPECT_EQ(A::menu_caption(A::menu_item(*w_, MN_DATA_WORD)), c.item);
-    EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), c.menu);
+    EXPECT_EQ(from_qstring(A::menus(*w_).mnu_misc->title()), c.menu);
     EXPECT_EQ(tmi_get_text_setting("Settings", "32-bit-data", ""), int_text(c.mode));
   }
   A::misc_flags(*w_) = 4;
   std::int32_t zero = 0;
   A::main_set_data_word_format(*w_, zero);
-  EXPECT_EQ(from_qstring(A::mnu_misc(*w_)->title()), "Misc-16bits");
+  EXPECT_EQ(from_qstring(A::menus(*w_).mnu_misc->title()), "Misc-16bits");
 }
 
 TEST_F(ReadoutTest, LimitLampsAgainstTheTorqueLimits) {

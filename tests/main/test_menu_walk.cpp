@@ -182,11 +182,11 @@ const std::vector<Control>& controls() {
     c.push_back({6, "btn_cmd", [](frm_main& w) { return A::btn_cmd(w)[5]; },
                  [](frm_main& w) { A::btn_cmd(w)[5]->click(); }});
     for (int i = 0; i < 2; ++i) {
-      c.push_back({CMD_SIGNAL_RF, "btn_ofb", [i](frm_main& w) { return A::btn_ofb(w)[i]; },
-                   [i](frm_main& w) { press(A::btn_ofb(w)[i], Qt::MiddleButton); }});
+      c.push_back({CMD_SIGNAL_RF, "btn_ofb", [i](frm_main& w) { return A::techy(w).ui.btn_ofb[i]; },
+                   [i](frm_main& w) { press(A::techy(w).ui.btn_ofb[i], Qt::MiddleButton); }});
     }
-    c.push_back({CMD_SHIFT_ZERO, "btn_shift_zero", [](frm_main& w) { return A::btn_shift_zero(w); },
-                 [](frm_main& w) { press(A::btn_shift_zero(w), Qt::RightButton); }});
+    c.push_back({CMD_SHIFT_ZERO, "btn_shift_zero", [](frm_main& w) { return A::techy(w).ui.btn_shift_zero; },
+                 [](frm_main& w) { press(A::techy(w).ui.btn_shift_zero, Qt::RightButton); }});
     c.push_back({CMD_MXMN_RESET, "lb_mxmn", [](frm_main& w) { return A::lb_mxmn(w); },
                  [](frm_main& w) { press(A::lb_mxmn(w), Qt::LeftButton); }});
     c.push_back({CMD_MXMN_RESET_RESTART, "lb_mxmn", [](frm_main& w) { return A::lb_mxmn(w); },
@@ -195,18 +195,19 @@ const std::vector<Control>& controls() {
                  [](frm_main& w) { return A::txt_sec_per_screen(w); },
                  [](frm_main& w) { A::txt_sec_per_screen(w)->setText("7"); }});
     for (int i = 0; i < 2; ++i) {  // ticked, then not
-      c.push_back({CMD_PRESERVE_DUTY, "cb_preserve_duty", [](frm_main& w) { return A::cb_preserve_duty(w); },
-                   [](frm_main& w) { A::cb_preserve_duty(w)->click(); }});
+      c.push_back({CMD_PRESERVE_DUTY, "cb_preserve_duty",
+                   [](frm_main& w) { return A::techy(w).ui.cb_preserve_duty; },
+                   [](frm_main& w) { A::techy(w).ui.cb_preserve_duty->click(); }});
     }
     for (int i = 0; i < 5; ++i) {
-      c.push_back({CMD_PWM_BASE + i, "btn_pwm", [i](frm_main& w) { return A::btn_pwm(w)[i]; },
-                   [i](frm_main& w) { press(A::btn_pwm(w)[i], Qt::MiddleButton); }});
+      c.push_back({CMD_PWM_BASE + i, "btn_pwm", [i](frm_main& w) { return A::techy(w).ui.btn_pwm[i]; },
+                   [i](frm_main& w) { press(A::techy(w).ui.btn_pwm[i], Qt::MiddleButton); }});
     }
-    c.push_back({CMD_PWC, "btn_pwc", [](frm_main& w) { return A::btn_pwc(w); },
-                 [](frm_main& w) { A::btn_pwc(w)->click(); }});
+    c.push_back({CMD_PWC, "btn_pwc", [](frm_main& w) { return A::techy(w).ui.btn_pwc; },
+                 [](frm_main& w) { A::techy(w).ui.btn_pwc->click(); }});
     for (int i = 0; i < 2; ++i) {  // the register switched and back
-      c.push_back({CMD_OS, "btn_os", [](frm_main& w) { return A::btn_os(w); },
-                   [](frm_main& w) { A::btn_os(w)->click(); }});
+      c.push_back({CMD_OS, "btn_os", [](frm_main& w) { return A::techy(w).ui.btn_os; },
+                   [](frm_main& w) { A::techy(w).ui.btn_os->click(); }});
     }
     for (int i = 0; i < 3; ++i) {  // round the ranges back to the first
       c.push_back({CMD_CHANGE_RANGE, "btn_change_range", [](frm_main& w) { return A::btn_change_range(w); },

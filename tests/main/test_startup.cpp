@@ -61,10 +61,10 @@ TEST_F(StartUpTest, IdentifiesTheInstrumentAndShowsTheWindowWithItsTimerArmed) {
                                                std::to_string(platform::program_version_minor()) + "." +
                                                std::to_string(platform::program_version_revision()));
   EXPECT_EQ(frm_main_test_access::ao_msg(w), "AD");
-  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[1]->text(), "117.19 kHz");
-  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[1]->toolTip(), "Set Power frequency to 117.19 kHz");
-  EXPECT_EQ(frm_main_test_access::btn_ofb(w)[1]->text(), "Signal RF*10");
-  EXPECT_EQ(frm_main_test_access::btn_pwm(w)[0]->toolTip(),
+  EXPECT_EQ(frm_main_test_access::techy(w).ui.btn_pwm[1]->text(), "117.19 kHz");
+  EXPECT_EQ(frm_main_test_access::techy(w).ui.btn_pwm[1]->toolTip(), "Set Power frequency to 117.19 kHz");
+  EXPECT_EQ(frm_main_test_access::techy(w).ui.btn_ofb[1]->text(), "Signal RF*10");
+  EXPECT_EQ(frm_main_test_access::techy(w).ui.btn_pwm[0]->toolTip(),
             "Change Power Frequency by -1/-10/-20 counts Left-Click to decrease,Right-Click to increase  Use "
             "Shift-key for larger steps");
   EXPECT_EQ(frm_main_test_access::btn_cmd(w)[5]->text(), "Save Data");
@@ -73,7 +73,7 @@ TEST_F(StartUpTest, IdentifiesTheInstrumentAndShowsTheWindowWithItsTimerArmed) {
                               frm_main_test_access::txt_graph_limits(w)[1],
                               frm_main_test_access::txt_sec_per_screen(w)};
   for (auto* b : frm_main_test_access::btn_cmd(w)) chain.push_back(b);
-  for (auto* b : frm_main_test_access::btn_pwm(w)) chain.push_back(b);
+  for (auto* b : frm_main_test_access::techy(w).ui.btn_pwm) chain.push_back(b);
   auto next_tab_stop = [](QWidget* from) {
     QWidget* n = from->nextInFocusChain();
     while (n != from && (n->focusPolicy() & Qt::TabFocus) == 0) n = n->nextInFocusChain();

@@ -92,10 +92,10 @@ TEST_F(TechnicianLogTest, LineOfTheSummaryWithTheInstrumentsIdentity) {
   bool new_data = false;
   sim().with_instrument([](sim::Instrument& m) { m.set_supply_volts(24); });
   frm_main_test_access::main_update_techy_panels(w(), fraction, new_data);
-  const std::string summary = frm_main_test_access::technician_summary(w());
+  const std::string summary = frm_main_test_access::techy(w()).technician_summary();
   ASSERT_FALSE(summary.empty());
-  frm_main_test_access::main_save_info_to_ruxa_txt(w(), "2.1A, 27V");
-  frm_main_test_access::main_save_info_to_ruxa_txt(w(), "");
+  frm_main_test_access::techy(w()).main_save_info_to_ruxa_txt("2.1A, 27V");
+  frm_main_test_access::techy(w()).main_save_info_to_ruxa_txt("");
   EXPECT_EQ(masked(log_bytes()),
             "yyyy-mm-ddThh:mm:ss " + summary + ", 2.1A, 27V, VEMQ61115V(5-3)-12345.4711-COM7\r\n" +
                 "yyyy-mm-ddThh:mm:ss " + summary + ", VEMQ61115V(5-3)-12345.4711-COM7\r\n");
@@ -107,28 +107,29 @@ TEST_F(TechnicianLogTest, PeriodicLogFirstLineAtOnceThenEveryMinute) {
   frm_main_loop_test_access::interval(w()) = 1e9;  // no display refresh: the passes only read samples
   pass_at(10000);
   EXPECT_EQ(lines(), 0u) << "off at start";
-  frm_main_test_access::btn_ruxa(w())->click();
-  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::btn_ruxa(w())), 0x00FF00);
+  frm_main_test_access::techy(w()).ui.btn_ruxa->click();
+  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::techy(w()).ui.btn_ruxa), 0x00FF00);
   pass_at(10001);
   EXPECT_EQ(lines(), 1u) << "the next pass writes the first line";
-  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:1");
+  EXPECT_EQ(frm_main_test_access::techy(w()).ui.btn_ruxa->text(), "AA:1");
   pass_at(70001);
   EXPECT_EQ(lines(), 1u) << "exactly a minute is not yet more than one";
   pass_at(70002);
   EXPECT_EQ(lines(), 2u);
-  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:2");
+  EXPECT_EQ(frm_main_test_access::techy(w()).ui.btn_ruxa->text(), "AA:2");
   pass_at(100000);
   EXPECT_EQ(lines(), 2u);
 
   // off and on again: the count restarts and the first line comes at once
-  frm_main_test_access::btn_ruxa(w())->click();
-  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::btn_ruxa(w())), mode_color_engineering());
+  frm_main_test_access::techy(w()).ui.btn_ruxa->click();
+  EXPECT_EQ(frm_main_test_access::back_color(frm_main_test_access::techy(w()).ui.btn_ruxa),
+            mode_color_engineering());
   pass_at(200000);
   EXPECT_EQ(lines(), 2u);
-  frm_main_test_access::btn_ruxa(w())->click();
+  frm_main_test_access::techy(w()).ui.btn_ruxa->click();
   pass_at(200001);
   EXPECT_EQ(lines(), 3u);
-  EXPECT_EQ(frm_main_test_access::btn_ruxa(w())->text(), "AA:1");
+  EXPECT_EQ(frm_main_test_access::techy(w()).ui.btn_ruxa->text(), "AA:1");
 }
 
 TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
@@ -137,7 +138,7 @@ TEST_F(TechnicianLogTest, MenuEntryAsksForExtraDataAndAppendsItsLine) {
   double fraction = 0.5;
   bool new_data = false;
   frm_main_test_access::main_update_techy_panels(w(), fraction, new_data);
-  const std::string summary = frm_main_test_access::technician_summary(w());
+  const std::string summary = frm_main_test_access::techy(w()).technician_summary();
   ASSERT_FALSE(summary.empty());
   struct Case {
     const char* typed;

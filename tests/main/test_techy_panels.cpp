@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <regex>
 
+#include "link/axo_window.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "main/access.h"
@@ -62,8 +63,8 @@ class TechyPanelsTest : public test::LoopFixture {
   std::string update(double fraction, bool& new_data) {
     return A::main_update_techy_panels(w(), fraction, new_data);
   }
-  std::string rotor_panel() { return text_of(A::lb_techy_rotor_config(w())); }
-  std::string power_panel() { return text_of(A::lb_techy_other(w())); }
+  std::string rotor_panel() { return text_of(A::techy(w()).ui.lb_techy_rotor_config); }
+  std::string power_panel() { return text_of(A::techy(w()).ui.lb_techy_other); }
 };
 
 TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
@@ -90,11 +91,11 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_TRUE(std::regex_match(power[4], std::regex(R"(Cc:0\.\d{3} A)"))) << power[4];
   EXPECT_TRUE(std::regex_match(power[5], std::regex(R"(Pr:0\.\d{3} W)"))) << power[5];
   EXPECT_EQ(power[6], "");
-  EXPECT_EQ(A::back_color(A::lb_techy_other(w())), mode_color_tech());
-  EXPECT_EQ(A::back_color(A::btn_pwm(w())[4]), kGreen) << "automatic duty on";
+  EXPECT_EQ(A::back_color(A::techy(w()).ui.lb_techy_other), mode_color_tech());
+  EXPECT_EQ(A::back_color(A::techy(w()).ui.btn_pwm[4]), kGreen) << "automatic duty on";
 
   // the traces' values and the summary the technician log writes
-  const A::TechValues v = A::tech_values(w());
+  const TraceValues& v = A::tech_values(w());
   EXPECT_EQ(v.power_rate, 512);
   EXPECT_FLOAT_EQ(v.duty_ratio, 75.0f / 512);
   EXPECT_NEAR(v.supply_voltage, 12, 0.01);
@@ -102,11 +103,11 @@ TEST_F(TechyPanelsTest, PanelsShowTheRotorWordsAndThePowerLink) {
   EXPECT_FLOAT_EQ(v.coil_power, v.coil_current * v.supply_voltage * v.duty_ratio);
   EXPECT_FLOAT_EQ(v.rotor_temperature, 67.5f);
   EXPECT_TRUE(
-      std::regex_match(A::technician_summary(w()),
+      std::regex_match(A::techy(w()).technician_summary(),
                        std::regex(" 67\\.5 \xba"
                                   "F, 117\\.19 kHz, 14\\.65 %Duty, +\\d+\\.\\d VPk-Pk, 12\\.70 Vsupply, "
                                   "0\\.\\d{3} Acoil, 0\\.\\d{3} Wcoil")))
-      << A::technician_summary(w());
+      << A::techy(w()).technician_summary();
 }
 
 TEST_F(TechyPanelsTest, EngineeringLevelAddsTheDeveloperLines) {
@@ -122,9 +123,9 @@ TEST_F(TechyPanelsTest, EngineeringLevelAddsTheDeveloperLines) {
   EXPECT_TRUE(std::regex_search(power, std::regex(R"(\nVs:10\d{3} 12\.00 V:12\.70 Vin)"))) << power;
   EXPECT_TRUE(std::regex_search(power, std::regex(R"(\nPr: +\d+ 0\.\d{3} W)"))) << power;
   EXPECT_NE(power.find("\n IOEx:00"), std::string::npos) << power;
-  EXPECT_EQ(A::main_developer_number_text(w(), 42, 5), "   42 ");
+  EXPECT_EQ(TechnicianPanels::main_developer_number_text(42, 5), "   42 ");
   g_access_mode = kTechLevel;
-  EXPECT_EQ(A::main_developer_number_text(w(), 42, 5), "");
+  EXPECT_EQ(TechnicianPanels::main_developer_number_text(42, 5), "");
 }
 
 TEST_F(TechyPanelsTest, ThermocouplesAndTheirFaults) {
@@ -173,11 +174,11 @@ TEST_F(TechyPanelsTest, CalButtonsFollowTheRotorShuntBits) {
 
 TEST_F(TechyPanelsTest, RotorStatusMustBeMoreThan23HexDigits) {
   std::vector<std::int32_t> words;
-  EXPECT_TRUE(A::rotor_words("2A000000BC02BA0200000700", words));
+  EXPECT_TRUE(axo_rotor_words("2A000000BC02BA0200000700", words));
   EXPECT_EQ(words, (std::vector<std::int32_t>{42, 0, 700, 698, 0, 7}));
-  EXPECT_TRUE(A::rotor_words("FFFF0000", words) == false);
-  EXPECT_FALSE(A::rotor_words("2A000000BC02BA020000070", words)) << "23 digits";
-  EXPECT_FALSE(A::rotor_words("2A000000BC02BA02000007G0", words)) << "not hexadecimal";
+  EXPECT_TRUE(axo_rotor_words("FFFF0000", words) == false);
+  EXPECT_FALSE(axo_rotor_words("2A000000BC02BA020000070", words)) << "23 digits";
+  EXPECT_FALSE(axo_rotor_words("2A000000BC02BA02000007G0", words)) << "not hexadecimal";
 
   // an unreadable status: red panel, no temperature, the buttons and counter untouched
   sim::Faults f;
@@ -188,7 +189,7 @@ TEST_F(TechyPanelsTest, RotorStatusMustBeMoreThan23HexDigits) {
   EXPECT_EQ(update(0.25, new_data), "");
   EXPECT_FALSE(new_data);
   EXPECT_EQ(A::prev_message_counter(w()), counter);
-  EXPECT_EQ(A::back_color(A::lb_techy_rotor_config(w())), kRed);
+  EXPECT_EQ(A::back_color(A::techy(w()).ui.lb_techy_rotor_config), kRed);
   EXPECT_EQ(rotor_panel().substr(0, 4), "\nP0:") << "the data words are still shown";
   EXPECT_EQ(power_panel().substr(0, 7), "14.65% ");
   EXPECT_FALSE(test::was_sent(sim(), "RB"));
@@ -240,13 +241,28 @@ TEST_F(TechyPanelsTest, ArIsAskedABoundedNumberOfTimes) {
   update();
   EXPECT_EQ(sim().count_sent("AR"), 5u);
   EXPECT_NE(power_panel().find("???:!"), std::string::npos) << power_panel();
-  EXPECT_EQ(A::technician_summary(w()), "");
+  EXPECT_EQ(A::techy(w()).technician_summary(), "");
   // and not at all once the program is leaving
   rs232_set_exit_flag(true);
   sim().clear_transcript();
   update();
   EXPECT_EQ(sim().count_sent("AR"), 0u);
   rs232_set_exit_flag(false);
+}
+
+// The panel reads "PR" as a 16-bit word: a rate beyond it is a bad reply, asked
+// again and then put to the user; Skip leaves the panel without a rate.
+TEST_F(TechyPanelsTest, PowerRateBeyond16BitsIsABadReply) {
+  sim::Faults f;
+  f.set_replies = {{"PR", "70000"}};
+  sim().set_faults(f);
+  sim().clear_transcript();
+  test::PromptScript script;
+  script.press("\"APR\"", 2);  // Skip
+  update();
+  EXPECT_EQ(sim().count_sent("PR"), 3u);
+  EXPECT_EQ(A::back_color(A::techy(w()).ui.lb_techy_other), kRed);
+  EXPECT_EQ(A::tech_values(w()).power_rate, 600) << "the stand-in rate";
 }
 
 TEST_F(TechyPanelsTest, OlderFirmwareAsksLess) {
@@ -309,7 +325,7 @@ TEST_F(TechyPanelsTest, EveryLineFitsItsPanel) {
   update();
   ASSERT_NE(rotor_panel().find("ID:A"), std::string::npos) << rotor_panel();
   ASSERT_NE(power_panel().find(")\n"), std::string::npos) << "the duty's closing bracket: " << power_panel();
-  for (const QLabel* panel : {A::lb_techy_rotor_config(w()), A::lb_techy_other(w())}) {
+  for (const QLabel* panel : {A::techy(w()).ui.lb_techy_rotor_config, A::techy(w()).ui.lb_techy_other}) {
     EXPECT_LE(widest_line(panel), panel->contentsRect().width()) << text_of(panel);
     EXPECT_GE(panel->font().pointSizeF(), 5.5) << "still readable";
   }
@@ -318,7 +334,7 @@ TEST_F(TechyPanelsTest, EveryLineFitsItsPanel) {
   f.error_commands = {"RCR"};  // an unreadable rotor status leaves the short lines only
   sim().set_faults(f);
   update();
-  EXPECT_EQ(A::lb_techy_rotor_config(w())->font(), base) << "short lines in the window's own type";
+  EXPECT_EQ(A::techy(w()).ui.lb_techy_rotor_config->font(), base) << "short lines in the window's own type";
 }
 
 // A click on the power panel switches on the chart's grey trace of a second
@@ -353,11 +369,11 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
 
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
-  QApplication::sendEvent(A::lb_techy_other(w()), &press);
+  QApplication::sendEvent(A::techy(w()).ui.lb_techy_other, &press);
   EXPECT_EQ(plot_at(5200), 1u) << "one more sample per plotted sample";
   EXPECT_GT(grey_pixels(), 0);
 
-  QApplication::sendEvent(A::lb_techy_other(w()), &press);
+  QApplication::sendEvent(A::techy(w()).ui.lb_techy_other, &press);
   EXPECT_EQ(plot_at(5300), 0u) << "a second click switches it off";
   platform::set_raw_ms_source({});
   ms_counter_reset();
@@ -366,7 +382,7 @@ TEST_F(TechyPanelsTest, ClickOnThePowerPanelDrawsASecondSampleInGrey) {
 TEST_F(TechyPanelsTest, TheLoopRunsThePanelsAtTechnicianLevel) {
   prepare();
   EXPECT_TRUE(test::was_sent(sim(), "CM")) << "termination read at the loop's start";
-  EXPECT_EQ(A::btn_os(w())->text(), "13.56 MHz");
+  EXPECT_EQ(A::techy(w()).ui.btn_os->text(), "13.56 MHz");
   A::interval(w()) = 0.001;
   sim().clear_transcript();
   pass();
@@ -374,7 +390,7 @@ TEST_F(TechyPanelsTest, TheLoopRunsThePanelsAtTechnicianLevel) {
   EXPECT_TRUE(test::was_sent(sim(), "RCR"));
   EXPECT_FALSE(test::was_sent(sim(), "RCC")) << "the ordinary panel is not read";
   EXPECT_EQ(run_.temperature_text, "67.5") << "the data log's temperature at technician level";
-  EXPECT_FALSE(A::technician_summary(w()).empty());
+  EXPECT_FALSE(A::techy(w()).technician_summary().empty());
 }
 
 }  // namespace
