@@ -6,7 +6,6 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
 #include "link/identify.h"
 #include "link/io_names.h"
 #include "link/model_rules.h"

@@ -8,7 +8,6 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
 #include "link/constants.h"
 #include "link/model_rules.h"
 #include "link/readers.h"

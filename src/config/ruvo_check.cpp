@@ -7,7 +7,6 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
 #include "link/calpoints.h"
 #include "link/identify.h"
 #include "link/model_rules.h"

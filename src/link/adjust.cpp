@@ -8,7 +8,7 @@
 #include "link/calpoints.h"
 #include "link/constants.h"
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/noise.h"
 #include "link/readers.h"
 #include "link/readings.h"

@@ -7,7 +7,7 @@
 #include "link/config_writer.h"
 #include "link/constants.h"
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/rs232.h"
 #include "link/settings_names.h"
 #include "platform/open_modals.h"

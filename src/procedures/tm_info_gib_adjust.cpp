@@ -7,7 +7,7 @@
 #include "link/config_loader.h"
 #include "link/config_writer.h"
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/inst_settings.h"
 #include "link/tmi_record.h"
 #include "procedures/display_data.h"

@@ -9,7 +9,7 @@
 #include "link/constants.h"
 #include "link/families.h"
 #include "link/filters.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/inst_settings.h"
 #include "link/noise.h"
 #include "link/readings.h"

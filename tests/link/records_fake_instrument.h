@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/rs232.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"

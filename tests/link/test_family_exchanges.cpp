@@ -11,7 +11,7 @@
 
 #include "link/families.h"
 #include "link/filters.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/noise.h"
 #include "link/readings.h"
 #include "link/rs232.h"

@@ -6,7 +6,7 @@
 
 #include "calibration_sim_fixture.h"
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/ruvo_points.h"
 #include "shared/stats.h"
 

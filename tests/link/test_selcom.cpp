@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "link/tmi_record.h"
