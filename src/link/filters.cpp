@@ -7,6 +7,9 @@
 
 #include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -69,24 +72,24 @@ const std::array<FilterRow, 7> kFilterRows = {{
      [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }},
     {TM_TYPE_AXO, 0, [] { return get_si32(AXO_FL, kWait); },
      [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }, 0, axo_slow_hz},
-    {TM_TYPE_LUT, 0, [] { return get_si32("FL" + channel_text(), kWait); },
+    {TM_TYPE_LUT, 0, [] { return get_si32(AXO_FL + channel_text(), kWait); },
      [](std::int32_t index) {
        // every channel, from the count "SD" gives down to 1
-       for (std::int32_t ch = get_si16("SD", kWait); ch >= 1; --ch)
-         ok("FL" + std::to_string(ch) + std::to_string(index));
+       for (std::int32_t ch = get_si16(LUT_SD, kWait); ch >= 1; --ch)
+         ok(AXO_FL + std::to_string(ch) + std::to_string(index));
      },
      0, lut_slow_hz},
-    {TM_TYPE_FELK, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 10); },
-     [](std::int32_t index) { set_hex("FL" + channel_text(), reversed_code(index), 2); }},
-    {TM_TYPE_OSPIR, 1, [] { return get_si32("CG", kWait); },
-     [](std::int32_t index) { ok("CG" + std::to_string(index)); }, 1, ospir_slow_hz, true},
+    {TM_TYPE_FELK, 0, [] { return reversed_index(get_hex_int8(AXO_FL + channel_text(), kWait), 10); },
+     [](std::int32_t index) { set_hex(AXO_FL + channel_text(), reversed_code(index), 2); }},
+    {TM_TYPE_OSPIR, 1, [] { return get_si32(OSPIR_CG, kWait); },
+     [](std::int32_t index) { ok(OSPIR_CG + std::to_string(index)); }, 1, ospir_slow_hz, true},
     // code 10 (and above) is the trivial filter it was set as
-    {TM_TYPE_K95, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 0); },
+    {TM_TYPE_K95, 0, [] { return reversed_index(get_hex_int8(AXO_FL + channel_text(), kWait), 0); },
      [](std::int32_t index) {
-       ok("T0");
-       set_hex("FL" + channel_text(), reversed_code(index), 2);
+       ok(K95_T0);
+       set_hex(AXO_FL + channel_text(), reversed_code(index), 2);
      }},
-    {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex("FL" + channel_text(), index, 2); }, 0,
+    {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex(AXO_FL + channel_text(), index, 2); }, 0,
      nullptr, false, K95P_INDEX0_HZ, 2},
 }};
 

@@ -7,6 +7,7 @@
 namespace qor {
 
 // Parameters, 32-bit unless said.
+inline constexpr char OSPIR_C[] = "C";    // the parameters "CA" to "CS", by letter
 inline constexpr char OSPIR_CA[] = "CA";  // A/D zero
 inline constexpr char OSPIR_CB[] = "CB";  // A/D positive gain
 inline constexpr char OSPIR_CC[] = "CC";  // A/D negative gain
@@ -28,14 +29,15 @@ inline constexpr char OSPIR_CR[] = "CR";  // model, text
 inline constexpr char OSPIR_CS[] = "CS";  // customer name, text (firmware above 201)
 
 // Override, data and memory.
-inline constexpr char OSPIR_RA[] = "RA";  // override mask: 1 A/D, 2 DAC adjustment, 4 500 Hz (OSPIR_FAST_MASK), 8 A/D override
-inline constexpr char OSPIR_RB[] = "RB";  // override value
-inline constexpr char OSPIR_RC[] = "RC";  // override noise
-inline constexpr char OSPIR_DATA[] = "c";  // data word, 32-bit
-inline constexpr char OSPIR_RAW[] = "aa";  // raw A/D word, 32-bit
+inline constexpr char OSPIR_RA[] =
+    "RA";  // override mask: 1 A/D, 2 DAC adjustment, 4 500 Hz (OSPIR_FAST_MASK), 8 A/D override
+inline constexpr char OSPIR_RB[] = "RB";    // override value
+inline constexpr char OSPIR_RC[] = "RC";    // override noise
+inline constexpr char OSPIR_DATA[] = "c";   // data word, 32-bit
+inline constexpr char OSPIR_RAW[] = "aa";   // raw A/D word, 32-bit
 inline constexpr char OSPIR_MXX[] = "MXX";  // maximum, raw
 inline constexpr char OSPIR_MXN[] = "MXN";  // minimum, raw
-inline constexpr char OSPIR_AT[] = "@";  // memory words "@A" to "@J", by letter, 32-bit
+inline constexpr char OSPIR_AT[] = "@";     // memory words "@A" to "@J", by letter, 32-bit
 inline constexpr char OSPIR_AT_A[] = "@A";
 inline constexpr char OSPIR_AT_B[] = "@B";
 inline constexpr char OSPIR_AT_C[] = "@C";

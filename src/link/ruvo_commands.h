@@ -8,20 +8,22 @@
 namespace qor {
 
 // Calibration.
-inline constexpr char RUVO_CCA[] = "CCA";  // full scale, lbf-in, hexadecimal single; the probe's reply is 9 characters
+inline constexpr char RUVO_CCA[] =
+    "CCA";  // full scale, lbf-in, hexadecimal single; the probe's reply is 9 characters
 inline constexpr char RUVO_CCB[] = "CCB";  // zero load value (left at 0), hexadecimal single
 inline constexpr char RUVO_CCC[] = "CCC";  // positive load value, hexadecimal single
 inline constexpr char RUVO_CCD[] = "CCD";  // negative load value, hexadecimal single
-inline constexpr char RUVO_CI[] = "CI";  // pulse and tick counts A..F: A/B at zero, C/D at +load, E/F at -load, 32-bit
+inline constexpr char RUVO_CI[] =
+    "CI";  // pulse and tick counts A..F: A/B at zero, C/D at +load, E/F at -load, 32-bit
 inline constexpr char RUVO_CIA[] = "CIA";  // ignored pulses at zero
 inline constexpr char RUVO_CIB[] = "CIB";  // clock ticks at zero
 inline constexpr char RUVO_CIC[] = "CIC";  // ignored pulses at +load
 inline constexpr char RUVO_CID[] = "CID";  // clock ticks at +load
 inline constexpr char RUVO_CIE[] = "CIE";  // ignored pulses at -load
 inline constexpr char RUVO_CIF[] = "CIF";  // clock ticks at -load
-inline constexpr char RUVO_CF[] = "CF";  // calibration flags, text
+inline constexpr char RUVO_CF[] = "CF";    // calibration flags, text
 inline constexpr char RUVO_TZA[] = "TZA";  // zero counts; set "TZA" + counts
-inline constexpr char RUVO_SP[] = "SP";  // identity items, separated by TM_RUVO_SP_DELIM
+inline constexpr char RUVO_SP[] = "SP";    // identity items, separated by TM_RUVO_SP_DELIM
 
 // Temperature compensation (group mnemonic takes a letter).
 inline constexpr char RUVO_TC[] = "TC";  // compensation table A..P, hexadecimal singles

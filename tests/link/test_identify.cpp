@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "link/calpoints.h"
-#include "link/families.h"
 #include "link/connect.h"
+#include "link/families.h"
 #include "link/identify.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"

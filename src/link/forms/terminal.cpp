@@ -79,7 +79,7 @@ std::string terminal_send(const std::string& input) {
     const std::string reply = get_reply(command, k_reply_timeout_ms);
     if (i > 0) result += "\r\n";
     result += terminal_result_line(command, reply, decode);
-    if (command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == "OK") {
+    if (command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == AXO_OK) {
       rs232_set_id(command.substr(2));
       do_events_sleep(-1);
     }
