@@ -11,7 +11,7 @@ namespace qor {
 inline constexpr char FELK_SE[] = "SE";      // serial number, text
 inline constexpr char FELK_GN[] = "GN";      // gain, 16-bit
 inline constexpr char FELK_CR[] = "CR";      // calibration resistor, ohm, text
-inline constexpr char FELK_EN[] = "EN";      // channels enabled: "0001", "0002" or more
+inline constexpr char FELK_EN[] = "EN";      // channel configuration: "0001", "0002" or another
 inline constexpr char FELK_FS1[] = "FS1";    // channel 1 full scale, lbf-in, single
 inline constexpr char FELK_FS[] = "FS";      // full scale of a channel (+ digit), single
 inline constexpr char FELK_CC[] = "CC";      // load values of a channel (+ digit + letter), single
@@ -19,7 +19,7 @@ inline constexpr char FELK_CC1A[] = "CC1A";  // channel 1 positive load value, s
 inline constexpr char FELK_CC1B[] = "CC1B";  // channel 1 negative load value, single
 inline constexpr char FELK_CC2A[] = "CC2A";
 inline constexpr char FELK_CC2B[] = "CC2B";
-inline constexpr char FELK_CF[] = "CF";  // channel flags (+ digit), text
+inline constexpr char FELK_CF[] = "CF";  // of a channel (+ digit), text
 inline constexpr char FELK_CF2[] = "CF2";
 inline constexpr char FELK_OF[] = "OF";    // offset, 16-bit
 inline constexpr char FELK_TC[] = "TC";    // temperature compensation record "ffss"
@@ -30,9 +30,9 @@ inline constexpr char FELK_XC1[] = "XC1";  // channel 1 data word, 16-bit hexade
 // Outputs and history.
 inline constexpr char FELK_AC[] = "AC";         // analog output setup (+ digit), record "ssbb"
 inline constexpr char FELK_AI[] = "AI";         // analog output calibration (+ digit), record
-inline constexpr char FELK_AI_ADJUST[] = "Ai";  // analog output adjustment (+ digit), record "sssssss"
-inline constexpr char FELK_AX[] = "AX";         // analog output points (+ digit), record "sllssss"
+inline constexpr char FELK_AI_ADJUST[] = "Ai";  // analog output calibration (+ digit), "sssssss"
+inline constexpr char FELK_AX[] = "AX";         // analog output record (+ digit), "sllssss"
 inline constexpr char FELK_HS[] = "HS";         // history slot (+ digit), record
-inline constexpr char FELK_HS0[] = "HS0";       // the newest history slot
+inline constexpr char FELK_HS0[] = "HS0";       // the first history slot
 
 }  // namespace qor

@@ -20,8 +20,8 @@ inline constexpr char LUT_CE1[] = "CE1";       // channel 1 spans, B.. as fracti
 inline constexpr char LUT_CE1A[] = "CE1A";     // channel 1 full scale, lbf-in, double
 inline constexpr char LUT_CE1B[] = "CE1B";     // channel 1 positive load span, fraction of full scale
 inline constexpr char LUT_CE1C[] = "CE1C";     // channel 1 negative load span, fraction of full scale
-inline constexpr char LUT_CE2A[] = "CE2A";     // channel 2 full scale (speed), double
-inline constexpr char LUT_CE3A[] = "CE3A";     // channel 3 full scale (power), double
+inline constexpr char LUT_CE2A[] = "CE2A";     // channel 2 full scale, double
+inline constexpr char LUT_CE3A[] = "CE3A";     // channel 3 full scale, double
 inline constexpr char LUT_CF1[] = "CF1";       // channel 1 readings at the points, RRC
 inline constexpr char LUT_CF1A[] = "CF1A";     // channel 1 zero reading, RRC, double
 inline constexpr char LUT_CF1B[] = "CF1B";     // channel 1 positive span reading, RRC
@@ -30,7 +30,7 @@ inline constexpr char LUT_CE1_ALL[] = "CE1*";  // every member of "CE1" (a repor
 inline constexpr char LUT_CF1_ALL[] = "CF1*";  // every member of "CF1" (a report's code tag)
 inline constexpr char LUT_TA[] = "TA";         // adjustment points, 32-bit
 inline constexpr char LUT_UCA[] = "UCA";       // full-scale counts, 32-bit
-inline constexpr char LUT_UCB[] = "UCB";       // configuration word, 32-bit; LUT_FAST_MASK is the fast filter
+inline constexpr char LUT_UCB[] = "UCB";       // flag word, 32-bit; LUT_FAST_MASK is the fast filter
 inline constexpr char LUT_SVA[] = "SVA";       // positive shunt value, double
 inline constexpr char LUT_SVB[] = "SVB";       // negative shunt value, double
 inline constexpr char LUT_CCA[] = "CCA";       // creep compensation amount
@@ -39,7 +39,7 @@ inline constexpr char LUT_CCC[] = "CCC";       // creep compensation, 32-bit
 inline constexpr char LUT_UN1[] = "UN1";       // channel 1 unit name, text
 inline constexpr char LUT_DS1[] = "DS1";       // channel 1 display scaling, double
 inline constexpr char LUT_OL2[] = "OL2";       // speed overload, RPM, double
-inline constexpr char LUT_PS[] = "PS";         // power scaling divisor, 32-bit
+inline constexpr char LUT_PS[] = "PS";  // 32-bit; the power scaling is worked out only while it reads 0
 
 // Temperature.
 inline constexpr char LUT_TCA[] = "TCA";  // temperature at zero
@@ -66,8 +66,8 @@ inline constexpr char LUT_PWC[] = "PWC";      // rotor voltage target, A/D count
 inline constexpr char LUT_PWD[] = "PWD";      // rotor voltage window, 32-bit
 inline constexpr char LUT_PWA_NOW[] = "PWa";  // the duty the rotor power runs at, 16-bit
 inline constexpr char LUT_DX[] = "DX";        // data word + channel, 32-bit hexadecimal
-inline constexpr char LUT_DT[] =
-    "DT";  // tare of a channel (+ digit), engineering units, double; also the K95's
+// tare of a channel (+ digit), engineering units, double; also the K95's
+inline constexpr char LUT_DT[] = "DT";
 inline constexpr char LUT_MX1C[] = "MX1C";       // maximum and minimum of channel 1, "max,min"
 inline constexpr char LUT_MX1_RESET[] = "MX1*";  // maximum/minimum resets of channels 1 to 3
 inline constexpr char LUT_MX2_RESET[] = "MX2*";

@@ -29,8 +29,8 @@ inline constexpr char OSPIR_CR[] = "CR";  // model, text
 inline constexpr char OSPIR_CS[] = "CS";  // customer name, text (firmware above 201)
 
 // Override, data and memory.
-inline constexpr char OSPIR_RA[] =
-    "RA";  // override mask: 1 A/D, 2 DAC adjustment, 4 500 Hz (OSPIR_FAST_MASK), 8 A/D override
+// override mask: 1 A/D, 2 DAC adjustment, 4 500 Hz (OSPIR_FAST_MASK), 8 A/D override
+inline constexpr char OSPIR_RA[] = "RA";
 inline constexpr char OSPIR_RB[] = "RB";    // override value
 inline constexpr char OSPIR_RC[] = "RC";    // override noise
 inline constexpr char OSPIR_DATA[] = "c";   // data word, 32-bit

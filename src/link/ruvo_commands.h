@@ -8,13 +8,13 @@
 namespace qor {
 
 // Calibration.
-inline constexpr char RUVO_CCA[] =
-    "CCA";  // full scale, lbf-in, hexadecimal single; the probe's reply is 9 characters
+// full scale, lbf-in, hexadecimal single; the probe's reply is 9 characters
+inline constexpr char RUVO_CCA[] = "CCA";
 inline constexpr char RUVO_CCB[] = "CCB";  // zero load value (left at 0), hexadecimal single
 inline constexpr char RUVO_CCC[] = "CCC";  // positive load value, hexadecimal single
 inline constexpr char RUVO_CCD[] = "CCD";  // negative load value, hexadecimal single
-inline constexpr char RUVO_CI[] =
-    "CI";  // pulse and tick counts A..F: A/B at zero, C/D at +load, E/F at -load, 32-bit
+// pulse and tick counts A..F: A/B at zero, C/D at +load, E/F at -load, 32-bit
+inline constexpr char RUVO_CI[] = "CI";
 inline constexpr char RUVO_CIA[] = "CIA";  // ignored pulses at zero
 inline constexpr char RUVO_CIB[] = "CIB";  // clock ticks at zero
 inline constexpr char RUVO_CIC[] = "CIC";  // ignored pulses at +load
@@ -23,7 +23,8 @@ inline constexpr char RUVO_CIE[] = "CIE";  // ignored pulses at -load
 inline constexpr char RUVO_CIF[] = "CIF";  // clock ticks at -load
 inline constexpr char RUVO_CF[] = "CF";    // calibration flags, text
 inline constexpr char RUVO_TZA[] = "TZA";  // zero counts; set "TZA" + counts
-inline constexpr char RUVO_SP[] = "SP";    // identity items, separated by TM_RUVO_SP_DELIM
+// identity items (work order, customer name, ...) separated by TM_RUVO_SP_DELIM
+inline constexpr char RUVO_SP[] = "SP";
 
 // Temperature compensation (group mnemonic takes a letter).
 inline constexpr char RUVO_TC[] = "TC";  // compensation table A..P, hexadecimal singles
@@ -38,7 +39,7 @@ inline constexpr char RUVO_TCH[] = "TCH";
 inline constexpr char RUVO_TCI[] = "TCI";
 inline constexpr char RUVO_TCK[] = "TCK";
 inline constexpr char RUVO_TCM[] = "TCM";
-inline constexpr char RUVO_AD[] = "AD";  // temperature reading, text "a,b,..."
+inline constexpr char RUVO_AD[] = "AD";  // temperature reading, "a,b,..."
 
 // Outputs, data and history.
 inline constexpr char RUVO_AA[] = "AA";  // analog output range, 16-bit: not 0 is 5 V
