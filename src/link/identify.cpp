@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "link/axo_commands.h"
-#include "link/calpoints.h"
 #include "link/families.h"
 #include "link/felk_commands.h"
 #include "link/inst_settings.h"
