@@ -6,7 +6,6 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
 #include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/identify.h"

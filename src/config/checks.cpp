@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "config/check_report.h"
+#include "shared/convconst.h"
 #include "shared/numfmt.h"
+#include "shared/numlib.h"
 #include "shared/runtime.h"
+#include "shared/text.h"
 
 namespace qor {
 
@@ -15,6 +18,8 @@ constexpr unsigned char kMicro = 181;
 constexpr unsigned char kDegree = 186;
 
 bool finite(double x) { return std::isfinite(x); }
+
+std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }
 
 // The value's placeholder: "$$" without a unit, "$ unit$" with one.
 std::string placeholder(const std::string& unit_text) { return " $" + unit_text + "$"; }
@@ -235,6 +240,33 @@ bool chk_int_not_default(std::int32_t value, std::int32_t def, const std::string
   const std::string u = chk_unit_text(unit, "", f);
   return chk_result_values(value != def, label + placeholder(u) + "|NOT ||default" + placeholder(u),
                            int_text(value) + "|" + int_text(def));
+}
+
+std::int32_t tcc_volts_to_deci_dac(double volts) { return floori(tmc_dao_V_to_DAC(volts) / 0.1 + 0.5); }
+
+bool tcc_check_fs_by_model(const std::string& model, double value, const std::string& prefixes_a,
+                           const std::string& prefixes_b, double lo, double hi,
+                           const std::string& sign_text) {
+  const std::string label = "Actual" + sym_uvpv_sp() + "@" + sign_text + "FS";
+  for (int list = 0; list < 2; ++list) {
+    const double scale = list == 0 ? 1.0 : 0.5;
+    for (const std::string& prefix : chk_split(list == 0 ? prefixes_a : prefixes_b, "|")) {
+      if (prefix.empty() || model.compare(0, prefix.size(), prefix) != 0) continue;
+      chk_range(value, lo * scale, hi * scale, label, sym_uvpv(), true, "");
+      return true;
+    }
+  }
+  return false;
+}
+
+void tcc_check_units(double scale_model, const std::string& model_unit, double scale_display,
+                     const std::string& display_unit) {
+  chk_result_values(std::fabs(scale_model - scale_display) <= std::fabs(scale_model * 1e-5),
+                    "Unit Scaling from Model $$|matches|does NOT match| Display Scaling $$",
+                    general_text(scale_model) + "|" + general_text(scale_display));
+  chk_result_values(unit_key(model_unit) == unit_key(display_unit),
+                    "Unit Name from Model $$|matches|does NOT match| current Unit Name $$",
+                    model_unit + "|" + display_unit);
 }
 
 }  // namespace qor

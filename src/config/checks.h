@@ -3,7 +3,7 @@
 // reference, a default or a list, and adds one line to the check report
 // (config/check_report.h): the label, the value in parentheses with its unit,
 // then the condition, with "NOT " before it when it does not hold. The result
-// is the pass outcome.
+// is the pass outcome. Also the routines that several family checks share.
 //
 // A value that is not finite (a garbled reply read as 1e999, a division by a
 // tiny number) always fails and is shown as "invalid", never as infinity or NaN.
@@ -69,5 +69,19 @@ bool chk_int_is_default(std::int32_t value, std::int32_t def, const std::string&
                         const std::string& unit);
 bool chk_int_not_default(std::int32_t value, std::int32_t def, const std::string& label,
                          const std::string& unit);
+
+// Routines that several family checks share.
+// Analog-output DAC value in tenths of a count for a voltage.
+std::int32_t tcc_volts_to_deci_dac(double volts);
+// Full-scale sensitivity against the model's class: the first entry of
+// prefixes_a, then of prefixes_b ("|"-separated, at most 20 each; list b with
+// halved limits) that the model starts with writes the range line of |value|
+// and gives true; no match adds nothing and gives false.
+bool tcc_check_fs_by_model(const std::string& model, double value, const std::string& prefixes_a,
+                           const std::string& prefixes_b, double lo, double hi, const std::string& sign_text);
+// Display scaling and unit name against the model's (names compared without
+// "f-" and "-", so lbf-in matches lbin).
+void tcc_check_units(double scale_model, const std::string& model_unit, double scale_display,
+                     const std::string& display_unit);
 
 }  // namespace qor

@@ -45,8 +45,6 @@ const FamilyCheckRow kFamilyChecks[] = {
     {TM_TYPE_FELK, tcc_check_felk}, {TM_TYPE_RUVO, tcc_check_ruvo},
 };
 
-std::string unit_key(const std::string& name) { return str_replace(str_replace(name, "f-", ""), "-", ""); }
-
 void check_noise() {
   double seconds = 0.5, filter_hz = 0;
   std::string log_error;
@@ -140,33 +138,6 @@ void tcc_check_config(bool show_passed) {
   const std::string title = tmi_get_text(TMI_UID) + "  " + tmi_get_text(TMI_FIRMWARE);
   if (chk_has_fail()) gmb_warn(chk_fail_text(), "OK", title);
   if (chk_has_pass() && show_passed) gmb_info(chk_pass_text(), "OK", title);
-}
-
-std::int32_t tcc_volts_to_deci_dac(double volts) { return floori(tmc_dao_V_to_DAC(volts) / 0.1 + 0.5); }
-
-bool tcc_check_fs_by_model(const std::string& model, double value, const std::string& prefixes_a,
-                           const std::string& prefixes_b, double lo, double hi,
-                           const std::string& sign_text) {
-  const std::string label = "Actual" + sym_uvpv_sp() + "@" + sign_text + "FS";
-  for (int list = 0; list < 2; ++list) {
-    const double scale = list == 0 ? 1.0 : 0.5;
-    for (const std::string& prefix : chk_split(list == 0 ? prefixes_a : prefixes_b, "|")) {
-      if (prefix.empty() || model.compare(0, prefix.size(), prefix) != 0) continue;
-      chk_range(value, lo * scale, hi * scale, label, sym_uvpv(), true, "");
-      return true;
-    }
-  }
-  return false;
-}
-
-void tcc_check_units(double scale_model, const std::string& model_unit, double scale_display,
-                     const std::string& display_unit) {
-  chk_result_values(std::fabs(scale_model - scale_display) <= std::fabs(scale_model * 1e-5),
-                    "Unit Scaling from Model $$|matches|does NOT match| Display Scaling $$",
-                    general_text(scale_model) + "|" + general_text(scale_display));
-  chk_result_values(unit_key(model_unit) == unit_key(display_unit),
-                    "Unit Name from Model $$|matches|does NOT match| current Unit Name $$",
-                    model_unit + "|" + display_unit);
 }
 
 }  // namespace qor

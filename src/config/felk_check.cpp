@@ -5,8 +5,10 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/constants.h"
+#include "link/felk_commands.h"
 #include "link/felk_history.h"
 #include "link/identify.h"
 #include "link/model_rules.h"
@@ -48,15 +50,15 @@ std::vector<std::string> unpack_reply(const std::string& cmd, const std::string&
 void identity(FelkValues& v) {
   const std::string firmware = get_reply2(TMI_VR, k_t);
   chk_result_values(firmware >= "1.5.4", "Firmware Version $$is|| NOT| up to date $$", firmware + "|1.5.4");
-  v.model = get_reply2("MD", k_t);
+  v.model = get_reply2(AXO_MD, k_t);
   chk_in_list(v.model, "No-Model-Number", "Model Number", ",", false);
-  const std::string serial = get_reply2("SE", k_t);
+  const std::string serial = get_reply2(FELK_SE, k_t);
   if (is_numeric(serial))
     chk_int_default_or_range(clng(cdbl(serial)), 0, 101, 999, "Serial Number", "", false);
   else
     chk_fail("Serial Number(" + serial + ") not numeric");
-  chk_int_is_default(get_hex_int16("TR", k_t), 0, "Tare", " Counts");
-  const std::vector<std::string> sc = unpack_reply("SC", "ff");
+  chk_int_is_default(get_hex_int16(AXO_TR, k_t), 0, "Tare", " Counts");
+  const std::vector<std::string> sc = unpack_reply(AXO_SC, "ff");
   v.sc_pos = static_cast<float>(cdbl(sc[0]));
   v.sc_neg = static_cast<float>(cdbl(sc[1]));
 }
@@ -98,8 +100,8 @@ void history_rows(double sc_pos, double fs) {
 }
 
 void load_rows(float fs) {
-  const float lp = get_hex_float("CC1A", k_t);
-  const float ln = get_hex_float("CC1B", k_t);
+  const float lp = get_hex_float(FELK_CC1A, k_t);
+  const float ln = get_hex_float(FELK_CC1B, k_t);
   const std::string no_real = " -- No \"Real\" World Calibration";
   if (lp != fs) {
     chk_pass("Positive Load Value (" + single_text(lp) + " lbf-in) does not equal Full Scale (" +
@@ -120,10 +122,10 @@ void load_rows(float fs) {
 
 void adjustment(FelkValues& v) {
   chk_section_begin("Adjustment:", false);
-  chk_int_default_or_range(get_hex_int16("GN", k_t), 3534, 337, 3366, "Gain", "", false);
-  v.of = get_hex_int16("OF", k_t);
+  chk_int_default_or_range(get_hex_int16(FELK_GN, k_t), 3534, 337, 3366, "Gain", "", false);
+  v.of = get_hex_int16(FELK_OF, k_t);
   chk_int_not_default(v.of, 0, "Zero Offset", " Counts");
-  v.fs = get_hex_float("FS1", k_t);
+  v.fs = get_hex_float(FELK_FS1, k_t);
   const double fs = v.fs;
   chk_range_or_changed(fs, 20000, "Full Scale", "lbf-in", 0, 0);
   chk_range(fs, 25, 40000000, "Full Scale", "lbf-in", false, "");
@@ -147,7 +149,7 @@ void adjustment(FelkValues& v) {
 
 void temperature_compensation() {
   chk_section_begin("Temperature Compensation:", false);
-  const std::vector<std::string> tc = unpack_reply("TC", "ffss");
+  const std::vector<std::string> tc = unpack_reply(FELK_TC, "ffss");
   const double cal_lab = cdbl(tc[0]), tech = cdbl(tc[1]);
   const std::string cal_unit = "Count gain^-1 K^-1 / 16)";
   chk_range_or_changed(cal_lab, 0, "Temperature Compensation CalLab", cal_unit, 0, 0);
@@ -167,7 +169,7 @@ void temperature_compensation() {
 void analog_outputs(const std::string& model) {
   chk_section_begin("Analog Outputs:", false);
   std::int16_t expected[3] = {1, 2, 3};
-  if (get_reply2("EN", k_t) == "0002") {
+  if (get_reply2(FELK_EN, k_t) == "0002") {
     expected[1] = expected[2] = 1;
   } else if (tmi_model_base(model, 2) == FELK_TWO_CHANNEL_OUTPUT_PREFIX) {
     expected[1] = 1;
@@ -175,12 +177,12 @@ void analog_outputs(const std::string& model) {
   }
   for (std::int16_t n = 1; n <= 3; ++n) tcc_check_ao_assignment(n, expected[n - 1]);
   for (int n = 1; n <= 3; ++n) {
-    if (get_reply2("AI" + int_text(n), k_t).substr(0, 24) != std::string(24, '0'))
+    if (get_reply2(FELK_AI + int_text(n), k_t).substr(0, 24) != std::string(24, '0'))
       chk_fail("User Analog output " + int_text(n) + " has at least one non-zero tweak value");
   }
   for (int n = 1; n <= 3; ++n) {
     const std::string k = int_text(n);
-    const std::vector<std::string> a = unpack_reply("Ai" + k, "sssssss");
+    const std::vector<std::string> a = unpack_reply(FELK_AI_ADJUST + k, "sssssss");
     if (cdbl(a[6]) != 63) {
       chk_fail("Tech Analog Output " + k + " has not been adjusted");
       continue;
@@ -207,7 +209,7 @@ double tcc_temp16_to_degf(const std::string& text) {
 
 bool tcc_check_ao_assignment(std::int16_t output, std::int16_t channel) {
   const std::string letter(1, static_cast<char>(65 + 3 - output));
-  const std::string cmd = "AC" + int_text(output);
+  const std::string cmd = FELK_AC + int_text(output);
   const std::string reply = get_reply2(cmd, k_t);
   bool ok = true;
   const std::int16_t source = hexstr_to_int16(mid(reply, 9, 2), &ok);
@@ -225,7 +227,7 @@ void tcc_check_felk() {
   identity(v);
   adjustment(v);
   temperature_compensation();
-  if (get_reply2("HS0", k_t) == std::string(76, '0')) chk_fail("No History written!");
+  if (get_reply2(FELK_HS0, k_t) == std::string(76, '0')) chk_fail("No History written!");
   analog_outputs(v.model);
   tcc_show_point_value("Zero", TMI_POINT_ZERO);
   // the load points divide "FS1" by the scaling constants

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config/info_report.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
+#include "link/felk_commands.h"
 #include "link/felk_history.h"
 #include "link/filters.h"
 #include "link/readers.h"
@@ -71,7 +73,8 @@ struct Channels {
 
 std::string general_table(Channels& ch) {
   ch.n = 4;
-  if (get_reply2("EN", kDefaultTimeout) != "0001") ch.n = get_reply2("EN", kDefaultTimeout) == "0002" ? 1 : 3;
+  if (get_reply2(FELK_EN, kDefaultTimeout) != "0001")
+    ch.n = get_reply2(FELK_EN, kDefaultTimeout) == "0002" ? 1 : 3;
   Rows rows;
   rows[0] = pad_text("General:", -19, " ");
   const char* labels[] = {"Full Scale",  "Plus Scaling", "Minus Scaling", "Display Scaling",
@@ -80,13 +83,13 @@ std::string general_table(Channels& ch) {
   const char* per[] = {"", "lbfin", "rpm", "Hp", "Hp"};
   for (int k = 1; k <= ch.n; ++k) {
     const std::string c = int_text(k);
-    const float ds = ch.ds[k] = get_hex_float("DS" + c, kDefaultTimeout);
-    const std::string un = ch.un[k] = get_reply2("UN" + c, kDefaultTimeout);
-    const float fs = get_hex_float("FS" + c, kDefaultTimeout);
+    const float ds = ch.ds[k] = get_hex_float(AXO_DS + c, kDefaultTimeout);
+    const std::string un = ch.un[k] = get_reply2(AXO_UN + c, kDefaultTimeout);
+    const float fs = get_hex_float(FELK_FS + c, kDefaultTimeout);
     rows[0] += tvc_felk_text_cell(tmi_channel_name(static_cast<std::int16_t>(k)), "");
     rows[1] += tvc_felk_number_cell(fs * ds, un);
     if (k == 1) {
-      const std::vector<std::string> sc = record("SC", "ff", 2);
+      const std::vector<std::string> sc = record(AXO_SC, "ff", 2);
       ch.sc_pos = static_cast<float>(tvc_number(sc[0]));
       ch.sc_neg = static_cast<float>(tvc_number(sc[1]));
       rows[2] += tvc_felk_number_cell(ds * ch.sc_pos, un + "/CNT");
@@ -97,14 +100,14 @@ std::string general_table(Channels& ch) {
     }
     rows[4] += tvc_felk_number_cell(ds, un + "/" + per[k]);
     if (k <= 2) {
-      rows[5] += tvc_felk_text_cell(get_reply2("CF" + c, kDefaultTimeout), "");
-      const std::int16_t v = get_hex_int("FL" + c, kDefaultTimeout);
+      rows[5] += tvc_felk_text_cell(get_reply2(FELK_CF + c, kDefaultTimeout), "");
+      const std::int16_t v = get_hex_int(AXO_FL + c, kDefaultTimeout);
       rows[6] += tvc_felk_number_cell(static_cast<float>(tmi_filter_hz(10 - v)), "Hz");
       rows[7] += tvc_felk_text_cell("n/a", "");
     } else {
       rows[5] += tvc_felk_text_cell("n/a", "");
       rows[6] += tvc_felk_text_cell("n/a", "");
-      rows[7] += tvc_felk_number_cell(get_hex_float("CC" + c + "A", kDefaultTimeout) * ds, "");
+      rows[7] += tvc_felk_number_cell(get_hex_float(FELK_CC + c + "A", kDefaultTimeout) * ds, "");
     }
   }
   return emit_rows(rows);
@@ -136,13 +139,13 @@ std::string outputs_table(bool technician) {
   for (int k = 1; k <= 3; ++k) {
     const std::string pin = "Pin " + letter_of(3 - k);
     rows[0] += right13(pin);
-    std::vector<std::string> ac = record("AC" + int_text(k), "ssbb", 4);
+    std::vector<std::string> ac = record(FELK_AC + int_text(k), "ssbb", 4);
     const double source = tvc_number(ac[2]);
     // an output driven from no channel is set to drive the torque; a record
     // that could not be read is never written back
     if (std::isfinite(source) && (source < 0 || source > 3)) {
       ac[2] = "0";
-      expect_ok("AC" + int_text(k) + hexstr_pack("ssbb", ac), kDefaultTimeout, 3);
+      expect_ok(FELK_AC + int_text(k) + hexstr_pack("ssbb", ac), kDefaultTimeout, 3);
     }
     rows[1] += right13(ac[0]);
     rows[2] += right13(ac[1]);
@@ -151,17 +154,17 @@ std::string outputs_table(bool technician) {
                                       : TVC_UNKNOWN);
     const double five = tvc_number(ac[3]);
     rows[4] += right13(!std::isfinite(five) ? TVC_UNKNOWN : five != 0 ? "YES" : "NO");
-    const std::vector<std::string> ai = record("AI" + int_text(k), "s7", 7);
+    const std::vector<std::string> ai = record(FELK_AI + int_text(k), "s7", 7);
     for (int i = 0; i < 6; ++i) rows[6 + i] += right13(ai[i]);
     rows[12] += bits_cell(ai[6]);
     if (technician) {
-      const std::vector<std::string> ax = record("AX" + int_text(k), "sllssss", 7);
+      const std::vector<std::string> ax = record(FELK_AX + int_text(k), "sllssss", 7);
       for (int i = 1; i <= 6; ++i) rows[12 + i] += right13(ax[i]);
     }
   }
   rows[5] += center_text("USER TWEAK", 39, "-");
   if (technician) {
-    adjustment_columns(rows, "Ai");
+    adjustment_columns(rows, FELK_AI_ADJUST);
     rows[5] += center_text("TECH MODE ADJUSTMENT", 39, "*");
   }
   return emit_rows(rows);
@@ -171,10 +174,10 @@ std::string fmt(double x, std::int16_t width, std::int16_t decimals) { return tv
 
 std::string channel_details(const Channels& ch) {
   Rows rows;
-  const std::int16_t gn = get_hex_int16("GN", kDefaultTimeout);
-  const float fs = get_hex_float("FS1", kDefaultTimeout);
-  const std::int16_t of = get_hex_int16("OF", kDefaultTimeout);
-  const std::int16_t tr = get_hex_int16("TR", kDefaultTimeout);
+  const std::int16_t gn = get_hex_int16(FELK_GN, kDefaultTimeout);
+  const float fs = get_hex_float(FELK_FS1, kDefaultTimeout);
+  const std::int16_t of = get_hex_int16(FELK_OF, kDefaultTimeout);
+  const std::int16_t tr = get_hex_int16(AXO_TR, kDefaultTimeout);
   const double counts = div_or_nan(cdbl(general_text_single(fs)), ch.sc_pos);
   const double c = counts == 0 ? kNaN : counts;
   const std::string mvpv = sym_mvpv_sp(), degf = sym_degf();
@@ -190,8 +193,8 @@ std::string channel_details(const Channels& ch) {
     rows[2] += "     +CAL = " + tvc_n_plus(ch.ds[1] * s_pos, 8, -2) + " " + ch.un[1];
     rows[3] += "     -CAL = " + tvc_n_plus(ch.ds[1] * s_neg, 8, -2) + " " + ch.un[1];
   }
-  rows[2] += "   CAL-RESISTOR = " + get_reply2("CR", kDefaultTimeout) + " Ohm";
-  const std::vector<std::string> tc = record("TC", "ffss", 4);
+  rows[2] += "   CAL-RESISTOR = " + get_reply2(FELK_CR, kDefaultTimeout) + " Ohm";
+  const std::vector<std::string> tc = record(FELK_TC, "ffss", 4);
   const double u = tmi_get_number(TMI_UVPV_PER_RAW);
   const double k1 = gn * tvc_number(tc[0]) * 8.88888888888889, k2 = tvc_number(tc[1]) * 8.88888888888889;
   auto tc_row = [&](const char* head, const std::string& t16, double k) {
@@ -202,9 +205,10 @@ std::string channel_details(const Channels& ch) {
   rows[5] = tc_row("   TC Tech   = (TempF - ", tc[3], k2);
   if (ch.n > 1) {
     rows[6] = tmi_channel_name(2) + ":";
-    const float eng = get_hex_float("CC2A", kDefaultTimeout), freq = get_hex_float("CC2B", kDefaultTimeout);
+    const float eng = get_hex_float(FELK_CC2A, kDefaultTimeout),
+                freq = get_hex_float(FELK_CC2B, kDefaultTimeout);
     rows[7] = "   Eng Value = " + tvc_s(eng) + " RPM <--> Freq Value = " + tvc_s(freq) + " Hz";
-    const std::int16_t cf2 = get_hex_int16("CF2", kDefaultTimeout);
+    const std::int16_t cf2 = get_hex_int16(FELK_CF2, kDefaultTimeout);
     const double z = cf2 * 0.004096;  // ticks of 4.096 ms
     rows[8] = "   Zero Return: " + int_text(cf2) + " (= " + general_text(z) +
               " s = " + fmt(div_or_nan(1, z), 6, -2) + " Hz)";
@@ -219,7 +223,7 @@ std::string history_table(float scale) {
          " Adjust       Date        Value     " + "Scale     Value     Value     Value     Value    " +
          "Constant  Constant";
   for (int i = 9; i >= 0; --i)
-    out += tmi_format_history(get_reply2("HS" + int_text(i), kDefaultTimeout), scale);
+    out += tmi_format_history(get_reply2(FELK_HS + int_text(i), kDefaultTimeout), scale);
   return out;
 }
 
@@ -253,8 +257,8 @@ std::string tvc_felk_query_row(const std::string& label, std::int16_t channel, c
 std::string tvc_report_felk(std::int16_t& flags) {
   Channels ch;
   const std::string general = general_table(ch);
-  const std::string md = get_reply2("MD", kDefaultTimeout);
-  const std::string se = get_reply2("SE", kDefaultTimeout);
+  const std::string md = get_reply2(AXO_MD, kDefaultTimeout);
+  const std::string se = get_reply2(FELK_SE, kDefaultTimeout);
   std::string text = "Model: " + md + "-" + se + kCrLf + general + kCrLf;
   text += outputs_table((flags & TVC_FLAG_TECHNICIAN) != 0);
   text += channel_details(ch);

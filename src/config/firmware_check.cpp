@@ -15,9 +15,36 @@ std::string strip_leading_zeros(const std::string& s) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-std::string main_board_lines(const std::string& minimum) {
-  std::string line = tcc_firmware_message(tcc_firmware_version(TMI_VERSION_MAIN), minimum, "Main board");
-  if (!line.empty()) line += kCapLine;
+// One board's firmware minimum in a family. A version at or after newer_from
+// (null: never) must reach newer_minimum instead.
+struct BoardMinimum {
+  std::int32_t family;
+  std::int32_t board;  // TMI_VERSION_MAIN, _IO, _ROTOR
+  const char* name;
+  bool five_digits;  // compared as tcc_firmware_version gives it, else as the record's text
+  const char* minimum;
+  const char* newer_from = nullptr;
+  const char* newer_minimum = nullptr;
+  bool cap_line = false;  // an upgrade line is followed by kCapLine
+};
+
+// In the order the lines are written; a family without rows has no minimums.
+const BoardMinimum kMinimums[] = {
+    {TM_TYPE_AXO, TMI_VERSION_MAIN, "Main board", true, "00165", nullptr, nullptr, true},
+    {TM_TYPE_AXO, TMI_VERSION_IO, "I/O board", true, "00078"},
+    {TM_TYPE_AXO, TMI_VERSION_ROTOR, "Rotor board", true, "00056", "01000", "01005"},
+    {TM_TYPE_LUT, TMI_VERSION_MAIN, "Main board", true, "00148", nullptr, nullptr, true},
+    {TM_TYPE_LUT, TMI_VERSION_ROTOR, "Rotor board", true, "00037"},
+    {TM_TYPE_RUVO, TMI_VERSION_MAIN, "Torquemeter", false, "2.050", "3.000", "3.050"},
+    {TM_TYPE_FELK, TMI_VERSION_MAIN, "Torquemeter", false, "1.5.4"},
+    {TM_TYPE_OSPIR, TMI_VERSION_MAIN, "Torquemeter", true, "00226"},
+};
+
+std::string board_line(const BoardMinimum& b) {
+  const std::string current = b.five_digits ? tcc_firmware_version(b.board) : tmi_get_version(b.board);
+  const bool newer = b.newer_from != nullptr && current.compare(b.newer_from) >= 0;
+  std::string line = tcc_firmware_message(current, newer ? b.newer_minimum : b.minimum, b.name);
+  if (b.cap_line && !line.empty()) line += kCapLine;
   return line;
 }
 
@@ -39,27 +66,11 @@ std::string tcc_firmware_version(std::int32_t board_id) {
 }
 
 std::string tcc_check_firmware() {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO: {
-      const std::string rotor = tcc_firmware_version(TMI_VERSION_ROTOR);
-      return main_board_lines("00165") +
-             tcc_firmware_message(tcc_firmware_version(TMI_VERSION_IO), "00078", "I/O board") +
-             tcc_firmware_message(rotor, rotor.compare("01000") < 0 ? "00056" : "01005", "Rotor board");
-    }
-    case TM_TYPE_LUT:
-      return main_board_lines("00148") +
-             tcc_firmware_message(tcc_firmware_version(TMI_VERSION_ROTOR), "00037", "Rotor board");
-    case TM_TYPE_RUVO: {
-      const std::string main = tmi_get_version(TMI_VERSION_MAIN);
-      return tcc_firmware_message(main, main.compare("3.000") < 0 ? "2.050" : "3.050", "Torquemeter");
-    }
-    case TM_TYPE_FELK:
-      return tcc_firmware_message(tmi_get_version(TMI_VERSION_MAIN), "1.5.4", "Torquemeter");
-    case TM_TYPE_OSPIR:
-      return tcc_firmware_message(tcc_firmware_version(TMI_VERSION_MAIN), "00226", "Torquemeter");
-    default:
-      return "";
-  }
+  const std::int32_t family = tmi_get_tm_type();
+  std::string lines;
+  for (const BoardMinimum& b : kMinimums)
+    if (b.family == family) lines += board_line(b);
+  return lines;
 }
 
 }  // namespace qor

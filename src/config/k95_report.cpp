@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/info_report.h"
+#include "link/k95_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "shared/hexcodec.h"
@@ -53,7 +54,7 @@ void unpack(const std::string& layout, const std::string& reply, std::vector<std
 std::string hexstr(const std::string& cmd) { return get_hexstr(cmd, kDefaultTimeout); }
 
 void type_cells(const std::string& type, const std::string& n, std::vector<std::string>& v) {
-  const std::string type_flags = "CF" + n;
+  const std::string type_flags = K95_CF + n;
   const auto word = [&](int i) { tvc_grid_cell("", v[static_cast<std::size_t>(i)], TVC_GRID_WORD, 1); };
   if (type == "ACUA" || type == "ACUL" || type == "DCVA" || type == "DCVB" || type == "DCSA" ||
       type == "DCSB" || type == "LVDA") {
@@ -67,24 +68,24 @@ void type_cells(const std::string& type, const std::string& n, std::vector<std::
   } else if (type == "CALC") {
     unpack("b", hexstr(type_flags), v);
     tvc_grid_cell("", v[0], TVC_GRID_BYTE, 1);
-    tvc_grid_cell("", rtrim(hexstr_to_ascii(hexstr("@B" + n), false)), TVC_GRID_TEXT, 1);
+    tvc_grid_cell("", rtrim(hexstr_to_ascii(hexstr(K95_AT_B + n), false)), TVC_GRID_TEXT, 1);
   }
 }
 
 void channel_column(int channel, std::vector<std::string>& v) {
   const std::string n = int_text(channel);
-  const std::string type = get_reply2("TY" + n, kDefaultTimeout);
+  const std::string type = get_reply2(K95_TY + n, kDefaultTimeout);
   tvc_grid_cell("", type, TVC_GRID_TEXT, 1);
   if (type != "NONE") {
-    unpack("ffs", hexstr("@A" + n), v);
+    unpack("ffs", hexstr(K95_AT_A + n), v);
     const std::string zero_offset = v[2];
     tvc_grid_cell("", v[0], TVC_GRID_TEXT, 1);
     tvc_grid_cell("", v[1], TVC_GRID_TEXT, 1);
-    unpack("l", hexstr("CF" + n), v);
+    unpack("l", hexstr(K95_CF + n), v);
     tvc_grid_cell("", v[0], TVC_GRID_DWORD, 1);
     if (type != "CALC") tvc_grid_cell("", zero_offset, TVC_GRID_WORD, 1);
   }
-  unpack("fssss", hexstr("@B" + n), v);
+  unpack("fssss", hexstr(K95_AT_B + n), v);
   type_cells(type, n, v);
   while (g_tvc_grid_row < kChannelRows) tvc_grid_blank_cell();
   tvc_grid_blank_cell();
@@ -96,12 +97,12 @@ void output_cells(int o, std::vector<std::string>& v) {
   tvc_grid_cell("Analog Outputs", "ANAOUT " + out, TVC_GRID_TEXT, hide);
   unpack("b", hexstr("A" + out), v);
   tvc_grid_cell("Drive CHN", v[0], TVC_GRID_BYTE, hide);
-  unpack("sbb", hexstr("@" + out), v);
+  unpack("sbb", hexstr(K95_AT + out), v);
   tvc_grid_cell("CZ Offset", v[0], TVC_GRID_WORD, hide);
   tvc_grid_cell("Plus Gain", v[1], TVC_GRID_BYTE, hide);
   tvc_grid_cell("Minus Gain", v[2], TVC_GRID_BYTE, hide);
   const std::int32_t at = kOutputMemory + kOutputRecordBytes * (o - 1);
-  const std::string record = hexstr("mm" + hexstr_fixed(at, 4)) + hexstr("mm" + hexstr_fixed(at + 16, 4));
+  const std::string record = hexstr(K95_MM + hexstr_fixed(at, 4)) + hexstr(K95_MM + hexstr_fixed(at + 16, 4));
   unpack("fsfsfsb", record, v);
   const char* labels[] = {"0 Volts",     "0 Volts A/D", "+SPAN Volts", "+SPAN A/D",
                           "-SPAN Volts", "-SPAN A/D",   "TMC at 10V"};

@@ -6,9 +6,10 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
+#include "link/axo_commands.h"
 #include "link/identify.h"
 #include "link/io_names.h"
+#include "link/lut_commands.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/rs232.h"
@@ -67,20 +68,20 @@ struct LutStart {
 
 LutStart read_start() {
   LutStart v;
-  v.n = get_si16("SD", k_t);
+  v.n = get_si16(LUT_SD, k_t);
   v.r = tmi_get_number(TMI_UVPV_PER_RAW);
   do_events_sleep(0);
-  v.m = tmi_model_base(get_reply("UIA", k_t), 0);
+  v.m = tmi_model_base(get_reply(LUT_UIA, k_t), 0);
   double unit_factor = 0;
   std::string unit_name;
   v.s = tmi_model_capacity(v.m, v.fsm, unit_factor, unit_name);
-  const std::string un1 = get_reply2("UN1", k_t);
-  const double ds1 = get_f64("DS1", k_t);
+  const std::string un1 = get_reply2(LUT_UN1, k_t);
+  const double ds1 = get_f64(LUT_DS1, k_t);
   tcc_check_units(unit_factor, unit_name, ds1, un1);
-  v.uca = get_si32("UCA", k_t);
-  v.fs1 = get_f64("CE1A", k_t);
-  if (v.n > 1) v.ce2a = get_f64("CE2A", k_t);
-  if (v.n > 2) v.ce3a = get_f64("CE3A", k_t);
+  v.uca = get_si32(LUT_UCA, k_t);
+  v.fs1 = get_f64(LUT_CE1A, k_t);
+  if (v.n > 1) v.ce2a = get_f64(LUT_CE2A, k_t);
+  if (v.n > 2) v.ce3a = get_f64(LUT_CE3A, k_t);
   if (v.s != 0) v.k = 7.5;
   if (v.fsm != 0) v.k = starts_with(v.m, LUT_MODEL_HALF_COUNTS) ? 3.0 : 1.5;
   return v;
@@ -123,16 +124,16 @@ void identity(const LutStart& v) {
                       "Full Scale counts $$|equals|does not equal| " + general_text(kCountsBase / 1.5) +
                           " or " + general_text(kCountsBase / 3.0),
                       int_text(v.uca));
-  const std::int32_t ucb = get_si32("UCB", k_t);
+  const std::int32_t ucb = get_si32(LUT_UCB, k_t);
   if (ucb == 0)
     chk_pass("UCB / Misc Flags is zero");
   else if (ucb == 1)
     chk_fail("UCB / Misc Flags (1)" + std::string(" RS422 Termination Resistor Active"));
   else
     chk_fail("UCB / Misc Flags (" + int_text(ucb) + ") is NOT zero");
-  serial_number(get_reply2("UIB", k_t));
-  chk_in_list(get_reply2("UIC", k_t), "None,Stock", "Customer Name", ",", false);
-  chk_in_list(get_reply2("UID", k_t), "None,Stock", "Shaft Number", ",", false);
+  serial_number(get_reply2(LUT_UIB, k_t));
+  chk_in_list(get_reply2(LUT_UIC, k_t), "None,Stock", "Customer Name", ",", false);
+  chk_in_list(get_reply2(LUT_UID, k_t), "None,Stock", "Shaft Number", ",", false);
 }
 
 struct Points {
@@ -171,7 +172,7 @@ void point_loop(const Points& pt, double fs) {
     else
       chk_symmetric(ce[q], 1.5, name + " Ratio", "FS", "");
     const std::string gain = "Gain" + int_text(q);
-    if (nonzero(ce[q], gain, "CE1" + letter_of(q)) && nonzero(ce[1], gain, "CE1B"))
+    if (nonzero(ce[q], gain, LUT_CE1 + letter_of(q)) && nonzero(ce[1], gain, LUT_CE1B))
       chk_ratio(cf[q] / ce[q], cf[1] / std::fabs(ce[1]), 0.005, gain, "A/D / lbf-in", "Gain1", false);
     // points B and C, whatever q is
     if (pt.read > 2 && iseq(cf[1] * ce[2], cf[2] * ce[1])) chk_fail("-Load Adj equals +Load Adj");
@@ -180,7 +181,7 @@ void point_loop(const Points& pt, double fs) {
 
 void fs_by_model(const LutStart& v, const Points& pt) {
   const std::string row = "Actual" + sym_uvpv_sp() + "@FS";
-  if (!have_point(pt, 1, row) || !nonzero(pt.ce[1], row, "CE1B")) return;
+  if (!have_point(pt, 1, row) || !nonzero(pt.ce[1], row, LUT_CE1B)) return;
   const double value = std::fabs(pt.cf[1] / std::fabs(pt.ce[1])) * v.r;
   for (int i = 0; i < LUT_FS_GROUP_COUNT; ++i) {
     const LutFsGroup& g = kLutFsGroups[i];
@@ -190,8 +191,8 @@ void fs_by_model(const LutStart& v, const Points& pt) {
 }
 
 void shunt_spans(const LutStart& v, const Points& pt) {
-  const double sva = get_f64("SVA", k_t);
-  const double svb = get_f64("SVB", k_t);
+  const double sva = get_f64(LUT_SVA, k_t);
+  const double svb = get_f64(LUT_SVB, k_t);
   double e = starts_with(v.m, LUT_MODEL_SMALL_ROTOR) ? 4587.155963302753 : 500000.0 / 201;
   if (sign(pt.cf[1]) != sign(pt.ce[1])) e = -e;
   if (isalmostequal(sva, kShuntSpanDefault, kSingleEps))
@@ -208,17 +209,17 @@ void shunt_spans(const LutStart& v, const Points& pt) {
 void temperature_related(const LutStart& v) {
   const std::string degf = sym_degf();
   chk_section_begin("Temperature Related:", false);
-  const char* const commands[3] = {"TCA", "TCC", "TCE"};
+  const char* const commands[3] = {LUT_TCA, LUT_TCC, LUT_TCE};
   const char* const labels[3] = {"Temperature during Zero Adjustment", "Temperature during Load Adjustment",
                                  "Temperature during Shunt Adjustment"};
   for (int i = 0; i < 3; ++i) {
     const double lo = tmi_get_number(TMI_TEMPF_MIN), hi = tmi_get_number(TMI_TEMPF_MAX);
     chk_range_or_changed(get_f64(commands[i], k_t), 0, labels[i], degf, lo, hi);
   }
-  chk_range_or_changed(get_f64("TCB", k_t) * v.r, 0, "Zero Temperature Compensation",
+  chk_range_or_changed(get_f64(LUT_TCB, k_t) * v.r, 0, "Zero Temperature Compensation",
                        sym_uvpv_sp() + "/" + degf, -0.1, 0.1);
   // span compensations are stored per degree F; shown in ppm
-  double h = get_f64("TCD", k_t) / 1e-6;
+  double h = get_f64(LUT_TCD, k_t) / 1e-6;
   std::string hf = format_pattern(h, "0.000");
   if (h == 0)
     chk_fail("Span Temperature Compensation (0 ppm/" + degf + ") default");
@@ -227,7 +228,7 @@ void temperature_related(const LutStart& v) {
   else
     chk_fail("Span Temperature Compensation (" + hf + " ppm/" + degf + ") is not default and not 65 ppm/" +
              degf);
-  h = get_f64("TCF", k_t) / 1e-6;
+  h = get_f64(LUT_TCF, k_t) / 1e-6;
   hf = format_pattern(h, "0.000");
   if (h == 0)
     chk_pass("Shunt Span Temperature Compensation " + std::string("(0) default"));
@@ -244,18 +245,18 @@ void temperature_related(const LutStart& v) {
 void torque_channel(const LutStart& v) {
   chk_section_begin("Torque Channel Adjustment / Setup:", false);
   Points pt;
-  pt.p = static_cast<std::int16_t>(get_si32("TA", k_t));
+  pt.p = static_cast<std::int16_t>(get_si32(LUT_TA, k_t));
   chk_int_default_or_range(pt.p, 2, 2, 5, "Torque Adjustment points", "", false);
   pt.read = std::max(0, std::min<int>(pt.p, kPointSlots));
   for (int i = 0; i < pt.read; ++i) {
-    pt.ce[i] = get_f64("CE1" + letter_of(i), k_t);
-    pt.cf[i] = get_f64("CF1" + letter_of(i), k_t);
+    pt.ce[i] = get_f64(LUT_CE1 + letter_of(i), k_t);
+    pt.cf[i] = get_f64(LUT_CF1 + letter_of(i), k_t);
   }
-  const double fs = get_f64("CE1A", k_t);
+  const double fs = get_f64(LUT_CE1A, k_t);
   chk_range_or_changed(fs, 2001.0002, "Full Scale", "lbf-in", 0, 0);
   if (nonzero(v.k, "Zero Offset", "the model's full scale"))
     chk_range_or_changed(v.r * pt.cf[0], 0, "Zero Offset", sym_uvpv(), -1800 / v.k, 1800 / v.k);
-  if (have_point(pt, 1, "Zero Offset % FS") && nonzero(pt.cf[1], "Zero Offset % FS", "CF1B"))
+  if (have_point(pt, 1, "Zero Offset % FS") && nonzero(pt.cf[1], "Zero Offset % FS", LUT_CF1B))
     chk_within(pt.ce[1] * pt.cf[0] / (pt.cf[1] * 0.01), 0, 1 / 0.01, "Zero Offset", "% FS", "");
   point_loop(pt, fs);
   fs_by_model(v, pt);
@@ -267,10 +268,10 @@ void torque_channel(const LutStart& v) {
 // 0 and full-scale ratio "CE<p>B" 1.
 void zero_and_ratio(int p) {
   const std::string name = kChannelNames[p - 1];
-  const double cf = get_f64("CF" + int_text(p) + "A", k_t);
+  const double cf = get_f64(AXO_CF + int_text(p) + "A", k_t);
   chk_result_values(cf == 0, name + " Positive Cal Zero Offset $$" + "|equals|does NOT equal| 0.0",
                     general_text(cf));
-  const double ce = get_f64("CE" + int_text(p) + "B", k_t);
+  const double ce = get_f64(AXO_CE + int_text(p) + "B", k_t);
   chk_result_values(ce == 1.0, name + " Positive Full Scale Ratio $$" + "|equals|does NOT equal| 1.0",
                     general_text(ce));
 }
@@ -278,10 +279,10 @@ void zero_and_ratio(int p) {
 void speed_channel(const LutStart& v) {
   chk_section_begin("Speed Channel Setup", false);
   const double rated = v.s != 0 ? 10001 : tmi_rated_speed_rpm(v.m);
-  chk_equals_default(get_f64("OL2", k_t), rated, "Speed Overload", "RPM");
-  chk_equals_default(get_f64("CE2A", k_t), rated, "Speed Full Scale", "RPM");
+  chk_equals_default(get_f64(LUT_OL2, k_t), rated, "Speed Overload", "RPM");
+  chk_equals_default(get_f64(LUT_CE2A, k_t), rated, "Speed Full Scale", "RPM");
   zero_and_ratio(2);
-  const double teeth = round2(get_f64("SCA", k_t) * 60, 0.01);
+  const double teeth = round2(get_f64(LUT_SCA, k_t) * 60, 0.01);
   const double expected =
       v.m.substr(std::min<std::size_t>(3, v.m.size()), 2) == LUT_MODEL_FINE_TEETH ? 200 : 60;
   chk_result_values(teeth == expected, "Teeth $$|equals|does NOT equal| " + general_text(expected),
@@ -301,7 +302,7 @@ void power_channel(const LutStart& v) {
 void analog_outputs(const LutStart& v) {
   chk_section_begin("Analog Outputs", false);
   std::array<double, 21> ao{};
-  for (int i = 0; i < 21; ++i) ao[i] = get_f64("AO" + letter_of(i), k_t);
+  for (int i = 0; i < 21; ++i) ao[i] = get_f64(LUT_AO + letter_of(i), k_t);
   const bool speed_out = starts_with(v.m, LUT_MODEL_SPEED_OUTPUT);
   const std::string expected[3] = {
       "0 0 10 10",
@@ -349,19 +350,19 @@ void analog_outputs(const LutStart& v) {
 void digital_io() {
   chk_section_begin("Digital I/O", false);
   std::string x;
-  if (get_si32("IOI", k_t) != 0) x += std::string("Invert Mask <> 0") + kCrLf;
+  if (get_si32(LUT_IOI, k_t) != 0) x += std::string("Invert Mask <> 0") + kCrLf;
   // Temp-Ok, Torque-Ok, Tare, Speed-Ok, Reset-Maxmin, Clear-Tare, +Cal, -Cal
   const std::int32_t defaults[8] = {19, 16, 3, 17, 5, 4, 1, 2};
   for (int q = 0; q < 8; ++q) {
-    const double v = get_f64("IO" + letter_of(q), k_t);
+    const double v = get_f64(LUT_IO + letter_of(q), k_t);
     if (v != defaults[q])
-      x += "IO" + int_text(q + 1) + "/Pin" + tmi_input_letter(q) + " NOT " +
+      x += LUT_IO + int_text(q + 1) + "/Pin" + tmi_input_letter(q) + " NOT " +
            tmi_io_function_name(defaults[q]) + kCrLf;
     if (v < 16) continue;
     // an output function: its limits, in full scale
     const std::string hi = letter_of(2 * q), lo = letter_of(2 * q + 1);
-    if (!iswithin(get_f64("IL" + hi, k_t), 1.1, 1e-6)) x += "IL" + hi + " NOT 1.1" + kCrLf;
-    if (!iswithin(get_f64("IL" + lo, k_t), -1.1, 1e-6)) x += "IL" + lo + " NOT -1.1" + kCrLf;
+    if (!iswithin(get_f64(LUT_IL + hi, k_t), 1.1, 1e-6)) x += LUT_IL + hi + " NOT 1.1" + kCrLf;
+    if (!iswithin(get_f64(LUT_IL + lo, k_t), -1.1, 1e-6)) x += LUT_IL + lo + " NOT -1.1" + kCrLf;
   }
   if (!x.empty())
     chk_fail(x);
@@ -372,13 +373,13 @@ void digital_io() {
 
 void power_delivery(const LutStart& v) {
   chk_section_begin("Power Delivery:", false);
-  const double pwa = get_si32("PWA", k_t);  // 60 MHz ticks per period
-  const double pwb = get_si32("PWB", k_t);  // ticks on
-  const double pwc = get_si32("PWC", k_t);  // rotor voltage A/D counts
-  const double pwd = get_si32("PWD", k_t);
+  const double pwa = get_si32(AXO_PWA, k_t);  // 60 MHz ticks per period
+  const double pwb = get_si32(AXO_PWB, k_t);  // ticks on
+  const double pwc = get_si32(LUT_PWC, k_t);  // rotor voltage A/D counts
+  const double pwd = get_si32(LUT_PWD, k_t);
   const bool small = starts_with(v.m, LUT_MODEL_SMALL_ROTOR);
   const double period = small ? 500 : 444, target = small ? 14610 : 16096, window = small ? 247 : 371;
-  if (nonzero(pwa, "Initial Power Frequency", "PWA")) {
+  if (nonzero(pwa, "Initial Power Frequency", AXO_PWA)) {
     chk_equals_default(60000 / pwa, 60000 / period, "Initial Power Frequency", "kHz");
     chk_range(pwb / pwa / 0.01, 0.1, 20, "Initial Power Duty Cycle", "%", false, "");
   } else {

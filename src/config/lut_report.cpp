@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "config/info_report.h"
+#include "link/axo_commands.h"
 #include "link/constants.h"
 #include "link/filters.h"
 #include "link/io_names.h"
+#include "link/lut_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/shunt_cal.h"
@@ -71,35 +73,35 @@ struct Channel1 {
 std::string channel_line(int p, double& fs) {
   const char* const units[3] = {"lbf-in", "RPM   ", "Hp    "};
   std::string line = "Channel " + int_text(p) + ":" + "   FS";
-  line += tvc_lut_number_item(channel_cmd("CE", p, "A"), 4, fs, 12);
+  line += tvc_lut_number_item(channel_cmd(AXO_CE, p, "A"), 4, fs, 12);
   line += std::string(" ") + units[p - 1] + "   DisplayScaling";
-  line += number_item(channel_cmd("DS", p, ""), 8, 12);
-  line += "   Filter" + int_item(channel_cmd("FL", p, ""), 2);
-  const double hz = tmi_filter_hz(get_si16(channel_cmd("FL", p, ""), kDefaultTimeout));
+  line += number_item(channel_cmd(AXO_DS, p, ""), 8, 12);
+  line += "   Filter" + int_item(channel_cmd(AXO_FL, p, ""), 2);
+  const double hz = tmi_filter_hz(get_si16(channel_cmd(AXO_FL, p, ""), kDefaultTimeout));
   return line + pat(hz, "(0.000 Hz)") + kCrLf;
 }
 
 std::string zero_line(int p, double r, Channel1& c1) {
   std::string line;
   if (p == 1) {
-    const double cf1b = get_f32("CF1B", kDefaultTimeout);
-    const double ce1b = get_f32("CE1B", kDefaultTimeout);
+    const double cf1b = get_f32(LUT_CF1B, kDefaultTimeout);
+    const double ce1b = get_f32(LUT_CE1B, kDefaultTimeout);
     c1.g = tvc_div(cf1b, ce1b);
-    line = "   Zero Offset" + tvc_lut_number_item("CF1A", 4, c1.zero, 12) + " RRC";
+    line = "   Zero Offset" + tvc_lut_number_item(LUT_CF1A, 4, c1.zero, 12) + " RRC";
     line += "  (" + pat(c1.zero * r, "0.0000") + sym_uvpv_sp() + " " +
             pat(tvc_div(c1.zero, c1.g), "0.0000%") + " FS  " + pat(tvc_div(1, r), "0.000000") + " RRC/" +
-            sym_uvpv() + ")" + kCrLf + "   Torque Adjustment Points" + int_item("TA", -3);
+            sym_uvpv() + ")" + kCrLf + "   Torque Adjustment Points" + int_item(LUT_TA, -3);
   } else {
-    line = "   Zero Offset" + number_item(channel_cmd("CF", p, "A"), 4, 12) + " RRC";
+    line = "   Zero Offset" + number_item(channel_cmd(AXO_CF, p, "A"), 4, 12) + " RRC";
   }
-  if (tmi_firmware_above(80)) line += "            Overload" + number_item(channel_cmd("OL", p, ""), 1, 12);
+  if (tmi_firmware_above(80)) line += "            Overload" + number_item(channel_cmd(AXO_OL, p, ""), 1, 12);
   return line + kCrLf;
 }
 
 std::string point_header() {
-  return "              " + tvc_code_tag("CE1*") + "    (FS)       " + tvc_code_tag("CF1*") + "  (RRC)" +
-         "         (lbf-in)     (" + sym_uvpv() + "@FS GAIN=" + tvc_n(tmi_get_number(TMI_A2D_GAIN), 7, 3) +
-         ")" + kCrLf;
+  return "              " + tvc_code_tag(LUT_CE1_ALL) + "    (FS)       " + tvc_code_tag(LUT_CF1_ALL) +
+         "  (RRC)" + "         (lbf-in)     (" + sym_uvpv() +
+         "@FS GAIN=" + tvc_n(tmi_get_number(TMI_A2D_GAIN), 7, 3) + ")" + kCrLf;
 }
 
 // Deviation of the stored power scaling "CF3B" from the one the channels' full
@@ -107,7 +109,7 @@ std::string point_header() {
 double power_scaling_deviation() {
   const double s = tmi_power_scaling_lut(false);
   if (s == 0) return 0;
-  return (get_f64("CF3B", kDefaultTimeout) / s - 1) / 1e-9;
+  return (get_f64(LUT_CF3B, kDefaultTimeout) / s - 1) / 1e-9;
 }
 
 std::string point_lines(int p, double r, const Channel1& c1, double fs) {
@@ -116,7 +118,7 @@ std::string point_lines(int p, double r, const Channel1& c1, double fs) {
   double first_load = 0;  // the sign of the first point's load
   for (int k = 2; k <= last; ++k) {
     const std::string letter = letter_of(k - 1);
-    const std::string ce_cmd = channel_cmd("CE", p, letter), cf_cmd = channel_cmd("CF", p, letter);
+    const std::string ce_cmd = channel_cmd(AXO_CE, p, letter), cf_cmd = channel_cmd(AXO_CF, p, letter);
     const double ce = get_f32(ce_cmd, kDefaultTimeout);
     const double cf = get_f32(cf_cmd, kDefaultTimeout);
     std::string line = "   ADJ-POINT " + int_text(k - 1) + number_item(ce_cmd, 9, 12);
@@ -148,43 +150,43 @@ std::string point_lines(int p, double r, const Channel1& c1, double fs) {
 std::string torque_lines(double r) {
   const std::string degf = sym_degf();
   double sva = 0, svb = 0, tcb = 0;
-  std::string text = "   SHUNT VALUES:+" + tvc_lut_number_item("SVA", 4, sva, 12);
+  std::string text = "   SHUNT VALUES:+" + tvc_lut_number_item(LUT_SVA, 4, sva, 12);
   text += " RRC (" + pat(sva * r, "0.0000") + sym_uvpv_sp() + ")" + "   -";
-  text += tvc_lut_number_item("SVB", 4, svb, 12);
+  text += tvc_lut_number_item(LUT_SVB, 4, svb, 12);
   text += " RRC (" + pat(svb * r, "0.0000") + sym_uvpv_sp() + ")" + kCrLf;
-  text += "   TempZero" + number_item("TCA", 2, 12);
-  text += degf + "     ZTC" + tvc_lut_number_item("TCB", 9, tcb, 12);
+  text += "   TempZero" + number_item(LUT_TCA, 2, 12);
+  text += degf + "     ZTC" + tvc_lut_number_item(LUT_TCB, 9, tcb, 12);
   text +=
       " RRC " + degf + "^-1" + "  (" + tvc_n(tcb * r, 12, 8) + sym_uvpv_sp() + " " + degf + "^-1)" + kCrLf;
-  text += "   TempSpan" + number_item("TCC", 2, 12);
-  text += degf + "     STC" + number_item("TCD", 9, 12) + " " + degf + "^-1" + kCrLf;
-  text += "   TempShun" + number_item("TCE", 2, 12);
-  text += degf + "    ShTC" + number_item("TCF", 9, 12) + " " + degf + "^-1" + kCrLf;
+  text += "   TempSpan" + number_item(LUT_TCC, 2, 12);
+  text += degf + "     STC" + number_item(LUT_TCD, 9, 12) + " " + degf + "^-1" + kCrLf;
+  text += "   TempShun" + number_item(LUT_TCE, 2, 12);
+  text += degf + "    ShTC" + number_item(LUT_TCF, 9, 12) + " " + degf + "^-1" + kCrLf;
   return text;
 }
 
 std::string speed_sensor_lines() {
   double sca = 0, scb = 0;
   std::int32_t scc = 0, scd = 0;
-  std::string text = "         1 RPM" + tvc_lut_number_item("SCA", -12, sca, 12) + " Hz" + kCrLf;
-  text += "   ZERO RETURN" + tvc_lut_number_item("SCB", 8, scb, 12);
+  std::string text = "         1 RPM" + tvc_lut_number_item(LUT_SCA, -12, sca, 12) + " Hz" + kCrLf;
+  text += "   ZERO RETURN" + tvc_lut_number_item(LUT_SCB, 8, scb, 12);
   text += " (" + pat(sca * scb, "0.00000") + " Hz = " + pat(tvc_div(1, sca * scb), "0.00000") + "s)" + kCrLf;
-  text += "   MIN RESOLUT" + tvc_lut_int_item("SCC", 12, scc);
+  text += "   MIN RESOLUT" + tvc_lut_int_item(LUT_SCC, 12, scc);
   text += " Clockticks (" + tvc_s(scc / 16000.0) + " ms)" + kCrLf;
-  text += "      INT RATE" + tvc_lut_int_item("SCD", 12, scd);
+  text += "      INT RATE" + tvc_lut_int_item(LUT_SCD, 12, scd);
   text += " Clockticks (" + tvc_s(scd / 16000.0) + " Hz count^-1)" + kCrLf;
-  text += "        CONFIG" + int_item("SCE", -12) + kCrLf;
+  text += "        CONFIG" + int_item(LUT_SCE, -12) + kCrLf;
   return text;
 }
 
 std::string basic_section(double r, std::int16_t n) {
-  std::string text = std::string("Info:") + "  Model" + text_item("UIA", -20);
-  text += "     Serial" + text_item("UIB", -20);
-  text += "    Num Chan" + int_item("SD", -20) + kCrLf;
-  text += "   Customer" + text_item("UIC", -20);
-  text += "      Shaft" + text_item("UID", -20) + kCrLf;
-  text += " Full Scale" + int_item("UCA", -20);
-  text += " MISC_FLAGS" + int_item("UCB", -20) + kCrLf;
+  std::string text = std::string("Info:") + "  Model" + text_item(LUT_UIA, -20);
+  text += "     Serial" + text_item(LUT_UIB, -20);
+  text += "    Num Chan" + int_item(LUT_SD, -20) + kCrLf;
+  text += "   Customer" + text_item(LUT_UIC, -20);
+  text += "      Shaft" + text_item(LUT_UID, -20) + kCrLf;
+  text += " Full Scale" + int_item(LUT_UCA, -20);
+  text += " MISC_FLAGS" + int_item(LUT_UCB, -20) + kCrLf;
   Channel1 c1;
   for (int p = 1; p <= n && p <= 3; ++p) {
     double fs = 0;
@@ -195,21 +197,21 @@ std::string basic_section(double r, std::int16_t n) {
     if (p == 1) text += torque_lines(r);
     if (p == 2) text += speed_sensor_lines();
   }
-  text += std::string("I/O:") + "   Invert Mask" + int_item("IOI", 3) + kCrLf;
+  text += std::string("I/O:") + "   Invert Mask" + int_item(LUT_IOI, 3) + kCrLf;
   for (std::int32_t i = 0; !tmi_input_letter(i).empty(); ++i) {
-    const std::string io = "IO" + letter_of(i);
+    const std::string io = LUT_IO + letter_of(i);
     const std::string item = int_item(io, 2);
     const std::int16_t code = get_si16(io, kDefaultTimeout);
     std::string name = code >= 0 && code <= 31 ? tmi_io_function_name(code) : "";
     if (name.empty()) name = "??";
     // the low limit (odd letter) before the high one
     text += " Pin " + tmi_input_letter(i) + item + "(" + pad_text(name + ")", -13, " ") + "   (";
-    text += number_item("IL" + letter_of(2 * i + 1), -7, 10);
-    text += "," + number_item("IL" + letter_of(2 * i), -7, 9) + ")" + kCrLf;
+    text += number_item(LUT_IL + letter_of(2 * i + 1), -7, 10);
+    text += "," + number_item(LUT_IL + letter_of(2 * i), -7, 9) + ")" + kCrLf;
   }
   text += std::string("Analog Output:       DRV Zero(V)     FS(V)") + "       Shunt(V)" + kCrLf;
   for (std::int32_t i = 0; i < 12; ++i) {
-    const std::string cmd = "AO" + letter_of(i);
+    const std::string cmd = LUT_AO + letter_of(i);
     if (i % 4 == 0)
       text += "   AnaOut" + int_text(i / 4 + 1) + ":" + "   " + int_item(cmd, 2) + "  ";
     else
@@ -225,30 +227,30 @@ std::string technician_section() {
   double dac[3] = {};  // +10 V, 0 V, -10 V
   for (std::int32_t i = 12; i <= 20; ++i) {
     text += i % 3 == 0 ? "   AnaOut" + int_text(i / 3 - 3) + ": " : std::string(" ");
-    text += tvc_lut_number_item("AO" + letter_of(i), -3, dac[i % 3], 12);
+    text += tvc_lut_number_item(LUT_AO + letter_of(i), -3, dac[i % 3], 12);
     if (i % 3 == 2) text += "   (NL:" + tvc_n((dac[0] + dac[2]) / 2 - dac[1], 10, 3) + ")" + kCrLf;
   }
-  const std::int16_t rt = get_si16("PWa", kDefaultTimeout);  // the duty the rotor power runs at now
+  const std::int16_t rt = get_si16(LUT_PWA_NOW, kDefaultTimeout);  // the duty the rotor power runs at now
   std::int32_t pwa = 0, pwb = 0, pwc = 0, pwd = 0;
-  const std::string rate = tvc_lut_int_item("PWA", -3, pwa);
-  const std::string duty = tvc_lut_int_item("PWB", -3, pwb);
+  const std::string rate = tvc_lut_int_item(AXO_PWA, -3, pwa);
+  const std::string duty = tvc_lut_int_item(AXO_PWB, -3, pwb);
   text += "Power: Rate" + rate + " (" + tvc_n(tvc_div(60000000.0, pwa) / 1000, 7, 3) + " kHz)   Init-Duty" +
           duty + " (" + tvc_n(tvc_div(pwb, pwa * 0.01), 7, 3) + "%)" + "(***RT:" + int_text(rt) + "/" +
           int_text(pwa) + "   " + pat(tvc_div(rt, pwa), "0.00%") + "****)" + kCrLf;
-  const std::string target = tvc_lut_int_item("PWC", -5, pwc);
+  const std::string target = tvc_lut_int_item(LUT_PWC, -5, pwc);
   text += "Power: Target" + target + " (" + tvc_n(pwc / kVoltsCounts, 7, 4) + " V)";
-  const std::string window = tvc_lut_int_item("PWD", -3, pwd);
+  const std::string window = tvc_lut_int_item(LUT_PWD, -3, pwd);
   text += "   Window" + window + " (" + tvc_n(pwd / kVoltsCounts, 7, 4) + " V)" + kCrLf;
-  text += "Stator Temperature Calibration:  GAIN" + int_item("TMA", -6);
-  text += "    P0Offset" + int_item("TMB", -12) + kCrLf;
-  text += "Creep Compensation: Amount" + number_item("CCA", -7, 12);
-  text += "  " + int_item("CCB", 4);
-  text += "  " + int_item("CCC", 4) + kCrLf;
+  text += "Stator Temperature Calibration:  GAIN" + int_item(LUT_TMA, -6);
+  text += "    P0Offset" + int_item(LUT_TMB, -12) + kCrLf;
+  text += "Creep Compensation: Amount" + number_item(LUT_CCA, -7, 12);
+  text += "  " + int_item(LUT_CCB, 4);
+  text += "  " + int_item(LUT_CCC, 4) + kCrLf;
   return text;
 }
 
 std::string technical_section(std::int16_t n) {
-  const std::int32_t uca = get_si32("UCA", kDefaultTimeout);
+  const std::int32_t uca = get_si32(LUT_UCA, kDefaultTimeout);
   std::string text = std::string("Realtime Stuff:[@R*]                ") +
                      "RAW ROTOR A/D     ->   POLE0  (FS=" + tvc_n(uca / 32768.0, 11, 4) + ")" + kCrLf;
   for (int p = 1; p <= n && p <= 3; ++p) {
@@ -265,7 +267,7 @@ std::string technical_section(std::int16_t n) {
   for (std::int32_t k = 0; k < 12; ++k) text += tvc_lut_analog_formula_line(k);
   text += std::string("OVERRIDE  ANALOG-OUT           ") + "FILTER-INPUT         RAW-ROTOR" + kCrLf;
   for (int w = 0; w < 3; ++w) {
-    for (int c = 0; c < 3; ++c) text += "   " + int_item("@O" + letter_of(w + 3 * c), -12);
+    for (int c = 0; c < 3; ++c) text += "   " + int_item(LUT_AT_O + letter_of(w + 3 * c), -12);
     text += kCrLf;
   }
   return text;
@@ -291,7 +293,7 @@ std::string tvc_lut_int_item(const std::string& cmd, std::int16_t width, std::in
 }
 
 std::string tvc_lut_raw_formula_line(const std::string& prefix, std::int32_t index) {
-  const std::string cmd = "@R" + letter_of(index);
+  const std::string cmd = LUT_AT_R + letter_of(index);
   const std::string reply = get_reply2(cmd, kDefaultTimeout);
   PieceArray f(21);
   if (split(reply, ",", f) < 8) return prefix + "??" + reply + " " + int_text(index) + kCrLf;
@@ -303,7 +305,7 @@ std::string tvc_lut_raw_formula_line(const std::string& prefix, std::int32_t ind
 }
 
 std::string tvc_lut_analog_formula_line(std::int32_t k) {
-  const std::string reply = get_reply2("@A" + letter_of(k), kDefaultTimeout);
+  const std::string reply = get_reply2(LUT_AT_A + letter_of(k), kDefaultTimeout);
   PieceArray f(21);
   if (split(reply, ",", f) < 7) return "??" + int_text(k) + kCrLf;
   const double a = tvc_hex_pair_value(f[0], f[1]) / 8192;
@@ -317,7 +319,7 @@ std::string tvc_lut_analog_formula_line(std::int32_t k) {
 std::string tvc_report_lut(std::int16_t& flags, bool& hide_codes) {
   if (flags == 0) flags = TVC_FLAG_BASIC;
   const double r = tmi_get_number(TMI_UVPV_PER_RAW);
-  const std::int16_t n = get_si16("SD", kDefaultTimeout);
+  const std::int16_t n = get_si16(LUT_SD, kDefaultTimeout);
   std::string text;
   if (flags & TVC_FLAG_BASIC) text += basic_section(r, n);
   if (flags & TVC_FLAG_TECHNICIAN) text += technician_section();

@@ -8,9 +8,9 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
 #include "link/constants.h"
 #include "link/model_rules.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -57,10 +57,10 @@ struct OspirValues {
 OspirValues read_values() {
   OspirValues v;
   for (int i = 0; i < 17; ++i) {
-    v.c[i] = get_si32("C" + letter_of(i), k_t);
-    if (i < 10) v.ram[i] = get_si32("@" + letter_of(i), k_t);
+    v.c[i] = get_si32(OSPIR_C + letter_of(i), k_t);
+    if (i < 10) v.ram[i] = get_si32(OSPIR_AT + letter_of(i), k_t);
   }
-  v.model = get_reply2("CR", k_t);
+  v.model = get_reply2(OSPIR_CR, k_t);
   double factor = 0;
   std::string unit;
   v.status = tmi_model_capacity(v.model, v.fsm, factor, unit);
@@ -72,7 +72,7 @@ OspirValues read_values() {
   return v;
 }
 
-const char* gain_name(int side) { return side == 0 ? "CB" : "CC"; }
+const char* gain_name(int side) { return side == 0 ? OSPIR_CB : OSPIR_CC; }
 
 void model_rows(const OspirValues& v) {
   if (!chk_in_list(v.model, "NoModel", "Model Name", ",", false)) return;
@@ -85,7 +85,8 @@ void model_rows(const OspirValues& v) {
   const char* const signs[2] = {"+", "-"};
   for (int side = 0; side < 2; ++side) {
     if (!v.have_actual[side]) {
-      chk_fail("Actual" + sym_uvpv_sp() + "@" + signs[side] + "FS NOT checked: " + gain_name(side) + " is 0");
+      chk_fail("Actual" + sym_uvpv_sp() + OSPIR_AT + signs[side] + "FS NOT checked: " + gain_name(side) +
+               " is 0");
       continue;
     }
     bool matched = false;
@@ -193,7 +194,7 @@ void tcc_check_ospir() {
   model_rows(v);
   gain_rows(v);
   compensation_rows(v);
-  shunt_rows(v, get_reply2("CS", k_t));
+  shunt_rows(v, get_reply2(OSPIR_CS, k_t));
   limit_rows(v);
   real_time_info(v);
 }

@@ -7,6 +7,7 @@
 #include "config/info_report.h"
 #include "link/constants.h"
 #include "link/filters.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_commands.h"
@@ -87,7 +88,7 @@ std::string tvc_report_ospir(std::int16_t& flags) {
   const std::string firmware = get_reply2(TMI_VR, kDefaultTimeout);
   std::array<std::string, 18> t;  // "CA" to "CR"
   for (std::size_t i = 0; i < t.size(); ++i)
-    t[i] = get_reply2("C" + letter_of(static_cast<std::int32_t>(i)), kDefaultTimeout);
+    t[i] = get_reply2(OSPIR_C + letter_of(static_cast<std::int32_t>(i)), kDefaultTimeout);
   const double u = tmi_get_number(TMI_UVPV_PER_RAW);
   const double cb = constant(t[1]), cc = constant(t[2]), cd = constant(t[3]), ce = constant(t[4]);
   const double o = cb == 0 ? 0 : kGainScale / cb * u;  // uV/V at plus full scale
@@ -96,45 +97,45 @@ std::string tvc_report_ospir(std::int16_t& flags) {
 
   std::string text = tvc_num11(kAdPerUvpv) + " A2D /" + sym_uvpv_sp() + "  " + tvc_num11(154.46195286195288) +
                      " TA/D / degF   GAIN=" + tvc_n_plus(154.84615384615384, 8, 4) + kCrLf;
-  text += tvc_ospir_const_line_a2d("A/D Zero", "CA", t[0], constant(t[0]), "TM-Zero");
-  text += tvc_ospir_const_line("A/D +Gain", "CB", t[1], "P0 / A2D / 2^16");
+  text += tvc_ospir_const_line_a2d("A/D Zero", OSPIR_CA, t[0], constant(t[0]), "TM-Zero");
+  text += tvc_ospir_const_line("A/D +Gain", OSPIR_CB, t[1], "P0 / A2D / 2^16");
   if (cb != 0)
     text += "(" + tvc_num11(o) + sym_uvpv_sp() + " @+FS=" + tvc_num11(o * kAdPerUvpv) + " A2D@+FS)";
   text += kCrLf;
-  text += tvc_ospir_const_line("A/D -Gain", "CC", t[2], "P0 / A2D / 2^16");
+  text += tvc_ospir_const_line("A/D -Gain", OSPIR_CC, t[2], "P0 / A2D / 2^16");
   if (cc != 0) {
     const double s = u * -kGainScale / cc;
     text += "(" + tvc_num11(s) + sym_uvpv_sp() + " @-FS=" + tvc_num11(s * kAdPerUvpv) + " A2D@-FS)";
   }
   text += kCrLf;
-  text += tvc_ospir_const_line("DAC +Gain", "CD", t[3], "DAC / P0 / 2^34") + "(" + tvc_num11(w) +
+  text += tvc_ospir_const_line("DAC +Gain", OSPIR_CD, t[3], "DAC / P0 / 2^34") + "(" + tvc_num11(w) +
           " DAC  @+FS=" + tvc_n_plus(r, 8, 5) + " V Nominal)" + kCrLf;
   const double rn = -ce * kVoltsPerDacGain;
-  text += tvc_ospir_const_line("DAC -Gain", "CE", t[4], "DAC / P0 / 2^34") + "(" +
+  text += tvc_ospir_const_line("DAC -Gain", OSPIR_CE, t[4], "DAC / P0 / 2^34") + "(" +
           tvc_num11(rn * kDacPerVolt) + " DAC  @-FS=" + tvc_n_plus(rn, 8, 5) + " V Nominal)" + kCrLf;
   // the DAC zero is kept as an unsigned word
   const double z = unsigned_constant(t[5]) / 16384 - kDacZero;
-  text += tvc_ospir_const_line("DAC Zero", "CF", t[5], "DAC / 2^14") + "(" + tvc_num11(z) +
+  text += tvc_ospir_const_line("DAC Zero", OSPIR_CF, t[5], "DAC / 2^14") + "(" + tvc_num11(z) +
           " DAC  @0  =" + tvc_n(z / kDacPerVolt, 8, 5) + " V Nominal)" + kCrLf;
-  text += tvc_ospir_const_line("Filter", "CG", t[6], "Shift Number") + "(" + tvc_num11(tmi_get_filter_hz()) +
-          " Hz 3dB)" + kCrLf;
-  text += tvc_ospir_const_line("Temp@Zero", "CH", t[7], "TA/D / 2^16") + "(" +
+  text += tvc_ospir_const_line("Filter", OSPIR_CG, t[6], "Shift Number") + "(" +
+          tvc_num11(tmi_get_filter_hz()) + " Hz 3dB)" + kCrLf;
+  text += tvc_ospir_const_line("Temp@Zero", OSPIR_CH, t[7], "TA/D / 2^16") + "(" +
           tvc_n(tempc2tempf(tmi_temp_counts_to_c(constant(t[7]))), 6, 2) + " degF)" + kCrLf;
-  text += tvc_ospir_const_line("TC Zero", "CI", t[8], "A2D / TA/D / 2^12") + "(" +
+  text += tvc_ospir_const_line("TC Zero", OSPIR_CI, t[8], "A2D / TA/D / 2^12") + "(" +
           tvc_n(constant(t[8]) * TM_OSPIR_UVPV_PER_A2D * 56 / 1485, 11, 7) + sym_uvpv_sp() + " / degF)" +
           kCrLf;
-  text += tvc_ospir_const_line("TC Span", "CJ", t[9], "") + kCrLf;
-  text += tvc_ospir_const_line("Full Scale", "CK", t[10], "lbf-in");
+  text += tvc_ospir_const_line("TC Span", OSPIR_CJ, t[9], "") + kCrLf;
+  text += tvc_ospir_const_line("Full Scale", OSPIR_CK, t[10], "lbf-in");
   if (o != 0) text += "(" + tvc_num11(constant(t[10]) / o) + " lbf-in/" + sym_uvpv() + ")";
   text += kCrLf;
-  text += tvc_ospir_const_line_a2d("+Shunt", "CL", t[11], constant(t[11]), "+Shunt");
-  text += tvc_ospir_const_line_a2d("-Shunt", "CM", t[12], constant(t[12]), "-Shunt");
-  text += tvc_ospir_const_line_a2d("Min A2D", "CN", t[13], constant(t[13]), "MinA2D");
-  text += tvc_ospir_const_line_a2d("Max A2D", "CO", t[14], constant(t[14]), "MaxA2D");
-  text += tvc_ospir_const_line("S/N", "CP", t[15], "") + kCrLf;
-  text += tvc_ospir_const_line("Shaft", "CQ", t[16], "") + kCrLf;
-  text += tvc_ospir_text_line("Model", "CR") + kCrLf;
-  if (firmware > "201") text += tvc_ospir_text_line("Customer", "CS") + kCrLf;
+  text += tvc_ospir_const_line_a2d("+Shunt", OSPIR_CL, t[11], constant(t[11]), "+Shunt");
+  text += tvc_ospir_const_line_a2d("-Shunt", OSPIR_CM, t[12], constant(t[12]), "-Shunt");
+  text += tvc_ospir_const_line_a2d("Min A2D", OSPIR_CN, t[13], constant(t[13]), "MinA2D");
+  text += tvc_ospir_const_line_a2d("Max A2D", OSPIR_CO, t[14], constant(t[14]), "MaxA2D");
+  text += tvc_ospir_const_line("S/N", OSPIR_CP, t[15], "") + kCrLf;
+  text += tvc_ospir_const_line("Shaft", OSPIR_CQ, t[16], "") + kCrLf;
+  text += tvc_ospir_text_line("Model", OSPIR_CR) + kCrLf;
+  if (firmware > "201") text += tvc_ospir_text_line("Customer", OSPIR_CS) + kCrLf;
 
   const double plbf = tmi_get_number(TMI_PLBFIN_PER_PX), nlbf = tmi_get_number(TMI_NLBFIN_PER_PX);
   text += kCrLf;
@@ -159,19 +160,19 @@ std::string tvc_report_ospir(std::int16_t& flags) {
   if (flags < 2) return text;
 
   const std::array<std::array<const char*, 3>, 13> ram = {{
-      {"@A", "Zero", "A2D (==CA)"},
-      {"@B", "Used Pgain", "DAC / A2D / 2^30 (==CB*CD/2^20)"},
-      {"@C", "Used Ngain", "DAC / A2D / 2^30 (==CC*CE/2^20)"},
-      {"@D", "PShunt", "A2D (==CL)"},
-      {"@E", "NShunt", "A2D (==CM)"},
-      {"@F", "Filter Shift", "(==CG)"},
-      {"@G", "Filter Rounding", "(==2^(CG-1))"},
-      {"@H", "DAC@Zero", "DAC / 2^14 (==CF)"},
-      {"@I", "Min", "A2D (==CN)"},
-      {"@J", "Max", "A2D (==CO)"},
-      {"RA", "Override Mask", "1:A/D 2:DAC-Adjustment 4:500Hz 8:A/DOverride"},
-      {"RB", "Override Value", "?"},
-      {"RC", "Override Noise", "?"},
+      {OSPIR_AT_A, "Zero", "A2D (==CA)"},
+      {OSPIR_AT_B, "Used Pgain", "DAC / A2D / 2^30 (==CB*CD/2^20)"},
+      {OSPIR_AT_C, "Used Ngain", "DAC / A2D / 2^30 (==CC*CE/2^20)"},
+      {OSPIR_AT_D, "PShunt", "A2D (==CL)"},
+      {OSPIR_AT_E, "NShunt", "A2D (==CM)"},
+      {OSPIR_AT_F, "Filter Shift", "(==CG)"},
+      {OSPIR_AT_G, "Filter Rounding", "(==2^(CG-1))"},
+      {OSPIR_AT_H, "DAC@Zero", "DAC / 2^14 (==CF)"},
+      {OSPIR_AT_I, "Min", "A2D (==CN)"},
+      {OSPIR_AT_J, "Max", "A2D (==CO)"},
+      {OSPIR_RA, "Override Mask", "1:A/D 2:DAC-Adjustment 4:500Hz 8:A/DOverride"},
+      {OSPIR_RB, "Override Value", "?"},
+      {OSPIR_RC, "Override Noise", "?"},
   }};
   for (const auto& [command, label, description] : ram)
     text += tvc_ospir_ram_line(command, label, description);

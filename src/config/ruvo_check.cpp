@@ -7,13 +7,14 @@
 
 #include "config/check_report.h"
 #include "config/checks.h"
-#include "config/config_check.h"
+#include "link/axo_commands.h"
 #include "link/calpoints.h"
 #include "link/identify.h"
 #include "link/model_rules.h"
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/ruvo_points.h"
 #include "link/tmi_commands.h"
 #include "link/tmi_record.h"
@@ -47,18 +48,18 @@ void firmware_and_identity() {
     chk_fail("Upgrade the firmware to at least version 3.050");
   else
     chk_pass("Firmware version (" + fw + ") OK");
-  const std::string cn = tmi_sp_item("CN");
+  const std::string cn = tmi_sp_item(AXO_CN);
   chk_result_values(cn != "STOCK" && cn != "Stock" && !cn.empty(), "Customer Name $$is|| NOT| set", cn);
-  const std::string wo = tmi_sp_item("WO");
+  const std::string wo = tmi_sp_item(AXO_WO);
   chk_result_values(!wo.empty(), "Shaft Number $$is|| NOT| set", wo);
-  const std::string sn = get_reply("SN", k_t);
+  const std::string sn = get_reply(AXO_SN, k_t);
   if (chk_in_list(sn, "NoSerial", "Serial Number", ",", false))
     chk_result_values(is_numeric(sn), "Serial Number $$is|| NOT| numeric", sn);
 }
 
 void model_and_loads() {
   const std::string m = tmi_read_model_string();
-  const double fs = get_hex_float("CCA", k_t);
+  const double fs = get_hex_float(RUVO_CCA, k_t);
   if (chk_in_list(m, "NoModel", "Model Number", ",", false)) {
     const std::string r = tmi_model_base(tmi_get_text(TMI_MODEL), 0);
     double mfs = 0, muf = 0;
@@ -71,17 +72,17 @@ void model_and_loads() {
     if (mfs != 0) {
       chk_result_values(isalmostequal(mfs, fs, std::ldexp(1.0, -23)),
                         "Full Scale $$|==|<>| FS according to Model number $$ ", single_text(fs) + "|" + r);
-      const std::string un = get_reply2("UN", k_t);
-      const double ds = get_hex_float("DS", k_t);
+      const std::string un = get_reply2(AXO_UN, k_t);
+      const double ds = get_hex_float(AXO_DS, k_t);
       tcc_check_units(muf, mun, ds, un);
     }
   }
-  chk_result(get_reply("CCB", k_t) == "00000000", "||Strange -- Non-|Zero Zero Load Value");
-  const double ccc = get_hex_float("CCC", k_t);
+  chk_result(get_reply(RUVO_CCB, k_t) == "00000000", "||Strange -- Non-|Zero Zero Load Value");
+  const double ccc = get_hex_float(RUVO_CCC, k_t);
   chk_result_values(fs != ccc, load_template("Positive Load Value"),
                     single_text(fs) + "|" + single_text(ccc));
   chk_ratio(ccc, fs, 0.05, "+ Load Value", "lbf-in", "Full Scale", false);
-  const double ccd = get_hex_float("CCD", k_t);
+  const double ccd = get_hex_float(RUVO_CCD, k_t);
   chk_result_values(-ccd != fs, load_template("-Negative Load Value"),
                     single_text(fs) + "|" + single_text(ccd));
 }
@@ -110,10 +111,10 @@ void frequencies() {
 
 void analog_output() {
   bool user_zero = true;
-  for (int i = 0; i < 5; ++i) user_zero = get_reply("AI" + letter_of(i), k_t) == "0" && user_zero;
+  for (int i = 0; i < 5; ++i) user_zero = get_reply(RUVO_AI + letter_of(i), k_t) == "0" && user_zero;
   chk_result(user_zero, "User Analog Output Adjustment is|| NOT| Zero");
   std::array<std::int32_t, 5> aj{};
-  for (int i = 0; i < 5; ++i) aj[i] = get_si32("AJ" + letter_of(i), k_t);
+  for (int i = 0; i < 5; ++i) aj[i] = get_si32(RUVO_AJ + letter_of(i), k_t);
   struct Row {
     const char* label;
     std::int32_t lo, hi;
@@ -146,17 +147,17 @@ double degf_of(const std::string& cmd) { return tempc2tempf(get_hex_float(cmd, k
 
 void compensation() {
   const std::string degf = sym_degf();
-  const double tca = degf_of("TCA"), tcc = degf_of("TCC");
+  const double tca = degf_of(RUVO_TCA), tcc = degf_of(RUVO_TCC);
   chk_within(tca, 75, 7, "Temperature Calibration Lower Temperature", degf, "");
   chk_within(tcc, 150, 5, "Temperature Calibration Upper Temperature", degf, "");
-  const float tcb = get_hex_float("TCB", k_t), tcd = get_hex_float("TCD", k_t);
+  const float tcb = get_hex_float(RUVO_TCB, k_t), tcd = get_hex_float(RUVO_TCD, k_t);
   chk_result(tcb != 2200 && tcd != 2807, "Temperature A/D has |a non|the| default calibration");
-  chk_within(degf_of("TCI"), 75, 7, "TC Lower Temperature", degf, "");
-  if (get_reply("CF", k_t) == "0") chk_fail("Calibration Flags (CF) 0");
-  chk_within(degf_of("TCM"), 115, 10, "TC Middle Temperature", degf, "");
-  chk_within(degf_of("TCK"), 150, 5, "TC Upper Temperature", degf, "");
-  const double e = degf_of("TCE"), g = degf_of("TCG");
-  const double tcf = get_hex_float("TCF", k_t), tch = get_hex_float("TCH", k_t);
+  chk_within(degf_of(RUVO_TCI), 75, 7, "TC Lower Temperature", degf, "");
+  if (get_reply(RUVO_CF, k_t) == "0") chk_fail("Calibration Flags (CF) 0");
+  chk_within(degf_of(RUVO_TCM), 115, 10, "TC Middle Temperature", degf, "");
+  chk_within(degf_of(RUVO_TCK), 150, 5, "TC Upper Temperature", degf, "");
+  const double e = degf_of(RUVO_TCE), g = degf_of(RUVO_TCG);
+  const double tcf = get_hex_float(RUVO_TCF, k_t), tch = get_hex_float(RUVO_TCH, k_t);
   chk_within(e, 72, 6, "Span Compensation Lower Temperature", degf, "");
   chk_within(tcf, 10000, 1, "Span Compensation Lower Data", " mV", "");
   chk_within(g, 160, 15, "Span Compensation Upper Temperature", degf, "");
@@ -169,7 +170,7 @@ void history() {
   int count = 0;
   const auto last = static_cast<std::int16_t>(tmi_get_number(TMI_HISTORY_COUNT) - 1);
   for (std::int16_t i = 0; i <= last; ++i) {
-    if (get_reply("HS" + letter_of(i), k_history_timeout) != empty) ++count;
+    if (get_reply(RUVO_HS + letter_of(i), k_history_timeout) != empty) ++count;
   }
   if (count == 0)
     chk_pass("No Calibration History -- okay");

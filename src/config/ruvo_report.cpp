@@ -6,8 +6,10 @@
 #include <set>
 
 #include "config/info_report.h"
+#include "link/axo_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/ruvo_points.h"
 #include "link/tare.h"
 #include "link/tmi_commands.h"
@@ -243,28 +245,28 @@ std::string tvc_ruvo_cal_point_line(double temperature_c, double value, const st
 
 std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   Values v;
-  v.aa = get_si16("AA", kDefaultTimeout);
-  for (int i = 0; i < 6; ++i) v.ci[i] = get_si32("CI" + letter_of(i), kDefaultTimeout);
-  const std::string sc = reply("SC");
+  v.aa = get_si16(RUVO_AA, kDefaultTimeout);
+  for (int i = 0; i < 6; ++i) v.ci[i] = get_si32(RUVO_CI + letter_of(i), kDefaultTimeout);
+  const std::string sc = reply(AXO_SC);
   v.sc1 = hexstr_to_single(mid(sc, 1, 8));
   v.sc2 = hexstr_to_single(mid(sc, 9, 8));
   v.fw = reply(TMI_VR);
-  for (int i = 0; i < 16; ++i) v.tc[i] = get_hex_float("TC" + letter_of(i), kDefaultTimeout);
+  for (int i = 0; i < 16; ++i) v.tc[i] = get_hex_float(RUVO_TC + letter_of(i), kDefaultTimeout);
 
   std::string text =
-      tvc_ruvo_text_item("CUSTOMER", "CN", true) + tvc_ruvo_text_item("SHAFT NUMBER", "WO", true) + kCrLf;
-  text += tvc_ruvo_text_item("MODEL", "MD", false) + tvc_ruvo_text_item("FIRMWARE", TMI_VR, false) + kCrLf;
-  text += tvc_ruvo_text_item("SERIAL NUMBER", "SN", false);
-  if (v.fw > "2.024") text += tvc_ruvo_text_item("CAL FLAGS", "CF", false);
+      tvc_ruvo_text_item("CUSTOMER", AXO_CN, true) + tvc_ruvo_text_item("SHAFT NUMBER", AXO_WO, true) + kCrLf;
+  text += tvc_ruvo_text_item("MODEL", AXO_MD, false) + tvc_ruvo_text_item("FIRMWARE", TMI_VR, false) + kCrLf;
+  text += tvc_ruvo_text_item("SERIAL NUMBER", AXO_SN, false);
+  if (v.fw > "2.024") text += tvc_ruvo_text_item("CAL FLAGS", RUVO_CF, false);
   text += kCrLf;
 
   // the lbf-in values show 7 significant digits
   double fs = 0, ccc = 0, ccb = 0, ccd = 0;
-  const std::string fs_item = tvc_ruvo_number_item("FULL SCALE", "CCA", fs, -1);
+  const std::string fs_item = tvc_ruvo_number_item("FULL SCALE", RUVO_CCA, fs, -1);
   const std::int16_t d = fs < 1 ? 7 : static_cast<std::int16_t>(7 - std::floor(std::log10(fs)));
-  text += fs_item + tvc_ruvo_number_item("+LOAD VALUE", "CCC", ccc, d) + kCrLf;
-  text += tvc_ruvo_number_item("ZERO VALUE", "CCB", ccb, d) +
-          tvc_ruvo_number_item("-LOAD VALUE", "CCD", ccd, d) + kCrLf;
+  text += fs_item + tvc_ruvo_number_item("+LOAD VALUE", RUVO_CCC, ccc, d) + kCrLf;
+  text += tvc_ruvo_number_item("ZERO VALUE", RUVO_CCB, ccb, d) +
+          tvc_ruvo_number_item("-LOAD VALUE", RUVO_CCD, ccd, d) + kCrLf;
 
   const auto& tc = v.tc;
   if (tc[2] != tc[0]) {
@@ -281,11 +283,11 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   g_hz_per_mv = fspan / (v.aa == 0 ? 10000 : 5000);
   const double ccc_c = ccc > 1 ? ccc : 1, ccd_c = ccd <= -1 ? ccd : -1;
 
-  const double tza = get_f64("TZA", kDefaultTimeout);
+  const double tza = get_f64(RUVO_TZA, kDefaultTimeout);
   std::int16_t next = 0;
-  const double ad = parse_double(reply("AD"), next);
-  const float ds = get_hex_float("DS", kDefaultTimeout);
-  const std::string un = reply("UN");
+  const double ad = parse_double(reply(RUVO_AD), next);
+  const float ds = get_hex_float(AXO_DS, kDefaultTimeout);
+  const std::string un = reply(AXO_UN);
   const double tare = tmi_read_tare_lbfin();
   const std::string degf = sym_degf();
   text += "       +SCALING[SC] :" + pad_text(fmt(v.sc1, 10, d) + " lbf-in/count", -25, " ") +
@@ -302,12 +304,12 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   std::string tech = "TECH ANAOUT[AJ.]:", user = "USER ANAOUT[AI.]:";
   bool at_default = true;
   for (int i = 0; i < 5; ++i) {
-    const std::string r = reply("AJ" + letter_of(i));
+    const std::string r = reply(RUVO_AJ + letter_of(i));
     std::int32_t n = 0;
     at_default = at_default && tvc_long(r, n) && n == kDacDefault[i];
     tech += int7(r);
   }
-  for (int i = 0; i < 5; ++i) user += int7(reply("AI" + letter_of(i)));
+  for (int i = 0; i < 5; ++i) user += int7(reply(RUVO_AI + letter_of(i)));
   text += tech + (at_default ? " -- DEFAULT" : "") + kCrLf + user + kCrLf + kCrLf;
   text += cal_point_lines(v) + kCrLf;
 
@@ -317,11 +319,11 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
           sym_uvpv_sp() + kCrLf;
   if (v.fw > "3.023") {
     text += "   PM:";
-    for (int i = 0; i < 4; ++i) text += " " + int_text(get_si32("PM" + letter_of(i), kDefaultTimeout));
+    for (int i = 0; i < 4; ++i) text += " " + int_text(get_si32(RUVO_PM + letter_of(i), kDefaultTimeout));
     text += kCrLf;
   }
   float aaa = 0, bbb = 0;
-  text += parameter_dump(reply("RP"), v.fw, aaa, bbb);
+  text += parameter_dump(reply(RUVO_RP), v.fw, aaa, bbb);
   if (v.fw > "2.030") text += compensation_block(v, aaa, bbb, fpos, fzero);
   return text;
 }

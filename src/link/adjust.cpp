@@ -6,13 +6,18 @@
 
 #include "link/axo_commands.h"
 #include "link/calpoints.h"
+#include "link/connect.h"
 #include "link/constants.h"
 #include "link/families.h"
-#include "link/identify.h"
+#include "link/felk_commands.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
 #include "link/noise.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/ruvo_points.h"
 #include "link/shunt.h"
 #include "link/shunt_cal.h"
@@ -107,34 +112,34 @@ std::string lut_step(std::int32_t point, double load, RunningStats& stats, doubl
   temperature = (t1 + tmi_read_temperature_f(-1)) / 2;
   if (no_samples(stats)) return gave_up();
   if (point == TMI_POINT_ZERO) {
-    send("TCA", general_text(temperature));
-    send("CF1A", general_text(stts_mean(stats)));
+    send(LUT_TCA, general_text(temperature));
+    send(LUT_CF1A, general_text(stts_mean(stats)));
     return {};
   }
   if (point < TMI_POINT_POS || point > TMI_POINT_NEG2) return {};
-  const double fs = get_f32("CE1A", k_t);
+  const double fs = get_f32(LUT_CE1A, k_t);
   if (!std::isfinite(fs)) return "ERROR:Full scale CE1A unreadable, nothing was written\r\n";
   // a channel without a full scale takes the load as the whole of it
   const double fraction = fs == 0 ? 1 : load / fs;
-  const double zero = get_f64("CF1A", k_t);
+  const double zero = get_f64(LUT_CF1A, k_t);
   stats = stts_shift(stats, -zero);
   if (stts_mean(stats) == 0) return "ERROR:Span reading equals the zero, nothing was written\r\n";
   const std::string x = tmi_point_letter(point);
-  send("CF1" + x, general_text(stts_mean(stats)));
-  send("CE1" + x, general_text(fraction));
-  if (point == TMI_POINT_POS) send("TCC", general_text(temperature));
+  send(LUT_CF1 + x, general_text(stts_mean(stats)));
+  send(LUT_CE1 + x, general_text(fraction));
+  if (point == TMI_POINT_POS) send(LUT_TCC, general_text(temperature));
   return {};
 }
 
 std::string felk_step(std::int32_t point, double load, RunningStats& stats) {
   if (point == TMI_POINT_ZERO) {
-    send("OF", "0000");  // offset and tare cleared, so the sampling reads the bare bridge
-    send("TR", "0000");
+    send(FELK_OF, "0000");  // offset and tare cleared, so the sampling reads the bare bridge
+    send(AXO_TR, "0000");
     stats = sample(k_sample_seconds);
     if (no_samples(stats))
       return gave_up("ERROR:The sampling gave no readings, offset and tare stay cleared\r\n");
     const double o = qor::round(stts_mean(stats));
-    send("OF", hexstr_fixed(static_cast<std::int32_t>(std::clamp(o, -32768.0, 32767.0)), 4));
+    send(FELK_OF, hexstr_fixed(static_cast<std::int32_t>(std::clamp(o, -32768.0, 32767.0)), 4));
     if (std::fabs(o) > 1000) return "WARNING: excessively large offset:" + general_text(o) + k_crlf;
     return {};
   }
@@ -146,19 +151,19 @@ std::string felk_step(std::int32_t point, double load, RunningStats& stats) {
   std::string text;
   if (std::fabs(c) < 2000) text = "WARNING: Calibrating at < 20% FS\r\n";
   if (c == 0) return text;
-  const std::string sc = get_hexstr("SC", k_t);
+  const std::string sc = get_hexstr(AXO_SC, k_t);
   if (sc.size() != 16) return text + "ERROR:Scaling SC unreadable, nothing was written\r\n";
   std::string positive = sc.substr(0, 8), negative = sc.substr(8, 8);
   const std::string factor = hexstr_from_single(static_cast<float>(load / c));
   const std::string load_hex = hexstr_from_single(static_cast<float>(load));
   if (point == TMI_POINT_POS) {
     positive = factor;
-    send("CC1A", load_hex);
+    send(FELK_CC1A, load_hex);
   } else {
     negative = factor;
-    send("CC1B", load_hex);
+    send(FELK_CC1B, load_hex);
   }
-  send("SC", positive + negative);
+  send(AXO_SC, positive + negative);
   return text;
 }
 
@@ -169,19 +174,19 @@ std::string ospir_step(std::int32_t point, double load, RunningStats& stats) {
   if (point == TMI_POINT_ZERO) {
     if (!nearest_text(stts_mean(stats), value))
       return "ERROR:Zero reading out of range, nothing was written\r\n";
-    send("CA", value);
-    send("CH", int_text(get_si32("TP", k_t)));
+    send(OSPIR_CA, value);
+    send(OSPIR_CH, int_text(get_si32(AXO_TP, k_t)));
   } else {
-    const double zero = get_si32("CA", k_t);
+    const double zero = get_si32(OSPIR_CA, k_t);
     stats = stts_shift(stats, -zero);
     const double m = stts_mean(stats);
-    const double k = get_si32("CK", k_t);  // full scale
+    const double k = get_si32(OSPIR_CK, k_t);  // full scale
     // a full scale or span reading of 0 gives the gain 0
     const double gain = k * m == 0 ? 0 : k_gain_scale / (k * m);
     if (!nearest_text(gain * load, value)) return "ERROR:Gain out of range, nothing was written\r\n";
     const std::int32_t g = static_cast<std::int32_t>(val(value));
-    const std::string other = m >= 0 ? "CC" : "CB";
-    send(m >= 0 ? "CB" : "CC", value);
+    const std::string other = m >= 0 ? OSPIR_CC : OSPIR_CB;
+    send(m >= 0 ? OSPIR_CB : OSPIR_CC, value);
     const std::int32_t o = get_si32(other, k_t);
     // a gain of 0 has no sign for the other direction to follow
     if (g != 0 && qor::sign(o) != qor::sign(g)) send(other, int_text(-static_cast<std::int64_t>(o)));
@@ -204,13 +209,13 @@ std::string ruvo_step(std::int32_t point, double load, RunningStats& stats) {
   std::int32_t pulses = 1, ticks = 1;
   const bool pos = point == TMI_POINT_POS;
   tmi_set_freq_point(stts_mean(stats), pos ? "C" : "E", pulses, ticks);
-  set_hex_float(pos ? "CCC" : "CCD", static_cast<float>(load), k_t, 3);
+  set_hex_float(pos ? RUVO_CCC : RUVO_CCD, static_cast<float>(load), k_t, 3);
   return {};
 }
 
 std::string k95_step(std::int32_t /*point*/, double /*load*/, RunningStats& /*stats*/,
                      double& /*temperature*/) {
-  expect_ok("CL1A", 30000, 3);
+  expect_ok(K95_CL1A, 30000, 3);
   return {};
 }
 
@@ -219,12 +224,12 @@ std::string k95_step(std::int32_t /*point*/, double /*load*/, RunningStats& /*st
 double quotient(double a, double b, double if_zero) { return b == 0 ? if_zero : a / b; }
 
 // Span count of a LUT from its adjustment points "TA", within the letters B to E.
-std::int32_t lut_spans() { return std::clamp(get_si32("TA", k_t) - 1, 0, k_lut_max_spans); }
+std::int32_t lut_spans() { return std::clamp(get_si32(LUT_TA, k_t) - 1, 0, k_lut_max_spans); }
 
 // "CIB" read as a number; 0 when it is none.
 double ruvo_zero_ticks() {
   double v = 0;
-  return to_double(get_reply2("CIB", k_t), v) ? v : 0;
+  return to_double(get_reply2(RUVO_CIB, k_t), v) ? v : 0;
 }
 
 // Each family's span gains read into gains (grown as needed); gives their count.
@@ -245,37 +250,37 @@ std::int16_t axo_gains(std::vector<double>& gains) {
 
 std::int16_t lut_gains(std::vector<double>& gains) {
   const std::int32_t n = lut_spans();
-  const double fs = get_f64("CE1A", k_t);
+  const double fs = get_f64(LUT_CE1A, k_t);
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string x = letter_of(i + 1);
-    const double ce = get_f64("CE1" + x, k_t);
-    put_gain(gains, static_cast<std::size_t>(i), fs * quotient(ce, get_f64("CF1" + x, k_t), 1));
+    const double ce = get_f64(LUT_CE1 + x, k_t);
+    put_gain(gains, static_cast<std::size_t>(i), fs * quotient(ce, get_f64(LUT_CF1 + x, k_t), 1));
   }
   return static_cast<std::int16_t>(n);
 }
 
 std::int16_t ruvo_gains(std::vector<double>& gains) {
-  const double cia = get_si32("CIA", k_t);
+  const double cia = get_si32(RUVO_CIA, k_t);
   const double z = quotient(cia, ruvo_zero_ticks(), 0);
   for (std::size_t i = 0; i < 2; ++i) {
-    const std::string pulses = i == 0 ? "CIC" : "CIE", ticks = i == 0 ? "CID" : "CIF";
+    const std::string pulses = i == 0 ? RUVO_CIC : RUVO_CIE, ticks = i == 0 ? RUVO_CID : RUVO_CIF;
     const double num = get_si32(pulses, k_t);
     const double p = quotient(num, get_si32(ticks, k_t), 100);
-    put_gain(gains, i, quotient(get_hex_float(i == 0 ? "CCC" : "CCD", k_t), p - z, 1));
+    put_gain(gains, i, quotient(get_hex_float(i == 0 ? RUVO_CCC : RUVO_CCD, k_t), p - z, 1));
   }
   return 2;
 }
 
 std::int16_t felk_gains(std::vector<double>& gains) {
-  const std::string sc = get_hexstr("SC", k_t);
+  const std::string sc = get_hexstr(AXO_SC, k_t);
   put_gain(gains, 0, hexstr_to_single(mid(sc, 1, 8)));
   put_gain(gains, 1, hexstr_to_single(mid(sc, 9, 8)));
   return 2;
 }
 
 std::int16_t ospir_gains(std::vector<double>& gains) {
-  put_gain(gains, 0, get_si32("CB", k_t));
-  put_gain(gains, 1, get_si32("CC", k_t));
+  put_gain(gains, 0, get_si32(OSPIR_CB, k_t));
+  put_gain(gains, 1, get_si32(OSPIR_CC, k_t));
   return 2;
 }
 
@@ -292,11 +297,11 @@ bool copy_axo(std::int32_t point) {
 bool copy_lut(std::int32_t point) {
   const std::int32_t n = lut_spans();
   const std::string x = tmi_point_letter(point);
-  const double cf = get_f64("CF1" + x, k_t);
-  const double ce = get_f64("CE1" + x, k_t);
+  const double cf = get_f64(LUT_CF1 + x, k_t);
+  const double ce = get_f64(LUT_CE1 + x, k_t);
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string y = letter_of(i + 1);
-    if (y != x) send("CF1" + y, general_text(cf * quotient(get_f64("CE1" + y, k_t), ce, 10)));
+    if (y != x) send(LUT_CF1 + y, general_text(cf * quotient(get_f64(LUT_CE1 + y, k_t), ce, 10)));
   }
   return true;
 }
@@ -304,36 +309,36 @@ bool copy_lut(std::int32_t point) {
 bool copy_ruvo(std::int32_t point) {
   if (point != TMI_POINT_POS && point != TMI_POINT_NEG) return false;
   const bool pos = point == TMI_POINT_POS;
-  const double cia = get_si32("CIA", k_t);
+  const double cia = get_si32(RUVO_CIA, k_t);
   const double cib = ruvo_zero_ticks();
   if (!usable(cib)) return false;
   const double z = cia * TM_RUVO_TICKS_PER_SECOND / cib;
-  const double pulses = get_si32(pos ? "CIC" : "CIE", k_t);
-  const double ticks = get_si32(pos ? "CID" : "CIF", k_t);
+  const double pulses = get_si32(pos ? RUVO_CIC : RUVO_CIE, k_t);
+  const double ticks = get_si32(pos ? RUVO_CID : RUVO_CIF, k_t);
   if (!usable(ticks)) return false;
   const double fa = pulses * TM_RUVO_TICKS_PER_SECOND / ticks - z;
-  const double ca = get_hex_float(pos ? "CCC" : "CCD", k_t);
-  const double cb = get_hex_float(pos ? "CCD" : "CCC", k_t);
+  const double ca = get_hex_float(pos ? RUVO_CCC : RUVO_CCD, k_t);
+  const double cb = get_hex_float(pos ? RUVO_CCD : RUVO_CCC, k_t);
   std::int32_t p = 1, t = 1;
   tmi_set_freq_point(z + fa * quotient(cb, ca, 10), pos ? "E" : "C", p, t);
   return true;
 }
 
 bool copy_felk(std::int32_t point) {
-  const std::string sc = get_hexstr("SC", k_t);
+  const std::string sc = get_hexstr(AXO_SC, k_t);
   if (sc.size() != 16) return false;
   const std::string positive = sc.substr(0, 8), negative = sc.substr(8, 8);
-  send("SC", point == TMI_POINT_POS ? positive + positive : negative + negative);
+  send(AXO_SC, point == TMI_POINT_POS ? positive + positive : negative + negative);
   return true;
 }
 
 bool copy_ospir(std::int32_t point) {
-  const std::int32_t cb = get_si32("CB", k_t);
-  const std::int32_t cc = get_si32("CC", k_t);
+  const std::int32_t cb = get_si32(OSPIR_CB, k_t);
+  const std::int32_t cc = get_si32(OSPIR_CC, k_t);
   std::int32_t g = point == TMI_POINT_POS ? cb : cc;
   if (g < 0) g = point == TMI_POINT_POS ? cc : cb;
-  if (cb != g) send("CB", int_text(g));
-  if (cc != g) send("CC", int_text(g));
+  if (cb != g) send(OSPIR_CB, int_text(g));
+  if (cc != g) send(OSPIR_CC, int_text(g));
   tmi_set_adc_limits();
   return true;
 }

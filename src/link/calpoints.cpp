@@ -6,8 +6,13 @@
 
 #include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/felk_commands.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_record.h"
 #include "shared/hexcodec.h"
 #include "shared/runtime.h"
@@ -30,40 +35,40 @@ double axo_raw(std::int32_t, const std::string& x) {
 }
 
 double lut_raw(std::int32_t point, const std::string& x) {
-  if (point == TMI_POINT_ZERO) return get_f64("CF1A", k_t);
-  const double ce = get_f64("CE1" + x, k_t);
-  const double cf = get_f64("CF1" + x, k_t);
+  if (point == TMI_POINT_ZERO) return get_f64(LUT_CF1A, k_t);
+  const double ce = get_f64(LUT_CE1 + x, k_t);
+  const double cf = get_f64(LUT_CF1 + x, k_t);
   return ratio(cf, std::fabs(ce));
 }
 
 double ruvo_raw(std::int32_t point, const std::string&) {
-  const double cca = get_hex_float("CCA", k_t);
-  const double cia = get_si32("CIA", k_t);
-  const double cib = get_si32("CIB", k_t);
+  const double cca = get_hex_float(RUVO_CCA, k_t);
+  const double cia = get_si32(RUVO_CIA, k_t);
+  const double cib = get_si32(RUVO_CIB, k_t);
   if (point != TMI_POINT_POS && point != TMI_POINT_NEG) {
-    get_hex_float("CCA", k_t);
+    get_hex_float(RUVO_CCA, k_t);
     if (cib == 0) return 1000;
     return (cia / cib - TM_RUVO_AT_ZERO_FREQ / k_ruvo_clock_hz) * k_ruvo_clock_hz;
   }
   const bool pos = point == TMI_POINT_POS;
-  const double cc = get_hex_float(pos ? "CCC" : "CCD", k_t);
-  const double pulses = get_si32(pos ? "CIC" : "CIE", k_t);
-  const double ticks = get_si32(pos ? "CID" : "CIF", k_t);
+  const double cc = get_hex_float(pos ? RUVO_CCC : RUVO_CCD, k_t);
+  const double pulses = get_si32(pos ? RUVO_CIC : RUVO_CIE, k_t);
+  const double ticks = get_si32(pos ? RUVO_CID : RUVO_CIF, k_t);
   if (cc == 0 || cca == 0 || cib == 0 || ticks == 0) return 1000;
   return cca / std::fabs(cc) * (pulses / ticks - cia / cib) * k_ruvo_clock_hz;
 }
 
 double ospir_raw(std::int32_t point, const std::string& x) {
   if (point == TMI_POINT_POS2 || point == TMI_POINT_NEG2) return 0;
-  const double v = get_si32("C" + x, k_t);
+  const double v = get_si32(OSPIR_C + x, k_t);
   if (point == TMI_POINT_ZERO) return v;
   return ratio(point == TMI_POINT_POS ? 1.073741824e13 : -1.073741824e13, v);
 }
 
 double felk_raw(std::int32_t point, const std::string&) {
-  if (point == TMI_POINT_ZERO) return get_hex_int16("OF", k_t, false);
-  const double fs = get_hex_float("FS1", k_t);
-  const std::string sc = get_reply2("SC", k_t);
+  if (point == TMI_POINT_ZERO) return get_hex_int16(FELK_OF, k_t, false);
+  const double fs = get_hex_float(FELK_FS1, k_t);
+  const std::string sc = get_reply2(AXO_SC, k_t);
   if (point == TMI_POINT_POS) return ratio(fs, hexstr_to_single(mid(sc, 1, 8)));
   return ratio(fs, -static_cast<double>(hexstr_to_single(mid(sc, 9, 8))));
 }
@@ -71,9 +76,9 @@ double felk_raw(std::int32_t point, const std::string&) {
 double k95_raw(std::int32_t point, const std::string&) {
   // "@A" is plus and minus scaling (two singles) and the zero offset (16 bits):
   // the zero is hexadecimal characters 17 to 20
-  if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr("@A", k_t), 17, 4));
-  const double fs = get_f32("FS1", k_t);
-  const std::string sc = get_reply2("SC" + std::to_string(tmi_get_channel()), k_t);
+  if (point == TMI_POINT_ZERO) return hexstr_to_int16(mid(get_hexstr(K95_AT_A, k_t), 17, 4));
+  const double fs = get_f32(K95_FS1, k_t);
+  const std::string sc = get_reply2(AXO_SC + std::to_string(tmi_get_channel()), k_t);
   const std::size_t comma = sc.find(',');
   const double before = val(sc.substr(0, comma));
   const double after = comma == std::string::npos ? 0 : val(sc.substr(comma + 1));
@@ -82,7 +87,7 @@ double k95_raw(std::int32_t point, const std::string&) {
 }
 
 double k95p_raw(std::int32_t point, const std::string&) {
-  const std::string cc = "CC" + std::to_string(tmi_get_channel());
+  const std::string cc = K95_CC + std::to_string(tmi_get_channel());
   if (point == TMI_POINT_ZERO) return get_f32(cc + "B", k_t);
   const std::string divisor = letter_of(2 * point - 2402);
   const std::string dividend = letter_of(2 * point - 2402 + 1);

@@ -5,12 +5,15 @@
 
 #include "link/axo_commands.h"
 #include "link/config_writer.h"
+#include "link/connect.h"
 #include "link/constants.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/inst_settings.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/files.h"
@@ -65,8 +68,8 @@ void send_line(const std::string& command, std::int16_t& count) {
 }
 
 void set_model_and_serial(const ConfigFileIdentity& id) {
-  expect_ok("MD==" + trim(id.model), RS232_MIN_TIMEOUT, k_ok_tries);
-  expect_ok("SN==" + trim(id.serial), RS232_MIN_TIMEOUT, k_ok_tries);
+  expect_ok(axo_set_identity(AXO_MD, trim(id.model)), RS232_MIN_TIMEOUT, k_ok_tries);
+  expect_ok(axo_set_identity(AXO_SN, trim(id.serial)), RS232_MIN_TIMEOUT, k_ok_tries);
 }
 
 // The box before the first line of a file that names no model or serial;
@@ -198,7 +201,7 @@ std::string config_command_of(const std::string& line) {
 void config_identity_from_line(const std::string& line, IdentityRules rules, ConfigFileIdentity& id) {
   if (!starts_with(line, "#")) {
     if (rules != IdentityRules::axo) return;
-    const auto sh = line.find("SH==");
+    const auto sh = line.find(axo_set_identity(AXO_SH, ""));
     if (sh != std::string::npos) {
       id.shaft = trim(line.substr(sh + 4, 7));
       id.has_shaft = true;
@@ -289,8 +292,8 @@ std::int16_t tmi_load_config_axo(const std::string& path, bool& interactive) {
 
 std::int16_t tmi_load_config_ruvo(const std::string& path, bool& interactive) {
   const std::string firmware = get_reply2(TMI_VR, RS232_MIN_TIMEOUT);
-  const std::string model = get_reply2("MD", RS232_MIN_TIMEOUT);
-  const std::string serial = get_reply2("SN", RS232_MIN_TIMEOUT);
+  const std::string model = get_reply2(AXO_MD, RS232_MIN_TIMEOUT);
+  const std::string serial = get_reply2(AXO_SN, RS232_MIN_TIMEOUT);
   std::vector<std::string> lines;
   if (!read_lines(path, lines)) return 0;
 
@@ -341,17 +344,18 @@ std::int16_t tmi_load_config_ruvo(const std::string& path, bool& interactive) {
       };
       if (!load_without_notes) {
         if (f > "2.017" && f < "2.033" && v >= "2.033" &&
-            (starts_with(command, "TCF") || starts_with(command, "TCH")))
+            (starts_with(command, RUVO_TCF) || starts_with(command, RUVO_TCH)))
           note(" Span Temperature Compensation data in it (");
-        if (f < "2.018" && v >= "2.018" && command.size() >= 3 && starts_with(command, "TC") &&
+        if (f < "2.018" && v >= "2.018" && command.size() >= 3 && starts_with(command, RUVO_TC) &&
             std::string("FHJLNP").find(command[2]) != std::string::npos)
           note(" Temperature Compensation data (");
         if (f < "2.035" && v >= "2.035" &&
-            (starts_with(command, "TZA") || starts_with(command, "TCD") || starts_with(command, "TCB")))
+            (starts_with(command, RUVO_TZA) || starts_with(command, RUVO_TCD) ||
+             starts_with(command, RUVO_TCB)))
           note(" A/D data in it (");
       }
       // history slots the instrument does not have
-      if (starts_with(command, "HS") && command.size() >= 3 &&
+      if (starts_with(command, RUVO_HS) && command.size() >= 3 &&
           index_of_letter(command.substr(2, 1)) > history_count - 1)
         continue;
     }
@@ -370,7 +374,7 @@ std::int16_t tmi_load_config_lut(const std::string& path, bool& interactive) {
   return send_stored_lines(stored, id, "LUT", interactive, [&](const std::string& command) {
     // AOM to AOU: analog-output calibration values of one particular stator board
     const bool board_value =
-        starts_with(command, "AO") && command.size() >= 3 && command[2] >= 'M' && command[2] <= 'U';
+        starts_with(command, LUT_AO) && command.size() >= 3 && command[2] >= 'M' && command[2] <= 'U';
     if (!board_value) return false;
     if (board_values == ask) {
       const std::int16_t r = ask_box(
@@ -390,7 +394,7 @@ std::int16_t tmi_load_config_ospir(const std::string& path, bool& interactive) {
   return send_stored_lines(stored, id, "OSPIR", interactive, [](const std::string& command) {
     // the analog-output DAC values of one particular board
     const std::string head = command.substr(0, 2);
-    return head == "CD" || head == "CE" || head == "CF";
+    return head == OSPIR_CD || head == OSPIR_CE || head == OSPIR_CF;
   });
 }
 

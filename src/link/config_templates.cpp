@@ -6,6 +6,8 @@
 
 #include "link/constants.h"
 #include "link/families.h"
+#include "link/felk_commands.h"
+#include "link/lut_commands.h"
 #include "link/rs232.h"
 #include "shared/text.h"
 
@@ -324,8 +326,8 @@ struct TemplateRow {
 const std::array<TemplateRow, 5> kTemplateRows = {{
     {TM_TYPE_AXO, [] { return config_template_axo(tmi_firmware_above(142)); }},
     {TM_TYPE_RUVO, config_template_ruvo},
-    {TM_TYPE_LUT, [] { return config_template_lut(get_reply("SD", RS232_MIN_TIMEOUT)); }},
-    {TM_TYPE_FELK, [] { return config_template_felk(get_reply("EN", RS232_MIN_TIMEOUT)); }},
+    {TM_TYPE_LUT, [] { return config_template_lut(get_reply(LUT_SD, RS232_MIN_TIMEOUT)); }},
+    {TM_TYPE_FELK, [] { return config_template_felk(get_reply(FELK_EN, RS232_MIN_TIMEOUT)); }},
     {TM_TYPE_OSPIR, config_template_ospir},
 }};
 

@@ -1,9 +1,13 @@
 #include "link/families.h"
 
 #include "link/axo_commands.h"
+#include "link/gev_commands.h"
 #include "link/identify.h"
+#include "link/lut_commands.h"
 #include "link/model_rules.h"
+#include "link/ospir_commands.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/runtime.h"
@@ -38,7 +42,7 @@ bool k95_reply(const std::string& r, char tenth) {
 
 std::string probe_ruvo(platform::SerialPort& port, std::int32_t, const std::string&) {
   rs232_bind(port, "");
-  const std::string r = ask_raw("CCA", 50, 50);
+  const std::string r = ask_raw(RUVO_CCA, 50, 50);
   return r.size() == 9 ? std::string() : "RUVO:Bad Response to CCA:" + r;
 }
 
@@ -57,7 +61,7 @@ std::string probe_ospir(platform::SerialPort& port, std::int32_t, const std::str
 
 std::string probe_gev(platform::SerialPort& port, std::int32_t, const std::string&) {
   rs232_bind(port, "");
-  const std::string r = ask_raw("v", 200, 250);
+  const std::string r = ask_raw(GEV_V, 200, 250);
   return r.compare(0, 5, "Marsk") == 0 ? std::string() : "GEV No/Bad Response to v:" + r;
 }
 
@@ -68,7 +72,7 @@ std::string probe_axo_lut(platform::SerialPort& port, std::int32_t tm_type, cons
     if (!is_letter(c)) continue;
     const std::string address(1, c);
     rs232_bind(port, address);
-    const std::string r = ask_line(axo ? TMI_VR : "TMA", 50);
+    const std::string r = ask_line(axo ? TMI_VR : LUT_TMA, 50);
     if (axo ? (!r.empty() && r[0] == 'i') : is_numeric(r)) return {};
     failures +=
         (axo ? "AXO Bad Response " : "LUT Bad Response ") + address + (axo ? "VR:" : "TMA:") + r + "\r\n";
@@ -98,11 +102,11 @@ const std::vector<TmiFamily>& tmi_families() {
       {TM_TYPE_AXO, "AXO", "AXO", 115200, true, probe_axo_lut, identify_axo, TMI_MODEL_PATTERN_AXO, S::always,
        true, AXO_MF, TM_AXO_MF_20KHZ_FILTER_BIT},
       {TM_TYPE_LUT, "LUTM", "LUT", 115200, true, probe_axo_lut, identify_lut, TMI_MODEL_PATTERN_LUT,
-       S::always, true, "UCB", LUT_FAST_MASK},
+       S::always, true, LUT_UCB, LUT_FAST_MASK},
       {TM_TYPE_FELK, "FELK", "FELK", 38400, false, probe_felk, identify_felk, TMI_MODEL_PATTERN_FELK, S::none,
        false, nullptr, 0},
       {TM_TYPE_OSPIR, "OSPIR", "OSPIR", 38400, false, probe_ospir, identify_ospir, TMI_MODEL_PATTERN_OSPIR,
-       S::none, true, "RA", OSPIR_FAST_MASK},
+       S::none, true, OSPIR_RA, OSPIR_FAST_MASK},
       {TM_TYPE_K95, "K95", "SK95", 0, true, probe_k95, identify_k95, "", S::none, false, nullptr, 0},
       {TM_TYPE_K95P, "K95+", "SK95+", 0, true, probe_k95, identify_k95p, "", S::none, true, nullptr, 0},
       {TM_TYPE_GEV, "GEV1000", "GEV", 115200, false, probe_gev, identify_placeholder, "", S::none, false,

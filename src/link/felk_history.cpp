@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "link/axo_commands.h"
+#include "link/felk_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "platform/prompts.h"
@@ -29,7 +31,7 @@ std::function<QDateTime()>& history_clock() {
 
 QDateTime now() { return history_clock() ? history_clock()() : QDateTime::currentDateTime(); }
 
-std::string slot_command(std::int16_t slot) { return "HS" + std::to_string(slot); }
+std::string slot_command(std::int16_t slot) { return FELK_HS + std::to_string(slot); }
 
 std::string read_record(std::int16_t slot) { return get_reply2(slot_command(slot), k_t); }
 
@@ -113,8 +115,8 @@ std::string tmi_write_history(std::int16_t capacity_code, double positive_factor
     const char* command;
     std::size_t digits;
   };
-  for (const Part& p :
-       {Part{"FS1", 8}, Part{"CC1A", 8}, Part{"CC1B", 8}, Part{"SC", 16}, Part{"OF", 4}, Part{"GN", 4}}) {
+  for (const Part& p : {Part{FELK_FS1, 8}, Part{FELK_CC1A, 8}, Part{FELK_CC1B, 8}, Part{AXO_SC, 16},
+                        Part{FELK_OF, 4}, Part{FELK_GN, 4}}) {
     const std::string reply = get_reply(p.command, k_t);
     if (reply.size() != p.digits || !hexstr_is_hex(reply))
       return std::string("ERROR:Calibration history not written: the reply to ") + p.command + " was \"" +
@@ -173,7 +175,7 @@ bool tmi_edit_history_shunt(double& positive, double& negative, bool ask) {
   const std::string text = read_record(slot);
   HistoryRecord r;
   if (!unpack(text, r)) return false;
-  const double ds1 = hexstr_to_single(get_reply2("DS1", k_t));
+  const double ds1 = hexstr_to_single(get_reply2(FELK_DS1, k_t));
   positive = r.positive_factor * r.sc1;
   negative = r.negative_factor * r.sc2;
   if (!ask) return true;

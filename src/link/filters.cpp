@@ -7,6 +7,9 @@
 
 #include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -43,36 +46,51 @@ std::int32_t reversed_index(std::int32_t code, std::int32_t above_10) {
   return code <= 10 ? 10 - code : above_10;
 }
 
-// One family's filter index words.
+double axo_slow_hz(double) { return AXO_INDEX0_SLOW_HZ; }
+double lut_slow_hz(double) { return LUT_INDEX0_SLOW_HZ; }
+double ospir_slow_hz(double base) { return base / qor_shftpoles2steps(1, 2); }
+
+// One family's filter index words and the cut-offs its index does not give by
+// the table.
 struct FilterRow {
   std::int32_t family;
   std::int32_t no_filter_index;             // the index of a cut-off of 0 Hz
   std::int32_t (*read_index)();             // null: the family is not asked
   void (*write_index)(std::int32_t index);  // null: nothing is written
+  // With a fast-filter word (the family's row, link/families.h): at slow_index
+  // with its mask clear the cut-off is slow_hz of the base frequency. The word
+  // is read only at slow_index, or at every index when always_read.
+  std::int32_t slow_index = 0;
+  double (*slow_hz)(double base) = nullptr;
+  bool always_read = false;
+  double index0_hz = 0;          // above 0: index 0 is this fixed cut-off
+  std::int32_t index_shift = 0;  // added to a positive index before the table
 };
 
 const std::array<FilterRow, 7> kFilterRows = {{
     {TM_TYPE_RUVO, 2, [] { return get_si32(AXO_FL, kWait); },
      [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }},
     {TM_TYPE_AXO, 0, [] { return get_si32(AXO_FL, kWait); },
-     [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }},
-    {TM_TYPE_LUT, 0, [] { return get_si32("FL" + channel_text(), kWait); },
+     [](std::int32_t index) { ok(axo_set(AXO_FL, std::to_string(index))); }, 0, axo_slow_hz},
+    {TM_TYPE_LUT, 0, [] { return get_si32(AXO_FL + channel_text(), kWait); },
      [](std::int32_t index) {
        // every channel, from the count "SD" gives down to 1
-       for (std::int32_t ch = get_si16("SD", kWait); ch >= 1; --ch)
-         ok("FL" + std::to_string(ch) + std::to_string(index));
-     }},
-    {TM_TYPE_FELK, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 10); },
-     [](std::int32_t index) { set_hex("FL" + channel_text(), reversed_code(index), 2); }},
-    {TM_TYPE_OSPIR, 1, [] { return get_si32("CG", kWait); },
-     [](std::int32_t index) { ok("CG" + std::to_string(index)); }},
+       for (std::int32_t ch = get_si16(LUT_SD, kWait); ch >= 1; --ch)
+         ok(AXO_FL + std::to_string(ch) + std::to_string(index));
+     },
+     0, lut_slow_hz},
+    {TM_TYPE_FELK, 0, [] { return reversed_index(get_hex_int8(AXO_FL + channel_text(), kWait), 10); },
+     [](std::int32_t index) { set_hex(AXO_FL + channel_text(), reversed_code(index), 2); }},
+    {TM_TYPE_OSPIR, 1, [] { return get_si32(OSPIR_CG, kWait); },
+     [](std::int32_t index) { ok(OSPIR_CG + std::to_string(index)); }, 1, ospir_slow_hz, true},
     // code 10 (and above) is the trivial filter it was set as
-    {TM_TYPE_K95, 0, [] { return reversed_index(get_hex_int8("FL" + channel_text(), kWait), 0); },
+    {TM_TYPE_K95, 0, [] { return reversed_index(get_hex_int8(AXO_FL + channel_text(), kWait), 0); },
      [](std::int32_t index) {
-       ok("T0");
-       set_hex("FL" + channel_text(), reversed_code(index), 2);
+       ok(K95_T0);
+       set_hex(AXO_FL + channel_text(), reversed_code(index), 2);
      }},
-    {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex("FL" + channel_text(), index, 2); }},
+    {TM_TYPE_K95P, 0, nullptr, [](std::int32_t index) { set_hex(AXO_FL + channel_text(), index, 2); }, 0,
+     nullptr, false, K95P_INDEX0_HZ, 2},
 }};
 
 const FilterRow* filter_row(std::int32_t family) { return tmi_family_row(kFilterRows, family); }
@@ -92,31 +110,17 @@ std::int32_t tmi_filter_index(double hz, std::int16_t which) {
 }
 
 double tmi_filter_hz(double index, std::int16_t which) {
-  const std::int32_t family = tmi_get_tm_type(which);
-  if (family < TM_TYPE_RUVO || family > TM_TYPE_K95P) return 0;
+  const FilterRow* row = filter_row(tmi_get_tm_type(which));
+  if (row == nullptr) return 0;
   const double f = base_frequency(which);
-  switch (family) {
-    case TM_TYPE_AXO:
-      if (index == 0 && (get_si32(AXO_MF, RS232_MIN_TIMEOUT) & TM_AXO_MF_20KHZ_FILTER_BIT) == 0)
-        return AXO_INDEX0_SLOW_HZ;
-      break;
-    case TM_TYPE_LUT:
-      if (index == 0 && (get_si32("UCB", RS232_MIN_TIMEOUT) & LUT_FAST_MASK) == 0) return LUT_INDEX0_SLOW_HZ;
-      break;
-    case TM_TYPE_OSPIR: {
-      const std::int32_t ra = get_si32("RA", RS232_MIN_TIMEOUT);
-      if (index == 1 && (ra & OSPIR_FAST_MASK) == 0) return f / qor_shftpoles2steps(1, 2);
-      break;
-    }
-    case TM_TYPE_K95P:
-      if (index == 0) return K95P_INDEX0_HZ;
-      if (index < 0) return 0;  // no reading: no cut-off
-      index += 2;
-      break;
-    default:
-      break;
+  const TmiFamily* family = tmi_family(row->family);
+  if (row->slow_hz != nullptr && (row->always_read || index == row->slow_index)) {
+    const std::int32_t word = get_si32(family->fast_filter_word, RS232_MIN_TIMEOUT);
+    if (index == row->slow_index && (word & family->fast_filter_mask) == 0) return row->slow_hz(f);
   }
+  if (row->index0_hz > 0 && index == 0) return row->index0_hz;
   if (index < 0) return 0;
+  index += row->index_shift;
   if (index == std::floor(index)) {
     const double steps = qor_shft2steps(static_cast<std::int32_t>(std::min(index, 1000.0)));
     return steps == 0 ? 0 : f / steps;

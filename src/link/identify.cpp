@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "link/axo_commands.h"
-#include "link/calpoints.h"
 #include "link/families.h"
+#include "link/felk_commands.h"
 #include "link/inst_settings.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/ruvo_points.h"
-#include "link/selcom.h"
 #include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "shared/hexcodec.h"
@@ -115,18 +118,18 @@ void identify_ruvo(InstrumentRecord& w) {
   w.tm_name = "RUVO";
   w.raw_name = "Hz";
   w.file_extension = ".r17";
-  w.temp_msg = "AD";
-  w.fs_lbfin = get_hex_float("CCA", k_t);
-  w.plv_lbfin = get_hex_float("CCC", k_t);
-  w.nlv_lbfin = get_hex_float("CCD", k_t);
-  w.model = text("MD");
-  w.serial = text("SN");
-  w.shaft = tmi_sp_item("WO");
-  w.customer_name = tmi_sp_item("CN");
+  w.temp_msg = RUVO_AD;
+  w.fs_lbfin = get_hex_float(RUVO_CCA, k_t);
+  w.plv_lbfin = get_hex_float(RUVO_CCC, k_t);
+  w.nlv_lbfin = get_hex_float(RUVO_CCD, k_t);
+  w.model = text(AXO_MD);
+  w.serial = text(AXO_SN);
+  w.shaft = tmi_sp_item(AXO_WO);
+  w.customer_name = tmi_sp_item(AXO_CN);
   std::string vr = text(TMI_VR);
   double divisor = 0;
   if (tmi_is_old_firmware(vr)) {
-    w.msg_p4 = "XC";
+    w.msg_p4 = AXO_XC;
     w.dtp = TMI_DTP_HEX16_ANY;
     w.samples_per_second = 1600;
     w.factor_for_raw = 1.0;
@@ -134,7 +137,7 @@ void identify_ruvo(InstrumentRecord& w) {
     w.filter_affects_data = true;
     divisor = 15000;
   } else {
-    w.msg_p4 = "X3";
+    w.msg_p4 = RUVO_X3;
     w.dtp = TMI_DTP_HEX32_ANY;
     w.samples_per_second = 2100;
     w.factor_for_raw = 0.01;
@@ -147,10 +150,10 @@ void identify_ruvo(InstrumentRecord& w) {
   w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / divisor;
   w.testtime_s = ((vr > "3.000" && vr < "3.048") || vr < "2.048") ? 1.0 : 3.0;
   w.zero_raw_nominal = 8300;
-  const double tca = get_hex_float("TCA", k_t);
-  const double tcb = get_hex_float("TCB", k_t);
-  const double tcc = get_hex_float("TCC", k_t);
-  const double tcd = get_hex_float("TCD", k_t);
+  const double tca = get_hex_float(RUVO_TCA, k_t);
+  const double tcb = get_hex_float(RUVO_TCB, k_t);
+  const double tcc = get_hex_float(RUVO_TCC, k_t);
+  const double tcd = get_hex_float(RUVO_TCD, k_t);
   w.temp_degc_per_px = tcd == tcb ? 0 : (tcc - tca) / (tcd - tcb);
   w.temp_degc_at_px0 = tcc - w.temp_degc_per_px * tcd;
   w.filter_frequency = 10000;
@@ -188,16 +191,16 @@ void lut_temperature_range(InstrumentRecord& w) {
 }  // namespace
 
 void identify_lut(InstrumentRecord& w) {
-  name_record(w, {"LUT", "DX" + channel(), TMI_DTP_HEX32_ANY, "TC", "A/D", ".r31"});
-  w.model = text("UIA");
-  w.serial = text("UIB");
-  w.shaft = text("UID");
-  w.customer_name = text("UIC");
-  w.identifier = text("ID");
-  const double uca = get_si32("UCA", k_t);
-  w.fs_lbfin = get_f64("CE1A", k_t);
-  w.plv_lbfin = get_f64("CE1B", k_t) * w.fs_lbfin;
-  w.nlv_lbfin = get_f64("CE1C", k_t) * w.fs_lbfin;
+  name_record(w, {"LUT", LUT_DX + channel(), TMI_DTP_HEX32_ANY, LUT_TC, "A/D", ".r31"});
+  w.model = text(LUT_UIA);
+  w.serial = text(LUT_UIB);
+  w.shaft = text(LUT_UID);
+  w.customer_name = text(LUT_UIC);
+  w.identifier = text(AXO_ID);
+  const double uca = get_si32(LUT_UCA, k_t);
+  w.fs_lbfin = get_f64(LUT_CE1A, k_t);
+  w.plv_lbfin = get_f64(LUT_CE1B, k_t) * w.fs_lbfin;
+  w.nlv_lbfin = get_f64(LUT_CE1C, k_t) * w.fs_lbfin;
   w.plbfin_per_px = w.nlbfin_per_px = uca == 0 ? 1.0 : w.fs_lbfin / uca;
   w.temp_degc_per_px = k_degf_to_c_scale;
   w.temp_degc_at_px0 = k_degf_to_c_offset;
@@ -222,22 +225,22 @@ void identify_lut(InstrumentRecord& w) {
 }
 
 void identify_felk(InstrumentRecord& w) {
-  name_record(w, {"FELK", "XC1", TMI_DTP_HEX16, "TP", "Counts", ".r35"});
+  name_record(w, {"FELK", FELK_XC1, TMI_DTP_HEX16, AXO_TP, "Counts", ".r35"});
   w.filter_affects_data = true;
-  w.model = text("MD");
-  w.serial = text("SE");
-  w.fs_lbfin = get_hex_float("FS1", k_t);
+  w.model = text(AXO_MD);
+  w.serial = text(FELK_SE);
+  w.fs_lbfin = get_hex_float(FELK_FS1, k_t);
   // "SC" packs two singles, 8 digits each: lbf-in per count positive, negative.
-  const std::string sc = text("SC");
+  const std::string sc = text(AXO_SC);
   w.plbfin_per_px = hexstr_to_single(mid(sc, 1, 8));
   w.nlbfin_per_px = hexstr_to_single(mid(sc, 9, 8));
-  w.plv_lbfin = get_hex_float("CC1A", k_t);
-  w.nlv_lbfin = get_hex_float("CC1B", k_t);
+  w.plv_lbfin = get_hex_float(FELK_CC1A, k_t);
+  w.nlv_lbfin = get_hex_float(FELK_CC1B, k_t);
   w.temp_degc_per_px = 0.0625;
   w.temp_degc_at_px0 = 0;
   w.samples_per_second = 200;
   w.factor_for_raw = 1.0;
-  const double gn = get_hex_int16("GN", k_t, false);
+  const double gn = get_hex_int16(FELK_GN, k_t, false);
   const double k = std::bit_cast<double>(std::uint64_t{0x409E1AE6614008FAull});  // about 1926.725
   w.uvpv_per_raw = gn == 0 ? 0 : k / gn;
   if (w.model == "No-Model-Number") {
@@ -252,17 +255,17 @@ void identify_felk(InstrumentRecord& w) {
 }
 
 void identify_ospir(InstrumentRecord& w) {
-  name_record(w, {"OSPIR", "c", TMI_DTP_DEC_INT, "TP", "A/D", ".r52"});
-  w.fs_lbfin = get_si32("CK", k_t);
-  w.model = text("CR");
-  w.serial = text("CP");
-  w.shaft = text("CQ");
-  if (text(TMI_VR) > "201") w.customer_name = text("CS");
-  const double cd = get_si32("CD", k_t);
-  const double ce = get_si32("CE", k_t);
+  name_record(w, {"OSPIR", OSPIR_DATA, TMI_DTP_DEC_INT, AXO_TP, "A/D", ".r52"});
+  w.fs_lbfin = get_si32(OSPIR_CK, k_t);
+  w.model = text(OSPIR_CR);
+  w.serial = text(OSPIR_CP);
+  w.shaft = text(OSPIR_CQ);
+  if (text(TMI_VR) > "201") w.customer_name = text(OSPIR_CS);
+  const double cd = get_si32(OSPIR_CD, k_t);
+  const double ce = get_si32(OSPIR_CE, k_t);
   w.plbfin_per_px = cd == 0 ? 1.0 : w.fs_lbfin / (cd * 156.25);
   w.nlbfin_per_px = ce == 0 ? 1.0 : w.fs_lbfin / (ce * 156.25);
-  w.plv_lbfin = get_si32("CK", k_t);
+  w.plv_lbfin = get_si32(OSPIR_CK, k_t);
   w.nlv_lbfin = -w.plv_lbfin;
   w.temp_degc_per_px = 1 / 18221073.3769697;
   w.temp_degc_at_px0 = -8.928571428571429;
@@ -310,21 +313,21 @@ void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
   w.tm_name = k.tm_name;
   w.file_extension = k.file_extension;
   w.filter_affects_data = true;
-  const std::string unit = text("UN" + channel());
+  const std::string unit = text(AXO_UN + channel());
   w.raw_name = k.raw_named_by_unit ? unit : "A/D";
   w.model = std::string(k.model) + (unit.compare(0, 2, "dF") == 0 ? "t" : "c");
   const std::string vr = text(TMI_VR);
   w.firmware = k95_firmware(vr);
   w.version_numbers[3] = w.version_numbers[1] = vr;
-  w.fs_lbfin = get_f32("FS1", k_t);
+  w.fs_lbfin = get_f32(K95_FS1, k_t);
   if (k.wide_on_every_firmware || w.firmware >= "7.2") {
     w.dtp = TMI_DTP_HEX32_ANY;
-    w.msg_p4 = "P4" + channel();
+    w.msg_p4 = AXO_P4 + channel();
     w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
     w.uvpv_per_raw = w.fs_lbfin / 32768;
   } else {
     w.dtp = TMI_DTP_HEX16;
-    w.msg_p4 = "XC" + channel();
+    w.msg_p4 = AXO_XC + channel();
     w.plbfin_per_px = w.nlbfin_per_px = 1.0;
     w.uvpv_per_raw = 1.0;
   }
@@ -335,8 +338,8 @@ void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
     w.uvpv_per_raw = 2000 / k.raw_counts_at_fs;  // full scale is 2000 uV/V
   }
   if (k.linear_range_read) {
-    w.plv_lbfin = get_f32("CC" + channel() + "C", k_t) * w.fs_lbfin;
-    w.nlv_lbfin = get_f32("CC" + channel() + "E", k_t) * w.fs_lbfin;
+    w.plv_lbfin = get_f32(K95_CC + channel() + "C", k_t) * w.fs_lbfin;
+    w.nlv_lbfin = get_f32(K95_CC + channel() + "E", k_t) * w.fs_lbfin;
   } else {
     w.plv_lbfin = w.nlv_lbfin = 1.0;
   }
@@ -372,93 +375,10 @@ void identify_placeholder(InstrumentRecord& w) {
   w.firmware = "None";
 }
 
-namespace {
-
-bool strip_one(std::string& s, const std::string& chars) {
-  bool changed = false;
-  while (!s.empty() && chars.find(s.front()) != std::string::npos) s.erase(0, 1), changed = true;
-  while (!s.empty() && chars.find(s.back()) != std::string::npos) s.pop_back(), changed = true;
-  return changed;
-}
-
-std::string default_file_name(const InstrumentRecord& w) {
-  std::string name = trim(w.customer_name + "." + tmi_model_base(w.model, 0) + "-" + w.serial + "." +
-                          w.shaft + w.file_extension);
-  for (char& c : name) {
-    if (std::string(" ?\\/:*<>|\"").find(c) != std::string::npos) c = '_';
-  }
-  strip_one(name, "-.");
-  name = str_replace(name, "..", ".");
-  name = str_replace(name, "-.", ".");
-  return name;
-}
-
-}  // namespace
-
 std::string tmi_model_base(const std::string& model, std::int16_t n) {
   std::string base = model.compare(0, 4, "VEMQ") == 0 ? model.substr(4) : model;
   if (n > 0) base = left(base, n);
   return base;
-}
-
-void tmi_open_port(std::int32_t& ret_tm_type, std::int16_t cmmprt, const std::string& target_id,
-                   bool override_commport) {
-  if (cmmprt < 0) {
-    selcom_show_modal();
-  } else if (cmmprt > 0) {
-    selcom_set_commport(cmmprt);
-  }
-  while (!selcom_opened_and_talking(ret_tm_type, target_id, override_commport)) {
-  }
-}
-
-void tmi_close() {
-  selcom_close();
-  tmi_set_record_tm_type(TM_TYPE_NONE, -1);
-  selcom_unload();
-}
-
-std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::int16_t cmmprt,
-                              const std::string& target_id, bool override_commport, bool reopen) {
-  tmi_select(which);
-  if (!tmi_is_valid_tm_type(tm_type) && tm_type != TM_TYPE_NONE) tm_type = tmi_record(-1).tm_type;
-
-  InstrumentRecord w;
-  w.tm_type = tm_type;
-  w.testtime_s = 3.0;
-  w.tempf_min = 65.0;
-  w.tempf_max = 90.0;
-  w.filter_affects_data = false;
-
-  if (reopen) {
-    tmi_open_port(w.tm_type, cmmprt, target_id, override_commport);
-    tm_type = w.tm_type;
-  }
-  rs232_load_relaxed_cpu();
-
-  const TmiFamily* family = tmi_family(w.tm_type);
-  (family ? family->identify : identify_placeholder)(w);
-
-  w.file_name = default_file_name(w);
-  w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));
-  const std::string port = rs232_port_name_safe();
-  w.uid = w.model + "-" + w.serial;
-  if (!w.shaft.empty()) w.uid += "." + w.shaft;
-  if (!w.identifier.empty()) w.uid += "-ID:" + w.identifier;
-  w.uid += "-" + port;
-  w.regy_keyy = w.tm_name + "-" + port;
-  tmi_store_record(w, -1);
-
-  w.uvpv_at_0lbfin = tmi_point_uvpv(TMI_POINT_ZERO, -1);
-  w.fs_uvpv = tmi_point_uvpv(TMI_POINT_POS, -1);
-  const double neg_uvpv = tmi_point_uvpv(TMI_POINT_NEG, -1);
-  w.puvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : w.fs_uvpv / w.fs_lbfin;
-  w.nuvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : neg_uvpv / (-w.fs_lbfin);
-  w.puvpv_per_px = w.plbfin_per_px * w.puvpv_per_lbfin;
-  w.nuvpv_per_px = w.nlbfin_per_px * w.nuvpv_per_lbfin;
-  w.inverted_cal_flag = w.puvpv_per_lbfin < 0;
-  tmi_store_record(w, -1);
-  return tmi_get_index();
 }
 
 }  // namespace qor

@@ -6,8 +6,12 @@
 
 #include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/felk_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_record.h"
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
@@ -83,18 +87,18 @@ OutputPoints axo_output() {
 
 OutputPoints ruvo_output() {
   OutputPoints p;
-  p.u1 = get_si16("AA", k_t) != 0 ? 5 : 10;
-  p.x1 = get_hex_float("CCA", k_t);
+  p.u1 = get_si16(RUVO_AA, k_t) != 0 ? 5 : 10;
+  p.x1 = get_hex_float(RUVO_CCA, k_t);
   return p;
 }
 
 // Output n uses "AO" with the letters 4n-4 (quantity code), 4n-3 and 4n-2 (volts).
 OutputPoints lut_output(std::int16_t n) {
   OutputPoints p;
-  p.quantity = static_cast<std::int16_t>(get_si32("AO" + letter(4 * n - 4), k_t) + 1);
-  p.u0 = get_f32("AO" + letter(4 * n - 3), k_t);
-  p.u1 = get_f32("AO" + letter(4 * n - 2), k_t);
-  p.x1 = get_f64("CE" + std::to_string(p.quantity) + "A", k_t);
+  p.quantity = static_cast<std::int16_t>(get_si32(LUT_AO + letter(4 * n - 4), k_t) + 1);
+  p.u0 = get_f32(LUT_AO + letter(4 * n - 3), k_t);
+  p.u1 = get_f32(LUT_AO + letter(4 * n - 2), k_t);
+  p.x1 = get_f64(AXO_CE + std::to_string(p.quantity) + "A", k_t);
   return p;
 }
 
@@ -104,7 +108,7 @@ OutputPoints felk_output(std::int16_t n) {
   OutputPoints p;
   std::vector<std::string> f;
   bool ok = true;
-  hexstr_unpack("ssbb", get_reply2("AC" + std::to_string(n), k_t), f, &ok);
+  hexstr_unpack("ssbb", get_reply2(FELK_AC + std::to_string(n), k_t), f, &ok);
   if (!ok || f.size() < 4) {
     p.u1 = p.u0;  // an unreadable setting describes as "Nan"
     return p;
@@ -114,10 +118,10 @@ OutputPoints felk_output(std::int16_t n) {
   double scale = 0;
   if (p.quantity == TMI_AO_TORQUE) {
     std::vector<std::string> sc;
-    hexstr_unpack("ff", get_reply2("SC", k_t), sc);
+    hexstr_unpack("ff", get_reply2(AXO_SC, k_t), sc);
     scale = sc.empty() ? 0 : val(sc[0]);
   } else {
-    scale = get_hex_float("FS" + std::to_string(p.quantity), k_t) / 20000.0;
+    scale = get_hex_float(FELK_FS + std::to_string(p.quantity), k_t) / 20000.0;
   }
   p.x1 = scale * val(f[0]);
   p.x0 = scale * val(f[1]);
@@ -126,7 +130,7 @@ OutputPoints felk_output(std::int16_t n) {
 
 OutputPoints ospir_output() {
   OutputPoints p;
-  p.x1 = get_f32("CK", k_t);
+  p.x1 = get_f32(OSPIR_CK, k_t);
   return p;
 }
 

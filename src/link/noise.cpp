@@ -8,9 +8,11 @@
 #include "link/families.h"
 #include "link/filters.h"
 #include "link/inst_settings.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/ruvo_points.h"
 #include "link/tmi_commands.h"
 #include "link/tmi_record.h"
@@ -62,21 +64,21 @@ std::string append_to_noise_file(const std::string& file_name, const std::string
 // Old RUVO firmware reads rotor-signal counts: scale the pass to hertz about the
 // zero point, and return the zero frequency as the run's shift.
 RunningStats ruvo_frequency_scaling(const RunningStats& pass, double& shift) {
-  const double ca = get_hex_float("CCA", RS232_MIN_TIMEOUT);
+  const double ca = get_hex_float(RUVO_CCA, RS232_MIN_TIMEOUT);
   const double f0 = tmi_point_freq("0");
   const double fm = tmi_point_freq("-");
   double fp = tmi_point_freq("+");
   double cx;
   if ((stts_mean(pass) < 0) == (fm < f0)) {
-    cx = get_hex_float("CCD", RS232_MIN_TIMEOUT);
+    cx = get_hex_float(RUVO_CCD, RS232_MIN_TIMEOUT);
     fp = fm;
   } else {
-    cx = get_hex_float("CCC", RS232_MIN_TIMEOUT);
+    cx = get_hex_float(RUVO_CCC, RS232_MIN_TIMEOUT);
   }
   if (cx == 0) cx = 1;
   const RunningStats scaled = stts_scale(pass, (fp - f0) * ca / (cx * RUVO_OLD_DIVISOR), 0);
-  const double cia = get_f64("CIA", RS232_MIN_TIMEOUT);
-  const double cib = get_f64("CIB", RS232_MIN_TIMEOUT);
+  const double cia = get_f64(RUVO_CIA, RS232_MIN_TIMEOUT);
+  const double cib = get_f64(RUVO_CIB, RS232_MIN_TIMEOUT);
   shift = cib == 0 ? 1 : cia * TM_RUVO_TICKS_PER_SECOND / cib;
   return scaled;
 }
@@ -119,28 +121,28 @@ RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, d
       if (!ruvo_old_firmware()) return firmware(raw ? n : -n);
       if (raw) {
         const RunningStats part =
-            read_words(n, filter_hz, [] { return get_hex_int16("XC", RS232_MIN_TIMEOUT, true); });
+            read_words(n, filter_hz, [] { return get_hex_int16(AXO_XC, RS232_MIN_TIMEOUT, true); });
         return ruvo_frequency_scaling(part, shift);
       }
-      return read_words(n, filter_hz, [] { return get_f32("DC", RS232_MIN_TIMEOUT); });
+      return read_words(n, filter_hz, [] { return get_f32(AXO_DC, RS232_MIN_TIMEOUT); });
     case TM_TYPE_FELK: {
-      if (raw) return read_words(n, filter_hz, [&] { return get_hex_int16("XC" + ch, RS232_MIN_TIMEOUT); });
+      if (raw) return read_words(n, filter_hz, [&] { return get_hex_int16(AXO_XC + ch, RS232_MIN_TIMEOUT); });
       const RunningStats part =
-          read_words(n, filter_hz, [&] { return get_f32("DC" + ch, RS232_MIN_TIMEOUT); });
-      const double ds = get_hex_float("DS" + ch, RS232_MIN_TIMEOUT);
+          read_words(n, filter_hz, [&] { return get_f32(AXO_DC + ch, RS232_MIN_TIMEOUT); });
+      const double ds = get_hex_float(AXO_DS + ch, RS232_MIN_TIMEOUT);
       k = ds == 0 ? 0 : 1 / ds;
       return part;
     }
     case TM_TYPE_OSPIR:
       if (raw)
         return read_words(
-            n, filter_hz, [] { return get_si32("aa", RS232_MIN_TIMEOUT); }, true);
+            n, filter_hz, [] { return get_si32(OSPIR_RAW, RS232_MIN_TIMEOUT); }, true);
       k = 1;
       return read_words(
-          n, filter_hz, [] { return get_si32("c", RS232_MIN_TIMEOUT); }, true);
+          n, filter_hz, [] { return get_si32(OSPIR_DATA, RS232_MIN_TIMEOUT); }, true);
     case TM_TYPE_K95:
     case TM_TYPE_K95P: {
-      if (!raw) return read_words(n, filter_hz, [&] { return get_f32("DC" + ch, RS232_MIN_TIMEOUT); });
+      if (!raw) return read_words(n, filter_hz, [&] { return get_f32(AXO_DC + ch, RS232_MIN_TIMEOUT); });
       k = 1;
       const std::string command = r.msg_p4;
       if (r.tm_type == TM_TYPE_K95P)

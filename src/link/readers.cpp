@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "link/axo_commands.h"
 #include "link/rs232.h"
 #include "shared/hexcodec.h"
 #include "shared/runtime.h"
@@ -216,7 +217,7 @@ bool expect_ok(const std::string& command, double timeout_ms, std::int16_t tries
     std::string reply;
     for (std::int16_t t = 1; t <= tries; ++t) {
       reply = get_reply(command, timeout_ms);
-      if (reply == "OK") return true;
+      if (reply == AXO_OK) return true;
     }
     if (rs232_comm_failure_dialog(command, reply, tries + 1, timeout_ms, k_kind_ok) == 2) return false;
   }

@@ -3,7 +3,10 @@
 #include <array>
 #include <string>
 
+#include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -127,7 +130,7 @@ double tmi_read_temperature_f(std::int16_t which) { return tempc2tempf(tmi_read_
 std::string tmi_read_model_string(std::int16_t which) {
   const std::int32_t t = tmi_get_tm_type(which);
   if (!is_family(t)) misuse("called get_read_model_string before get_data_ini!");
-  const char* command = t == TM_TYPE_LUT ? "UIA" : t == TM_TYPE_OSPIR ? "CR" : "MD";
+  const char* command = t == TM_TYPE_LUT ? LUT_UIA : t == TM_TYPE_OSPIR ? OSPIR_CR : AXO_MD;
   return get_reply2(command, RS232_MIN_TIMEOUT);
 }
 

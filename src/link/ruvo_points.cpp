@@ -7,6 +7,7 @@
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_record.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
@@ -32,7 +33,7 @@ double gate_factor() {
 // skipped exchange) reads as 0, which every use below treats as unknown.
 double point_word(const std::string& letter) {
   double v = 0;
-  return to_double(get_reply2("CI" + letter, k_t), v) ? v : 0;
+  return to_double(get_reply2(RUVO_CI + letter, k_t), v) ? v : 0;
 }
 
 double ratio(double num, double den) { return den == 0 ? 0 : num / den; }
@@ -59,15 +60,15 @@ void tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std:
     }
   }
   if (pulses == 1 || ticks == 1) return;
-  expect_ok("CI" + pulses_letter + std::to_string(pulses), k_t, 3);
-  expect_ok("CI" + next_letter(pulses_letter) + std::to_string(ticks), k_t, 3);
+  expect_ok(RUVO_CI + pulses_letter + std::to_string(pulses), k_t, 3);
+  expect_ok(RUVO_CI + next_letter(pulses_letter) + std::to_string(ticks), k_t, 3);
 }
 
 double tmi_point_freq(const std::string& point) {
   const std::int64_t p = instr(1, "0+-", point);
   if (point.size() != 1 || p == 0) return 0;
-  const double pulses = get_si32("CI" + letter_of(static_cast<std::int32_t>(2 * p - 2)), k_t);
-  const double ticks = get_si32("CI" + letter_of(static_cast<std::int32_t>(2 * p - 1)), k_t);
+  const double pulses = get_si32(RUVO_CI + letter_of(static_cast<std::int32_t>(2 * p - 2)), k_t);
+  const double ticks = get_si32(RUVO_CI + letter_of(static_cast<std::int32_t>(2 * p - 1)), k_t);
   return ticks == 0 ? 1.0 : pulses * TM_RUVO_TICKS_PER_SECOND / ticks;
 }
 
@@ -98,13 +99,13 @@ std::string tmi_adjust_zero_ruvo(RunningStats& stats) {
   if (r.temp_degc_per_px == 0 ||
       !clng_checked((temperature - r.temp_degc_at_px0) / r.temp_degc_per_px, counts))
     return "ERROR:Temperature calibration unusable, zero temperature (TZA) not written\r\n";
-  expect_ok("TZA" + std::to_string(counts), k_t, 3);
+  expect_ok(RUVO_TZA + std::to_string(counts), k_t, 3);
   return {};
 }
 
 std::string tmi_sp_item(const std::string& key) {
   PieceArray pieces(k_sp_pieces + 1);
-  const std::int32_t n = split(get_reply2("SP", k_t), std::string(1, TM_RUVO_SP_DELIM), pieces);
+  const std::int32_t n = split(get_reply2(RUVO_SP, k_t), std::string(1, TM_RUVO_SP_DELIM), pieces);
   const std::string head = key + "=";
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string& piece = pieces[static_cast<std::size_t>(i)];

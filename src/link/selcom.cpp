@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/rs232.h"
 #include "link/settings_names.h"
 #include "platform/open_modals.h"

@@ -7,6 +7,8 @@
 #include "link/axo_commands.h"
 #include "link/families.h"
 #include "link/felk_history.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -71,27 +73,27 @@ std::string axo_write(std::int32_t shunt, double zero, double first, double seco
 }
 
 std::string lut_write(std::int32_t shunt, double zero, double first, double second, double temperature) {
-  send("CF1A", general_text(zero));
-  send("TCA", general_text(temperature));
+  send(LUT_CF1A, general_text(zero));
+  send(LUT_TCA, general_text(temperature));
   if (shunt == TMI_SHUNT_POS) {
-    send("SVA", general_text(first));
+    send(LUT_SVA, general_text(first));
     // the two shunt values keep opposite signs
-    const double svb = get_f64("SVB", k_t);
-    if (qor::sign(svb) == qor::sign(first)) send("SVB", general_text(-svb));
+    const double svb = get_f64(LUT_SVB, k_t);
+    if (qor::sign(svb) == qor::sign(first)) send(LUT_SVB, general_text(-svb));
   } else if (shunt == TMI_SHUNT_NEG) {
-    send("SVB", general_text(first));
+    send(LUT_SVB, general_text(first));
   } else if (shunt == TMI_SHUNT_BOTH) {
-    send("SVA", general_text(first));
-    send("SVB", general_text(second));
+    send(LUT_SVA, general_text(first));
+    send(LUT_SVB, general_text(second));
   }
-  send("TCE", general_text(temperature));
+  send(LUT_TCE, general_text(temperature));
   return {};
 }
 
 // The factors go into a new flagged history record; the side not measured keeps
 // the newest record's shunt value.
 std::string felk_write(std::int32_t shunt, double first, double second, std::int16_t capacity_code) {
-  const std::string sc = get_reply2("SC", k_t);
+  const std::string sc = get_reply2(AXO_SC, k_t);
   bool ok1 = true, ok2 = true;
   const double sc1 = hexstr_to_single(mid(sc, 1, 8), &ok1);
   const double sc2 = hexstr_to_single(mid(sc, 9, 8), &ok2);
@@ -111,22 +113,22 @@ std::string felk_write(std::int32_t shunt, double first, double second, std::int
 
 // Shunt shifts from the gains; a gain's sign picks which one scales each side.
 std::string ospir_write(std::int32_t shunt) {
-  const double cb = get_si32("CB", k_t);
-  const double cc = get_si32("CC", k_t);
+  const double cb = get_si32(OSPIR_CB, k_t);
+  const double cc = get_si32(OSPIR_CC, k_t);
   const double g1 = cb >= 0 ? cb : cc;
   const double g2 = cc >= 0 ? cc : cb;
   std::string text, value;
   if (shunt == TMI_SHUNT_POS || shunt == TMI_SHUNT_BOTH) {
     if (g1 != 0 && whole_text(k_gain_scale / g1, value))
-      send("CL", value);
+      send(OSPIR_CL, value);
     else
-      text += not_written("CL", "the gain reads 0");
+      text += not_written(OSPIR_CL, "the gain reads 0");
   }
   if (shunt == TMI_SHUNT_NEG || shunt == TMI_SHUNT_BOTH) {
     if (g2 != 0 && whole_text(-k_gain_scale / g2, value))
-      send("CM", value);
+      send(OSPIR_CM, value);
     else
-      text += not_written("CM", "the gain reads 0");
+      text += not_written(OSPIR_CM, "the gain reads 0");
   }
   return text;
 }
@@ -162,17 +164,17 @@ std::string tmi_write_shunt_adjust(std::int32_t shunt, double zero, double first
 }
 
 double tmi_power_scaling(bool write) {
-  const double sd = get_si16("SD", k_t);  // channels
-  const double ps = get_si32("PS", k_t);
+  const double sd = get_si16(LUT_SD, k_t);  // channels
+  const double ps = get_si32(LUT_PS, k_t);
   if (sd <= 2 || ps != 0) return 0;
-  const double ce2a = get_f64("CE2A", k_t);
-  const double ce1a = get_f64("CE1A", k_t);
+  const double ce2a = get_f64(LUT_CE2A, k_t);
+  const double ce1a = get_f64(LUT_CE1A, k_t);
   if (ce2a * ce1a == 0) return 0;
-  const double ce3a = get_f64("CE3A", k_t);
-  const double uca = get_f64("UCA", k_t);
+  const double ce3a = get_f64(LUT_CE3A, k_t);
+  const double uca = get_f64(LUT_UCA, k_t);
   const double scale = std::pow(uca / 32768, 2) * ce3a * k_lbfin_rpm_per_hp / (ce1a * ce2a);
   if (!std::isfinite(scale)) return 0;
-  if (write) send("CF3B", general_text(scale));
+  if (write) send(LUT_CF3B, general_text(scale));
   return scale;
 }
 
@@ -181,12 +183,12 @@ double tmi_power_scaling_lut(bool write) {
 }
 
 bool tmi_set_adc_limits() {
-  double a = get_si32("CF", k_t);
+  double a = get_si32(OSPIR_CF, k_t);
   if (a < 0) a += 4294967296.0;  // the reading as an unsigned 32-bit number
-  const double cb = get_si32("CB", k_t);
-  const double cd = get_si32("CD", k_t);
-  const double cc = get_si32("CC", k_t);
-  const double ce = get_si32("CE", k_t);
+  const double cb = get_si32(OSPIR_CB, k_t);
+  const double cd = get_si32(OSPIR_CD, k_t);
+  const double cc = get_si32(OSPIR_CC, k_t);
+  const double ce = get_si32(OSPIR_CE, k_t);
   if (cb == 0 || cd == 0 || cc == 0 || ce == 0) return false;
   const double two34 = 17179869184.0;
   const double g = two34 / cb / cd;
@@ -196,8 +198,8 @@ bool tmi_set_adc_limits() {
   if (high < low) std::swap(high, low);
   high = std::clamp(high, -k_adc_limit, k_adc_limit);
   low = std::clamp(low, -k_adc_limit, k_adc_limit);
-  send("CN", int_text(clng(low)));
-  send("CO", int_text(clng(high)));
+  send(OSPIR_CN, int_text(clng(low)));
+  send(OSPIR_CO, int_text(clng(high)));
   return true;
 }
 

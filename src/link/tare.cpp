@@ -5,9 +5,14 @@
 
 #include "link/axo_commands.h"
 #include "link/families.h"
+#include "link/felk_commands.h"
+#include "link/k95_commands.h"
+#include "link/lut_commands.h"
+#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
+#include "link/ruvo_commands.h"
 #include "link/tmi_record.h"
 #include "platform/prompts.h"
 #include "shared/hexcodec.h"
@@ -49,7 +54,7 @@ void scale_maxmin(const std::string& text, double& maximum, double& minimum) {
 }
 
 // The engineering-unit families' tare of the selected channel.
-double channel_tare() { return get_f64("DT" + channel_text(), kWait); }
+double channel_tare() { return get_f64(LUT_DT + channel_text(), kWait); }
 
 // One family's tare and maximum/minimum; a null entry or an empty reset is an
 // operation the family does not have.
@@ -62,36 +67,36 @@ struct TareRow {
 
 const std::array<TareRow, 7> kTareRows = {{
     {TM_TYPE_RUVO,
-     [] { return tmi_raw_to_lbfin(get_si32("TV", kWait)); },
+     [] { return tmi_raw_to_lbfin(get_si32(RUVO_TV, kWait)); },
      {AXO_MX_RESET},
-     [](double& mx, double& mn) { scale_maxmin(get_reply("MX", kWait), mx, mn); }},
+     [](double& mx, double& mn) { scale_maxmin(get_reply(AXO_MX, kWait), mx, mn); }},
     {TM_TYPE_AXO,
      [] { return tmi_raw_to_lbfin(get_si32(AXO_TR, kWait)); },
      {AXO_MX_RESET},
      [](double& mx, double& mn) { scale_maxmin(get_reply(AXO_MX4, kWait), mx, mn); }},
     {TM_TYPE_FELK,
-     [] { return tmi_raw_to_lbfin(get_hex_int16("TR", kWait, false)); },
-     {"MR"},
-     [](double& mx, double& mn) { scale_maxmin(felk_maxmin_text(get_reply("MX", kWait)), mx, mn); }},
+     [] { return tmi_raw_to_lbfin(get_hex_int16(AXO_TR, kWait, false)); },
+     {FELK_MR},
+     [](double& mx, double& mn) { scale_maxmin(felk_maxmin_text(get_reply(AXO_MX, kWait)), mx, mn); }},
     {TM_TYPE_OSPIR,
-     [] { return tmi_raw_to_lbfin(get_si32("TR", kWait)); },
+     [] { return tmi_raw_to_lbfin(get_si32(AXO_TR, kWait)); },
      {AXO_MX_RESET},
      [](double& mx, double& mn) {
-       const std::string high = get_reply("MXX", kWait);
-       scale_maxmin(high + "," + get_reply("MXN", kWait), mx, mn);
+       const std::string high = get_reply(OSPIR_MXX, kWait);
+       scale_maxmin(high + "," + get_reply(OSPIR_MXN, kWait), mx, mn);
      }},
     {TM_TYPE_LUT,
      channel_tare,
-     {"MX1*", "MX2*", "MX3*"},
-     [](double& mx, double& mn) { scale_maxmin(get_reply("MX1C", kWait), mx, mn); }},
+     {LUT_MX1_RESET, LUT_MX2_RESET, LUT_MX3_RESET},
+     [](double& mx, double& mn) { scale_maxmin(get_reply(LUT_MX1C, kWait), mx, mn); }},
     // engineering units, read as they stand
     {TM_TYPE_K95,
      channel_tare,
-     {"T1", "KYF"},
+     {K95_T1, K95_KYF},
      [](double& mx, double& mn) {
-       ok("T0");
-       mx = get_f32("DX" + channel_text(), kWait);
-       mn = get_f32("DN" + channel_text(), kWait);
+       ok(K95_T0);
+       mx = get_f32(K95_DX + channel_text(), kWait);
+       mn = get_f32(K95_DN + channel_text(), kWait);
      }},
     {TM_TYPE_K95P, channel_tare, {}, nullptr},
 }};

@@ -8,6 +8,7 @@
 #include "config/axo_check.h"
 #include "config/check_report.h"
 #include "config/check_sim_fixture.h"
+#include "config/checks.h"
 #include "config/config_check.h"
 #include "link/families.h"
 #include "link/tmi_record.h"

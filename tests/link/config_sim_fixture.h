@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/rs232.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/rs232.h"
 #include "platform/environment.h"
 #include "platform/serial_port.h"

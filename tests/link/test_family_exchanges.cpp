@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "link/connect.h"
 #include "link/families.h"
 #include "link/filters.h"
-#include "link/identify.h"
 #include "link/noise.h"
 #include "link/readings.h"
 #include "link/rs232.h"

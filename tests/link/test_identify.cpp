@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "link/calpoints.h"
+#include "link/connect.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/rs232.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "calibration_sim_fixture.h"
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/ruvo_points.h"
 #include "shared/stats.h"
 

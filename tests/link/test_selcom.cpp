@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "link/tmi_record.h"

@@ -13,8 +13,8 @@
 
 #include "link/config_loader.h"
 #include "link/config_writer.h"
+#include "link/connect.h"
 #include "link/families.h"
-#include "link/identify.h"
 #include "link/readings.h"
 #include "link/rs232.h"
 #include "link/selcom.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "config/info_report.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/command_table.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "frm_main_access.h"
-#include "link/identify.h"
+#include "link/connect.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "main/frm_main.h"

@@ -1,9 +1,7 @@
 #include "shared/dialogs/frm_gib.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
@@ -55,7 +53,7 @@ void style_text_box(QTextEdit* t) {
 
 }  // namespace
 
-frm_gib::frm_gib() : QDialog(nullptr) {
+frm_gib::frm_gib() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QStringLiteral("GIB"));
   txt_mssga = new QTextEdit(this);
@@ -319,52 +317,12 @@ void frm_gib::gmb_focus_button() {
   }
 }
 
-void frm_gib::close_window() {
-  closing_ = true;
-  gibTimer1->stop();
-  if (in_exec)
-    done(0);
-  else
-    hide();
-}
+void frm_gib::stop_before_close() { gibTimer1->stop(); }
 
-void frm_gib::keyPressEvent(QKeyEvent* event) {
-  const auto pressable = [this](int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < parsed_.buttons.size() &&
-           !parsed_.buttons[static_cast<std::size_t>(i)].hidden &&
-           !parsed_.buttons[static_cast<std::size_t>(i)].disabled;
-  };
-  if (event->key() == Qt::Key_Escape) {
-    if (pressable(parsed_.cancel_index)) press(parsed_.cancel_index);
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // a focused button is pressed by Enter; otherwise the default button
-    for (std::size_t i = 0; i < parsed_.buttons.size(); ++i) {
-      if (btn_arr[i] == focusWidget() && pressable(static_cast<int>(i))) {
-        press(static_cast<int>(i));
-        event->accept();
-        return;
-      }
-    }
-    if (pressable(parsed_.default_index)) press(parsed_.default_index);
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void frm_gib::closeEvent(QCloseEvent* event) {
-  // no close button: only a button, the countdown or gmb_close end the box
-  if (closing_)
-    event->accept();
-  else
-    event->ignore();
-}
-
-void frm_gib::reject() {
-  if (closing_) QDialog::reject();
+bool frm_gib::pressable(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= parsed_.buttons.size()) return false;
+  const GibButton& b = parsed_.buttons[static_cast<std::size_t>(index)];
+  return !b.hidden && !b.disabled;
 }
 
 void frm_gib::showEvent(QShowEvent* event) {

@@ -1,18 +1,18 @@
 #pragma once
 // The message box's window: text box, rows of buttons and the countdown strip.
-#include <QDialog>
 #include <QTextEdit>
 #include <QTimer>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shared/dialogs/button_box.h"
 #include "shared/dialogs/drawing.h"
 #include "shared/dialogs/gmb.h"
 
 namespace qor {
 
-class frm_gib : public QDialog {
+class frm_gib : public ButtonBoxDialog {
   Q_OBJECT
  public:
   frm_gib();
@@ -36,31 +36,29 @@ class frm_gib : public QDialog {
   QTextEdit* txt_mssgb = nullptr;
   PictureBox* pic_timeline = nullptr;
   QTimer* gibTimer1 = nullptr;
-  std::vector<QPushButton*> btn_arr;
 
   const std::string& prepared_text() const { return text_; }
   const GibButtons& parsed_buttons() const { return parsed_; }
   std::int32_t countdown() const { return countdown_; }
   int chosen_font_size() const { return font_size_; }
 
-  // Set by the module around a modal run and a handler; closing respects them.
-  bool in_exec = false;
+  // Set by the module around a handler; closing respects it.
   int in_handler = 0;
-  void close_window();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool pressable(int index) const override;
+  void press(int index) override;
+  int default_button() const override { return parsed_.default_index; }
+  int cancel_button() const override { return parsed_.cancel_index; }
+  void stop_before_close() override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void reject() override;
 
  private:
   void build();
   void fit_window();
   void grow_to_document();
   void tick();
-  void press(int index);
 
   std::int16_t result_ = -1;
   std::string text_;
@@ -79,7 +77,6 @@ class frm_gib : public QDialog {
   int font_size_ = 0;
   bool overflow_ = false;
   bool fitting_ = false;
-  bool closing_ = false;
 };
 
 }  // namespace qor

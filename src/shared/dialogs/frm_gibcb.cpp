@@ -1,7 +1,5 @@
 #include "shared/dialogs/frm_gibcb.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -12,7 +10,7 @@
 
 namespace qor {
 
-frm_gibcb::frm_gibcb() : QDialog(nullptr) {
+frm_gibcb::frm_gibcb() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QStringLiteral("GIBCB"));
   lb_info = new QLabel(this);
@@ -185,46 +183,6 @@ void frm_gibcb::press(int index) {
   }
   gibcb_set_result(static_cast<std::int32_t>(mask), static_cast<std::int16_t>(index));
   gibcb_close();
-}
-
-void frm_gibcb::close_window() {
-  closing_ = true;
-  if (in_exec)
-    done(0);
-  else
-    hide();
-}
-
-void frm_gibcb::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    if (cancel_index_ >= 0) press(cancel_index_);
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    for (std::size_t i = 0; i < captions_.size(); ++i) {
-      if (btn_arr[i] == focusWidget()) {
-        press(static_cast<int>(i));
-        event->accept();
-        return;
-      }
-    }
-    if (default_index_ >= 0) press(default_index_);
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void frm_gibcb::closeEvent(QCloseEvent* event) {
-  if (closing_)
-    event->accept();
-  else
-    event->ignore();
-}
-
-void frm_gibcb::reject() {
-  if (closing_) QDialog::reject();
 }
 
 void frm_gibcb::showEvent(QShowEvent* event) {

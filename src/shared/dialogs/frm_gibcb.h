@@ -1,15 +1,16 @@
 #pragma once
 // The check-box dialog's window.
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shared/dialogs/button_box.h"
+
 namespace qor {
 
-class frm_gibcb : public QDialog {
+class frm_gibcb : public ButtonBoxDialog {
   Q_OBJECT
  public:
   frm_gibcb();
@@ -24,25 +25,23 @@ class frm_gibcb : public QDialog {
 
   QLabel* lb_info = nullptr;
   std::vector<QPushButton*> cb_arr;
-  std::vector<QPushButton*> btn_arr;
   int chosen_font_size() const { return font_size_; }
   int default_index() const { return default_index_; }
   int cancel_index() const { return cancel_index_; }
 
-  bool in_exec = false;
-  void close_window();
-
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+  bool pressable(int index) const override {
+    return index >= 0 && static_cast<std::size_t>(index) < captions_.size();
+  }
+  void press(int index) override;
+  int default_button() const override { return default_index_; }
+  int cancel_button() const override { return cancel_index_; }
   void showEvent(QShowEvent* event) override;
 
  private:
   void build();
   void fit_window();
   void show_state(std::size_t setting);
-  void press(int index);
 
   std::string title_;
   std::string settings_;
@@ -58,7 +57,6 @@ class frm_gibcb : public QDialog {
   int font_size_ = 0;
   int default_index_ = -1;
   int cancel_index_ = -1;
-  bool closing_ = false;
   bool fitting_ = false;
 };
 

@@ -1,0 +1,99 @@
+#include "link/connect.h"
+
+#include <string>
+
+#include "link/calpoints.h"
+#include "link/families.h"
+#include "link/identify.h"
+#include "link/rs232.h"
+#include "link/selcom.h"
+#include "link/tmi_record.h"
+#include "shared/runtime.h"
+#include "shared/text.h"
+
+namespace qor {
+
+namespace {
+
+bool strip_one(std::string& s, const std::string& chars) {
+  bool changed = false;
+  while (!s.empty() && chars.find(s.front()) != std::string::npos) s.erase(0, 1), changed = true;
+  while (!s.empty() && chars.find(s.back()) != std::string::npos) s.pop_back(), changed = true;
+  return changed;
+}
+
+std::string default_file_name(const InstrumentRecord& w) {
+  std::string name = trim(w.customer_name + "." + tmi_model_base(w.model, 0) + "-" + w.serial + "." +
+                          w.shaft + w.file_extension);
+  for (char& c : name) {
+    if (std::string(" ?\\/:*<>|\"").find(c) != std::string::npos) c = '_';
+  }
+  strip_one(name, "-.");
+  name = str_replace(name, "..", ".");
+  name = str_replace(name, "-.", ".");
+  return name;
+}
+
+}  // namespace
+
+void tmi_open_port(std::int32_t& ret_tm_type, std::int16_t cmmprt, const std::string& target_id,
+                   bool override_commport) {
+  if (cmmprt < 0) {
+    selcom_show_modal();
+  } else if (cmmprt > 0) {
+    selcom_set_commport(cmmprt);
+  }
+  while (!selcom_opened_and_talking(ret_tm_type, target_id, override_commport)) {
+  }
+}
+
+void tmi_close() {
+  selcom_close();
+  tmi_set_record_tm_type(TM_TYPE_NONE, -1);
+  selcom_unload();
+}
+
+std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::int16_t cmmprt,
+                              const std::string& target_id, bool override_commport, bool reopen) {
+  tmi_select(which);
+  if (!tmi_is_valid_tm_type(tm_type) && tm_type != TM_TYPE_NONE) tm_type = tmi_record(-1).tm_type;
+
+  InstrumentRecord w;
+  w.tm_type = tm_type;
+  w.testtime_s = 3.0;
+  w.tempf_min = 65.0;
+  w.tempf_max = 90.0;
+  w.filter_affects_data = false;
+
+  if (reopen) {
+    tmi_open_port(w.tm_type, cmmprt, target_id, override_commport);
+    tm_type = w.tm_type;
+  }
+  rs232_load_relaxed_cpu();
+
+  const TmiFamily* family = tmi_family(w.tm_type);
+  (family ? family->identify : identify_placeholder)(w);
+
+  w.file_name = default_file_name(w);
+  w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));
+  const std::string port = rs232_port_name_safe();
+  w.uid = w.model + "-" + w.serial;
+  if (!w.shaft.empty()) w.uid += "." + w.shaft;
+  if (!w.identifier.empty()) w.uid += "-ID:" + w.identifier;
+  w.uid += "-" + port;
+  w.regy_keyy = w.tm_name + "-" + port;
+  tmi_store_record(w, -1);
+
+  w.uvpv_at_0lbfin = tmi_point_uvpv(TMI_POINT_ZERO, -1);
+  w.fs_uvpv = tmi_point_uvpv(TMI_POINT_POS, -1);
+  const double neg_uvpv = tmi_point_uvpv(TMI_POINT_NEG, -1);
+  w.puvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : w.fs_uvpv / w.fs_lbfin;
+  w.nuvpv_per_lbfin = w.fs_lbfin == 0 ? 0 : neg_uvpv / (-w.fs_lbfin);
+  w.puvpv_per_px = w.plbfin_per_px * w.puvpv_per_lbfin;
+  w.nuvpv_per_px = w.nlbfin_per_px * w.nuvpv_per_lbfin;
+  w.inverted_cal_flag = w.puvpv_per_lbfin < 0;
+  tmi_store_record(w, -1);
+  return tmi_get_index();
+}
+
+}  // namespace qor
