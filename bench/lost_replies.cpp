@@ -16,6 +16,7 @@
 #include "bench/bench_support.h"
 #include "link/axo_commands.h"
 #include "link/rs232.h"
+#include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 
@@ -62,7 +63,32 @@ int main(int argc, char** argv) {
   auto sim = bench::start_sim(2.0, sim_threads);
   qor::platform::SerialPort port;
   if (!bench::connect(port, *sim)) return 1;
+  // the failure dialog after a third pass without a reply in a row: Retry
+  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
+    qor::platform::PromptAnswer retry;
+    retry.button = 1;
+    return retry;
+  });
   run_exchanges(0.2);  // warm up: the line's ordinary reply time
+  // one failed pass as this machine runs it: three on a silent line, then Skip
+  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
+    qor::platform::PromptAnswer skip;
+    skip.button = 2;
+    return skip;
+  });
+  qor::sim::Faults silent;
+  silent.silent = true;
+  sim->set_faults(silent);
+  const double silent_t0 = bench::now_s();
+  qor::get_reply(qor::AXO_XC, qor::RS232_MIN_TIMEOUT);
+  const double measured_pass_ms = (bench::now_s() - silent_t0) * 1000.0 / 3;
+  set_drop(*sim, 0);
+  run_exchanges(0.5);  // the silent spell's owed replies waited out
+  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
+    qor::platform::PromptAnswer retry;
+    retry.button = 1;
+    return retry;
+  });
 
   const double fractions[] = {0.03, 0.1};
   std::vector<double> clean_rate;
@@ -112,6 +138,7 @@ int main(int argc, char** argv) {
   }
   std::printf("  failed pass, ms              %.0f (the wait %d, 100 ms and the port reset's 100 ms)\n",
               failed_pass_ms, qor::rs232_get_min_timeout_ms());
+  std::printf("  failed pass here, ms         %.0f (three on a silent line)\n", measured_pass_ms);
   if (empty_total) std::printf("  exchanges given up           %ld\n", empty_total);
   port.close();
   return 0;

@@ -276,7 +276,8 @@ void PtyServer::serve() {
       }
       connected_ = false;
       pending.clear();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // the master reports the hang-up at once until the device is reopened: look again soon
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
   if (pull_requested_) {

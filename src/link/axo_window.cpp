@@ -514,6 +514,8 @@ bool axo_user_tweak_set() {
 
 void axo_clear_user_tweak() {
   for (int i = 0; i < 5; ++i) write(axo_set(AXO_AC, letter_of(i) + "0"));
+}
+
 // ---- the technician's panels ----
 
 bool axo_rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "link/connect.h"  // tmi_get_data_ini and tmi_close for the main window's files
-
 namespace qor {
 
 struct InstrumentRecord;

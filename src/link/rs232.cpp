@@ -170,11 +170,12 @@ bool take_reply(std::string& reply) {
 }
 
 // The longest an ordinary reply takes on this line, with room for the
-// system's own delays; negative while no reply has shown it.
+// system's own delays and a port just reopened; negative while no reply has
+// shown it.
 double ordinary_reply_ms() {
   if (g_rs232_reply_times.empty()) return -1;
   const double longest = *std::max_element(g_rs232_reply_times.begin(), g_rs232_reply_times.end());
-  return 2 * longest + 5;
+  return 2 * longest + 10;
 }
 
 void note_reply_time(double ms) {

@@ -6,6 +6,7 @@
 #include "link/calpoints.h"
 #include "link/config_loader.h"
 #include "link/config_writer.h"
+#include "link/connect.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/tmi_record.h"

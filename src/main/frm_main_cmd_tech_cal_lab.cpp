@@ -5,6 +5,7 @@
 #include "link/axo_commands.h"
 #include "link/axo_window.h"
 #include "link/calpoints.h"
+#include "link/connect.h"
 #include "link/constants.h"
 #include "link/families.h"
 #include "link/identify.h"

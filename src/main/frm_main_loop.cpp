@@ -15,6 +15,7 @@
 
 #include "link/axo_window.h"
 #include "link/config_writer.h"
+#include "link/connect.h"
 #include "link/constants.h"
 #include "link/families.h"
 #include "link/identify.h"

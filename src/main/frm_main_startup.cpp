@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "link/axo_commands.h"
+#include "link/connect.h"
 #include "link/families.h"
 #include "link/identify.h"
 #include "link/inst_settings.h"

@@ -241,7 +241,8 @@ TEST(LeaveOnSigterm, OrdinaryLinesSampleOnAndLeaveWithTheWholeBackupAndTheCommit
       last_ms = e.sent[i].ms;
       ++n;
     }
-    return last_ms > first_ms ? 1000.0 * static_cast<double>(n) / static_cast<double>(last_ms - first_ms) : 0.0;
+    return last_ms > first_ms ? 1000.0 * static_cast<double>(n) / static_cast<double>(last_ms - first_ms)
+                              : 0.0;
   };
   const Ended clean = run_until_sigterm(dir, {}, 300, 0);
   const std::string good = undated(backup());
