@@ -299,6 +299,7 @@ std::string config_template_ospir() {
              "CF DAC Zero Offset (DAC / 2^16)",
              "CG Filter",
              "CH Temp During Zero adjustment (Temp-A/D-counts)",
+             // One label over two lines: NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
              "CI Zero Temp Compensation"
              " (A/D counts / Temp-A/D-counts / 2^12)",
              "CJ Span Compensation",

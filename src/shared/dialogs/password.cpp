@@ -96,7 +96,7 @@ bool pwd_ask(std::int16_t mode, std::string& first, std::string& second, const s
     if (mode == 0) {
       pwd_set_result(true, a.values.empty() ? a.text : a.values[0], "");
     } else {
-      const std::string current = a.values.size() > 0 ? a.values[0] : std::string();
+      const std::string current = !a.values.empty() ? a.values[0] : std::string();
       const std::string typed = a.values.size() > 1 ? a.values[1] : std::string();
       const std::string again = a.values.size() > 2 ? a.values[2] : typed;
       const PwdCheck c = pwd_check_change(typed, again);
