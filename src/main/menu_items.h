@@ -2,8 +2,8 @@
 // The main window's menu items as rows. Each fixed menu is a table of rows in
 // its group's command file (frm_main_cmd_*.cpp): one row per item with its
 // id, caption, shortcut, the access levels that show it and its command.
-// create_menus builds the actions from the rows, main_apply_mode_menus shows
-// them by level, and the command table runs a row's command for its id.
+// create_menus builds the actions from the rows, main_apply_menu_levels shows
+// them by level (each row's action found by its id), and the command table runs a row's command for its id.
 //
 // An item's id is the code it posts: its menu's base plus its place in the
 // menu, separators counted. A table whose rows are out of place fails to build.
