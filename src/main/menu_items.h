@@ -3,7 +3,8 @@
 // its group's command file (frm_main_cmd_*.cpp): one row per item with its
 // id, caption, shortcut, the access levels that show it and its command.
 // create_menus builds the actions from the rows, main_apply_menu_levels shows
-// them by level (each row's action found by its id), and the command table runs a row's command for its id.
+// them by level (each row's action found by its id), and the command table
+// runs a row's command for its id.
 //
 // An item's id is the code it posts: its menu's base plus its place in the
 // menu, separators counted. A table whose rows are out of place fails to build.
