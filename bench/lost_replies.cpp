@@ -44,6 +44,15 @@ Run run_exchanges(double seconds) {
   return r;
 }
 
+// Every dialog is answered with this button (1 Retry, 2 Skip).
+void answer_dialogs(int button) {
+  qor::platform::set_prompt_responder([button](const qor::platform::Prompt&) {
+    qor::platform::PromptAnswer a;
+    a.button = button;
+    return a;
+  });
+}
+
 void set_drop(qor::sim::PtyServer& sim, double fraction) {
   qor::sim::Faults f;
   f.drop_fraction = fraction;
@@ -64,18 +73,10 @@ int main(int argc, char** argv) {
   qor::platform::SerialPort port;
   if (!bench::connect(port, *sim)) return 1;
   // the failure dialog after a third pass without a reply in a row: Retry
-  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
-    qor::platform::PromptAnswer retry;
-    retry.button = 1;
-    return retry;
-  });
+  answer_dialogs(1);
   run_exchanges(0.2);  // warm up: the line's ordinary reply time
   // one failed pass as this machine runs it: three on a silent line, then Skip
-  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
-    qor::platform::PromptAnswer skip;
-    skip.button = 2;
-    return skip;
-  });
+  answer_dialogs(2);
   qor::sim::Faults silent;
   silent.silent = true;
   sim->set_faults(silent);
@@ -84,11 +85,7 @@ int main(int argc, char** argv) {
   const double measured_pass_ms = (bench::now_s() - silent_t0) * 1000.0 / 3;
   set_drop(*sim, 0);
   run_exchanges(0.5);  // the silent spell's owed replies waited out
-  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
-    qor::platform::PromptAnswer retry;
-    retry.button = 1;
-    return retry;
-  });
+  answer_dialogs(1);
 
   const double fractions[] = {0.03, 0.1};
   std::vector<double> clean_rate;

@@ -345,9 +345,9 @@ std::int16_t axo_read_fidelity() { return get_si16(AXO_AA, kMin); }
 AxoOrdinaryPanel axo_read_ordinary_panel() {
   AxoOrdinaryPanel p;
   p.cal_state = get_si16(AXO_RCC, kMin);
-  p.rotor_temperature = get_f32(AXO_TP, kMin);
-  p.output_range = get_reply(AXO_AI_IN_USE, kMin);
-  p.rotor_status = get_hexstr(AXO_RB, kMin);
+  p.rotor_temperature = axo_read_rotor_temperature();
+  p.output_range = axo_read_range_in_use();
+  p.rotor_messages = axo_read_rotor_messages();
   return p;
 }
 

@@ -202,7 +202,9 @@ struct AxoOrdinaryPanel {
   std::int16_t cal_state = 0;   // "RCC"
   float rotor_temperature = 0;  // "TP", degrees F
   std::string output_range;     // "AI*" as replied
-  std::string rotor_status;     // "RB", hexadecimal text
+  // "RB": the rotor's message words, r2 its message counter; none when the
+  // reply is no such words
+  std::vector<std::int32_t> rotor_messages;
 };
 // "RCC", "TP", "AI*", then "RB".
 AxoOrdinaryPanel axo_read_ordinary_panel();

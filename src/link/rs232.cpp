@@ -232,7 +232,6 @@ void start_line() {
   g_rs232_after_cr = false;
   g_rs232_reply_times.clear();
   g_rs232_reply_lateness_ms = 0;
-  g_rs232_write_failed = false;
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -375,7 +374,7 @@ bool rs232_ends_with_eol(const std::string& text) {
 }
 
 bool rs232_is_address_change(const std::string& command, const std::string& reply) {
-  return command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == "OK";
+  return command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == AXO_OK;
 }
 
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
@@ -466,16 +465,16 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   while (!g_rs232_exit_flag) {
     // a reply that came after the last pass's wait is that pass's: nothing is sent again
     std::string reply;
-    bool complete = passes > 0 && take_reply(reply);
-    if (!complete) {
+    const bool waiting = passes > 0 && take_reply(reply);
+    if (!waiting) {
       reply = rs232_send_and_wait(command, timeout_ms);
       ++sends;
-      complete = rs232_ends_with_eol(reply);
     }
-    if (complete) {
+    if (rs232_ends_with_eol(reply)) {
       reply.pop_back();
       settle_exchange(line, sends > 1);
-      if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
+      // rs232_send_and_wait takes a new address from its own reply
+      if (waiting && rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
       g_rs232_last_reply_gave_up = false;
       return reply;
     }

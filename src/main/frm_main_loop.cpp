@@ -347,10 +347,8 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
   main_show_range_captions(panel.output_range);
   if (tmi_firmware_above(54)) main_light_shunt_buttons(panel.cal_state);
 
-  std::vector<std::int32_t> words;
-  if (axo_rotor_words(panel.rotor_status, words) && words.size() > 2) {
-    if (techy.note_message_counter(words[2])) rotor_messages = true;
-  }
+  if (panel.rotor_messages.size() > 2 && techy.note_message_counter(panel.rotor_messages[2]))
+    rotor_messages = true;
   return temperature;
 }
 
