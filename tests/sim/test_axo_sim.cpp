@@ -159,6 +159,32 @@ TEST(SimProgram, EndsWhenTheOtherSideClosesAndStaysAway) {
   EXPECT_EQ(sim.wait(3000), 0);
 }
 
+// ./run starts it with "--linger -1": the port chooser opens and closes the device
+// to probe it, and the user's Retry opens it again much later.
+TEST(SimProgram, NegativeLingerServesEveryReopenUntilTerminated) {
+  if (!have_program()) GTEST_SKIP() << "axo-sim not built";
+  SimProcess lingering({"--no-pacing", "--linger", "0.3"});
+  SimProcess staying({"--no-pacing", "--linger", "-1"});
+  const std::string lingering_path = lingering.first_line();
+  const std::string path = staying.first_line();
+  for (const std::string* p : {&lingering_path, &path}) {
+    Port probe(*p);
+    EXPECT_EQ(probe.exchange("AVR"), "i78m165r1005\r") << *p;
+  }
+  // past the short linger, which the other simulator has ended on
+  EXPECT_EQ(lingering.wait(3000), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int reopen = 0; reopen < 3; ++reopen) {
+    Port port(path);
+    ASSERT_TRUE(port.is_open()) << reopen;
+    EXPECT_EQ(port.exchange("AVR"), "i78m165r1005\r") << reopen;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(staying.wait(0), -1) << "still serving";
+  ::kill(staying.pid(), SIGTERM);
+  EXPECT_EQ(staying.wait(5000), 0);
+}
+
 TEST(SimOptions, ParseAndReject) {
   SimOptions o;
   std::string error;
@@ -167,7 +193,8 @@ TEST(SimOptions, ParseAndReject) {
                                  "error=CEA",   "--fault", "silent-after=3", "--signal",
                                  "sine",        "--noise", "high",           "--crlf",
                                  "--seed",      "42",      "--fault",        "silent-spell=5:4000",
-                                 "--lf-delay",  "15",      "--reply-delay",  "250"},
+                                 "--lf-delay",  "15",      "--reply-delay",  "250",
+                                 "--linger",    "-1"},
                                 o, &error))
       << error;
   EXPECT_EQ(o.instrument.family, Family::k95p);
@@ -184,11 +211,12 @@ TEST(SimOptions, ParseAndReject) {
   EXPECT_DOUBLE_EQ(o.faults.silent_spell_ms, 4000);
   EXPECT_DOUBLE_EQ(o.server.lf_delay_ms, 15);
   EXPECT_DOUBLE_EQ(o.server.processing_ms, 250);
+  EXPECT_LT(o.linger_s, 0);
   const std::vector<std::vector<std::string>> bad = {
       {"--family", "XYZ"},     {"--baud", "0"},       {"--baud"},          {"--address", "7"},
       {"--fault", "drop=1.5"}, {"--fault", "garble"}, {"--fault", "loud"}, {"--signal", "square"},
       {"--noise", "loud"},     {"--level", "abc"},    {"--unknown", "1"},  {"--fault", "silent-spell=5"},
-      {"--lf-delay", "-1"},
+      {"--lf-delay", "-1"},    {"--linger", "long"},
   };
   for (const auto& args : bad) {
     SimOptions x;
