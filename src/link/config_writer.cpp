@@ -52,10 +52,8 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   const std::string& temp() const { return temp_; }
-  bool commit() {
-    std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
-    done_ = !ec;
+  bool commit(FileError* error) {
+    done_ = file_rename(temp_, target_, error);
     return done_;
   }
 
@@ -216,7 +214,8 @@ std::string tmi_config_file_header() {
 
 bool tmi_last_config_complete() { return g_download_complete; }
 
-bool tmi_save_config_file(const std::string& path, bool only_complete) {
+bool tmi_save_config_file(const std::string& path, bool only_complete, std::string* why) {
+  if (why) why->clear();
   const std::string target = unquoted(path);
   PendingFile file(target);
   const std::int16_t fn = file_open(file.temp(), FILE_MODE_OUTPUT, false, target);
@@ -225,10 +224,16 @@ bool tmi_save_config_file(const std::string& path, bool only_complete) {
   const std::string header = tmi_config_file_header();
   file_print_retry(fn, header, true);
   file_print_retry(fn, text, true);
-  if (!file_close(fn)) return false;
+  FileError error;
+  auto failed = [&](const std::string& step) {
+    if (why) *why = file_error_text(error) + "\r\nUnable to " + step + " file \"" + target + "\"";
+    return false;
+  };
+  if (!file_close(fn, &error)) return failed("close");
   std::error_code ec;
   if (only_complete && !g_download_complete && std::filesystem::exists(target, ec)) return false;
-  return file.commit();
+  if (!file.commit(&error)) return failed("replace");
+  return true;
 }
 
 std::string tmi_backup_folder() {

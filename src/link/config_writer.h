@@ -26,9 +26,13 @@ std::string tmi_download_param(const std::string& command, const std::string& se
 // The five header lines, each ending in CR LF; the date is taken now.
 std::string tmi_config_file_header();
 // Writes a configuration file: downloads, then replaces the file only once the
-// whole text has been written, and with only_complete only when every parameter
-// was answered (a missing file is written all the same). True when written.
-bool tmi_save_config_file(const std::string& path, bool only_complete = false);
+// whole text has been written and closed, and with only_complete only when every
+// parameter was answered (a missing file is written all the same). True when
+// written; else the file there is as it was, and a failed close or rename puts
+// its error and the file's name in *why ("Error 28:No space left on device",
+// CR LF, "Unable to close file "..."" or "Unable to replace file "...""); a
+// failed open has asked already, and leaves it empty.
+bool tmi_save_config_file(const std::string& path, bool only_complete = false, std::string* why = nullptr);
 // False when a parameter of the last download got no reply (its line is a
 // "# NO REPLY TO" comment).
 bool tmi_last_config_complete();

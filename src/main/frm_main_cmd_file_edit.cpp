@@ -85,7 +85,9 @@ std::span<const MenuRow> frm_main::main_file_menu_rows() {
          std::int32_t window = 0;
          std::int32_t instance = 0;
          if (tfile_choose_save(window, instance, w.config_path)) {
-           tmi_save_config_file(w.config_path);
+           std::string why;
+           if (!tmi_save_config_file(w.config_path, false, &why) && !why.empty())
+             say(why + "\r\n\r\nConfiguration not saved; an earlier file of that name is kept as it was.");
            w.main_check_firmware_versions(false);
            w.main_refresh_filter_overload_unit();
          }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "platform/prompts.h"
 #include "shared/timing.h"
@@ -18,6 +19,7 @@ constexpr std::int16_t k_max_files = 255;
 
 struct OpenFile {
   std::FILE* f = nullptr;
+  std::string path;
   std::int32_t mode = 0;
   bool eof = false;
   bool error = false;
@@ -28,6 +30,7 @@ struct State {
   std::string last_log_file;
   bool hook_added = false;
   std::uint32_t write_failures = 0;
+  std::function<int(FileStep, const std::string&)> fault_source;
 };
 
 State& state() {
@@ -48,6 +51,11 @@ std::int16_t next_free_number() {
 }
 
 FileError error_from_errno(int e) { return FileError{e, std::strerror(e)}; }
+
+// The error number a test makes the step fail with, 0 for none.
+int injected_fault(FileStep step, const std::string& path) {
+  return state().fault_source ? state().fault_source(step, path) : 0;
+}
 
 const char* mode_word(std::int32_t mode) {
   switch (mode) {
@@ -81,6 +89,10 @@ void look_ahead(OpenFile& file) {
 }
 
 }  // namespace
+
+std::string file_error_text(const FileError& error) {
+  return "Error " + std::to_string(error.number) + ":" + error.description;
+}
 
 std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError* error,
                            std::int16_t* reserved) {
@@ -117,7 +129,7 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
     if (mode != FILE_MODE_INPUT) ++s.write_failures;
     return 0;
   }
-  s.files[number] = OpenFile{f, mode, false, false};
+  s.files[number] = OpenFile{f, path, mode, false, false};
   return number;
 }
 
@@ -132,10 +144,10 @@ std::int16_t file_open(const std::string& path_in, std::int32_t mode, bool quiet
     const std::int16_t n = file_open_raw(path, mode, &err, &reserved);
     if (n != 0) return n;
     if (quiet) return 0;
-    const std::string text = "Error " + std::to_string(err.number) + ":" + err.description + k_crlf +
-                             "Unable to open file \"" + (shown_path.empty() ? path : shown_path) + "\"" +
-                             k_crlf + "   for " + mode_word(mode) + k_crlf +
-                             "File Number:" + std::to_string(reserved) + k_crlf + k_crlf + "Retry opening?";
+    const std::string text = file_error_text(err) + k_crlf + "Unable to open file \"" +
+                             (shown_path.empty() ? path : shown_path) + "\"" + k_crlf + "   for " +
+                             mode_word(mode) + k_crlf + "File Number:" + std::to_string(reserved) + k_crlf +
+                             k_crlf + "Retry opening?";
     const int answer = platform::system_message_box(text, platform::mb_yes_no_cancel);
     if (answer == platform::id_no) platform::end_program_now(1);
     if (answer != platform::id_yes) return 0;
@@ -209,23 +221,44 @@ void file_print_retry(std::int16_t number, const std::string& text, bool end_lin
   for (;;) {
     FileError err;
     if (file_print(number, text, end_line, &err)) return;
-    const std::string message = "Error " + std::to_string(err.number) + ":" + err.description + k_crlf +
-                                "Unable to print to file number " + std::to_string(number);
+    const std::string message =
+        file_error_text(err) + k_crlf + "Unable to print to file number " + std::to_string(number);
     if (platform::system_message_box(message, platform::mb_retry_cancel) != platform::id_retry) {
       platform::end_program_now(1);
     }
   }
 }
 
-bool file_close(std::int16_t number) {
+bool file_close(std::int16_t number, FileError* error) {
   auto it = state().files.find(number);
-  if (it == state().files.end()) return false;
-  const bool ok = std::fclose(it->second.f) == 0;
+  if (it == state().files.end()) {
+    if (error) *error = error_from_errno(EBADF);
+    return false;
+  }
+  const int fault = injected_fault(FileStep::close, it->second.path);
+  errno = 0;
+  const bool closed = std::fclose(it->second.f) == 0;
+  const int e = fault != 0 ? fault : closed ? 0 : errno ? errno : EIO;
   state().files.erase(it);
-  return ok;
+  if (e != 0 && error) *error = error_from_errno(e);
+  return e == 0;
 }
 
 bool file_kill(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool file_rename(const std::string& from, const std::string& to, FileError* error) {
+  int e = injected_fault(FileStep::rename, from);
+  if (e == 0) {
+    errno = 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0) e = errno ? errno : EIO;
+  }
+  if (e != 0 && error) *error = error_from_errno(e);
+  return e == 0;
+}
+
+void set_file_fault_source(std::function<int(FileStep, const std::string&)> source) {
+  state().fault_source = std::move(source);
+}
 
 std::string file_dialog_filter(const std::string& filter) {
   std::vector<std::string> pieces;

@@ -4,6 +4,7 @@
 // written lines end in CR LF and every write reaches the disk before the call
 // returns. Open files are closed when the program ends at once.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qor {
@@ -17,6 +18,8 @@ struct FileError {
   int number = 0;  // the file layer's error number
   std::string description;
 };
+// "Error 28:No space left on device", as the file prompts show it.
+std::string file_error_text(const FileError& error);
 
 // Opens path in the mode under the next free file number; 0 on failure, with
 // the error and the number that was reserved for the attempt.
@@ -37,8 +40,20 @@ bool file_error(std::int16_t number);
 bool file_print(std::int16_t number, const std::string& text, bool end_line, FileError* error = nullptr);
 // file_print; a failed write asks Retry or Cancel, and Cancel ends the program.
 void file_print_retry(std::int16_t number, const std::string& text, bool end_line);
-bool file_close(std::int16_t number);
+// False with the error when the system's close failed (data not yet on the
+// disk may be lost); the number is free again either way.
+bool file_close(std::int16_t number, FileError* error = nullptr);
 bool file_kill(const std::string& path);
+// Renames from to `to`, replacing a file there in one step; false with the
+// error when it failed, and then both files are as they were.
+bool file_rename(const std::string& from, const std::string& to, FileError* error = nullptr);
+
+enum class FileStep { close, rename };
+// Tests make a close or a rename fail as a full or lost drive would: the
+// function gets the step and the file's path (a rename's source) and gives
+// the error number to fail with, 0 to let the step run; an empty function
+// restores the system's own.
+void set_file_fault_source(std::function<int(FileStep, const std::string&)> source);
 // How many opens for writing and writes have failed so far: what is known of
 // a folder from before a failure may no longer hold.
 std::uint32_t file_write_failures();

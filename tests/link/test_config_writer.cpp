@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "link/config_writer.h"
 #include "link/tmi_record.h"
 #include "platform/environment.h"
+#include "shared/files.h"
 #include "shared/hexcodec.h"
 #include "support/prompt_script.h"
 
@@ -318,6 +320,51 @@ TEST_F(ConfigFileSim, UnopenableFileAsksAndGivesFalse) {
   EXPECT_FALSE(tmi_save_config_file(path));
   EXPECT_TRUE(commands().empty());  // the open comes before the download
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A close or a rename that fails (a full or lost drive) keeps the earlier file
+// whole, leaves no temporary file and says why.
+TEST_F(ConfigFileSim, FailedCloseOrRenameKeepsTheOldFileAndSaysWhy) {
+  start();
+  struct Case {
+    FileStep step;
+    int error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {FileStep::close, ENOSPC, "Error 28:No space left on device\r\nUnable to close file \""},
+      {FileStep::rename, EACCES, "Error 13:Permission denied\r\nUnable to replace file \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const std::string path = dir.file("keep.r23");
+    ASSERT_TRUE(tmi_save_config_file(path));
+    const std::string before = read_file_bytes(path);
+    sim->set("CFA", "777");
+    std::vector<std::string> failed_on;
+    set_file_fault_source([&](FileStep step, const std::string& file) {
+      if (step != c.step) return 0;
+      failed_on.push_back(file);
+      return c.error;
+    });
+    std::string why = "stale";
+    EXPECT_FALSE(tmi_save_config_file(path, false, &why));
+    set_file_fault_source({});
+    EXPECT_EQ(failed_on, std::vector<std::string>{path + ".tmp~"});
+    EXPECT_EQ(why, c.why + path + "\"");
+    EXPECT_EQ(read_file_bytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
+  }
+  // the system's own refusal: a folder where the file should go
+  TempDir dir;
+  const std::string folder = dir.file("folder.r23");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::string why;
+  EXPECT_FALSE(tmi_save_config_file(folder, false, &why));
+  EXPECT_EQ(why, "Error 21:Is a directory\r\nUnable to replace file \"" + folder + "\"");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder + ".tmp~"));
 }
 
 namespace {

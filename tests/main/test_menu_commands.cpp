@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "platform/text_qt.h"
 #include "procedures/display_data.h"
 #include "procedures/settings_names.h"
+#include "shared/files.h"
 
 namespace qor {
 namespace {
@@ -102,6 +104,29 @@ TEST_F(MenuCommandTest, SaveConfigurationWritesTheChosenFileAndCancelWritesNothi
   text << in.rdbuf();
   EXPECT_EQ(text.str().rfind("#", 0), 0u);
   EXPECT_NE(text.str().find("\r\n"), std::string::npos);
+}
+
+TEST_F(MenuCommandTest, SaveConfigurationThatFailedToCloseSaysSoAndKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const std::string path = platform::from_qstring(dir.path()) + "/menu.axo";
+  answer_all(path);
+  frm_main_test_access::post_command(w(), MN_SAVE_CONFIGURATION);
+  pass();
+  const std::string before = test::read_file_bytes(path);
+  ASSERT_FALSE(before.empty());
+
+  asked.clear();
+  set_file_fault_source([](FileStep step, const std::string&) { return step == FileStep::close ? EIO : 0; });
+  frm_main_test_access::post_command(w(), MN_SAVE_CONFIGURATION);
+  pass();
+  set_file_fault_source({});
+  std::vector<std::string> boxes;
+  for (const Prompt& p : asked)
+    if (p.kind == PromptKind::message_box) boxes.push_back(p.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error 5:Input/output error\r\nUnable to close file \"" + path +
+                                            "\"\r\n\r\nConfiguration not saved; an earlier file of that "
+                                            "name is kept as it was."});
+  EXPECT_EQ(test::read_file_bytes(path), before);
 }
 
 // Leaving the first step prompt writes nothing and commits nothing.
