@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <cmath>
+#include <limits>
 
 #include "link/inst_settings.h"
 #include "link/rs232.h"
@@ -23,6 +25,13 @@ constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 
 std::string box_text(const QLineEdit* box) { return platform::from_qstring(box->text()); }
+
+// A zoomed limit on the 1-2-5 series; past the single's range it is infinite, which the box refuses.
+float rounded_125(float x) {
+  float r = std::copysign(std::numeric_limits<float>::infinity(), x);
+  csng_checked(rto125(x), r);
+  return r;
+}
 
 }  // namespace
 
@@ -63,8 +72,11 @@ void frm_main::txt_graph_limits_change(int /*index*/) {
 
 void frm_main::pic_graph_mouse_down(std::int16_t button, std::int16_t shift, double /*x*/, double /*y*/) {
   if (shift == SHIFT_CTRL || shift == SHIFT_SHIFT) {
-    const float hi = static_cast<float>(cdbl(box_text(txt_graph_limits[0])));
-    const float lo = static_cast<float>(cdbl(box_text(txt_graph_limits[1])));
+    // a text the box refuses counts as 0
+    float hi = 0;
+    float lo = 0;
+    to_single(box_text(txt_graph_limits[0]), hi);
+    to_single(box_text(txt_graph_limits[1]), lo);
     float d = 0;
     if (button == MOUSE_LEFT) {
       d = (hi - lo) / 2;
@@ -74,8 +86,8 @@ void frm_main::pic_graph_mouse_down(std::int16_t button, std::int16_t shift, dou
     float new_hi = hi + d;
     float new_lo = lo - d;
     if (shift == SHIFT_SHIFT) {
-      new_hi = static_cast<float>(rto125(new_hi));
-      new_lo = static_cast<float>(rto125(new_lo));
+      new_hi = rounded_125(new_hi);
+      new_lo = rounded_125(new_lo);
     }
     control_event_guard = true;
     txt_graph_limits[0]->setText(platform::to_qstring(general_text_single(new_hi)));

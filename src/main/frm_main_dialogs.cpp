@@ -222,12 +222,15 @@ void frm_main::main_edit_torque_limits() {
   const std::string list = grouped_field("High Limit", general_text_single(torque_limits.high), "") +
                            grouped_field("Lower Limit", general_text_single(torque_limits.low), "");
   if (!ask_grouped(list, "Torque Limits")) return;
-  while (!is_numeric(field(0)) || !is_numeric(field(1))) {
+  float high = 0;
+  float low = 0;
+  // a number beyond the single's range is refused as a text is
+  while (!to_single(field(0), high) || !to_single(field(1), low)) {
     error_box("Input needs to be numeric!", "OK");
     if (!user_input_show_again()) return;
   }
-  torque_limits.high = static_cast<float>(cdbl(field(0)));
-  torque_limits.low = static_cast<float>(cdbl(field(1)));
+  torque_limits.high = high;
+  torque_limits.low = low;
   tmi_save_text_setting(
       ms::SEC_SETTINGS, ms::KEY_TORQUE_LIMITS,
       general_text_single(torque_limits.low) + "," + general_text_single(torque_limits.high));

@@ -55,12 +55,13 @@ constexpr float kFidelityFull = 3000;
 
 std::string caption_of(const QLabel* l) { return platform::from_qstring(l->text()); }
 
-// "lower,upper" with the defaults for pieces that are not numbers.
+// "lower,upper" with the defaults for pieces that are not numbers a single holds.
 void split_limits(const std::string& text, double& lower, double& upper) {
   PieceArray parts(3);  // indices 0 to 2: two pieces and the rest
   split(text, ",", parts);
-  lower = is_numeric(parts[0]) ? cdbl(parts[0]) : -10000;
-  upper = is_numeric(parts[1]) ? cdbl(parts[1]) : 10000;
+  float single = 0;
+  lower = to_single(parts[0], single) ? cdbl(parts[0]) : -10000;
+  upper = to_single(parts[1], single) ? cdbl(parts[1]) : 10000;
 }
 
 }  // namespace

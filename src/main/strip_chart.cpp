@@ -178,11 +178,11 @@ void StripChart::restart_sweep() {
 }
 
 std::pair<bool, bool> StripChart::apply_limit_texts(const std::string& upper, const std::string& lower) {
-  double v = 0;
-  const bool upper_ok = to_double(upper, v);
-  if (upper_ok && static_cast<float>(v) != lower_) upper_ = static_cast<float>(v);
-  const bool lower_ok = to_double(lower, v);
-  if (lower_ok && static_cast<float>(v) != upper_) lower_ = static_cast<float>(v);
+  float v = 0;
+  const bool upper_ok = to_single(upper, v);
+  if (upper_ok && v != lower_) upper_ = v;
+  const bool lower_ok = to_single(lower, v);
+  if (lower_ok && v != upper_) lower_ = v;
   return {upper_ok, lower_ok};
 }
 

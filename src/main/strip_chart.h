@@ -63,8 +63,8 @@ class StripChart {
   // The next sample restarts the sweep at the left edge.
   void restart_sweep();
 
-  // Each text a number sets its limit unless it equals the other limit;
-  // gives whether the upper and the lower text were numbers.
+  // Each text a number that a single holds sets its limit unless it equals the
+  // other limit; gives whether the upper and the lower text were such numbers.
   std::pair<bool, bool> apply_limit_texts(const std::string& upper, const std::string& lower);
   void set_limits(float lower, float upper) {
     lower_ = lower;

@@ -364,6 +364,13 @@ bool to_double(const std::string& s, double& v) {
   return false;
 }
 
+bool to_single(const std::string& s, float& v) {
+  double d = 0;
+  if (to_double(s, d) && csng_checked(d, v)) return true;
+  v = 0;
+  return false;
+}
+
 double cdbl(const std::string& s) {
   double v = 0;
   to_double(s, v);
@@ -439,6 +446,13 @@ T round_clamped(double x) {
 bool cint16_checked(double x, std::int16_t& out) { return round_checked(x, out); }
 
 bool clng_checked(double x, std::int32_t& out) { return round_checked(x, out); }
+
+bool csng_checked(double x, float& out) {
+  // a cast of a finite double beyond the single's range is undefined
+  if (!std::isfinite(x) || std::fabs(x) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(x);
+  return true;
+}
 
 std::int16_t cint16(double x) { return round_clamped<std::int16_t>(x); }
 

@@ -22,6 +22,9 @@ std::string int_text(std::int64_t n);
 bool is_numeric(const std::string& s);
 // Numeric text (is_numeric) as a double; false and v = 0 otherwise.
 bool to_double(const std::string& s, double& v);
+// Numeric text whose value a single holds (at most 3.402823E+38 in size) as
+// that single; false and v = 0 for any other text, such as "1e39".
+bool to_single(const std::string& s, float& v);
 // The value of numeric text, 0 for anything else.
 double cdbl(const std::string& s);
 // Val: the leading number of the text (blanks, tabs and line feeds anywhere in
@@ -35,6 +38,9 @@ double round_half_even(double x);
 // the plain forms give the nearer end of the range (0 for NaN).
 bool cint16_checked(double x, std::int16_t& out);
 bool clng_checked(double x, std::int32_t& out);
+// CSng: a single is the nearest single to x; beyond 3.402823E+38 in size (or
+// NaN, or infinite) there is none, and out is unchanged.
+bool csng_checked(double x, float& out);
 std::int16_t cint16(double x);
 std::int32_t clng(double x);
 

@@ -177,6 +177,41 @@ TEST_F(ChartTest, LimitBoxesRefuseTextAndEqualLimits) {
   EXPECT_EQ(tmi_get_text_setting("Settings", "Graphing Limits", ""), "-20,100");
 }
 
+// A number a single cannot hold is refused as a text is: the box turns red, the
+// limit stays, and only finite limits are stored.
+TEST_F(ChartTest, LimitBoxesRefuseNumbersBeyondTheSinglesRange) {
+  A::guard(*w_) = false;
+  struct Case {
+    int box;  // 0 upper, 1 lower
+    const char* text;
+    bool taken;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {0, "1e39", false, "-100,100"},      {1, "-1e39", false, "-100,100"},
+      {0, "3.4e38", true, "-100,3.4E+38"}, {1, "-3.4e38", true, "-3.4E+38,100"},
+      {0, "inf", false, "-100,100"},       {1, "nan", false, "-100,100"},
+      {0, "1e400", false, "-100,100"},     {1, "-Infinity", false, "-100,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    A::txt_graph_limits(*w_)[0]->setText("100");
+    A::txt_graph_limits(*w_)[1]->setText("-100");
+    A::txt_graph_limits(*w_)[c.box]->setText(c.text);
+    EXPECT_EQ(A::back_color(A::txt_graph_limits(*w_)[c.box]), c.taken ? kWhite : kRed);
+    EXPECT_EQ(tmi_get_text_setting("Settings", "Graphing Limits", ""), c.stored);
+    EXPECT_TRUE(std::isfinite(A::upper(*w_)) && std::isfinite(A::lower(*w_)));
+  }
+  // the chart still draws after a refused limit
+  A::txt_graph_limits(*w_)[0]->setText("100");
+  A::txt_graph_limits(*w_)[1]->setText("-100");
+  A::txt_graph_limits(*w_)[0]->setText("1e39");
+  A::txt_graph_limits(*w_)[1]->setText("-1e39");
+  plot_at(1100, 50);
+  plot_at(1200, 50);
+  EXPECT_TRUE(column_has(px(150), 0.7, 0.8, kBlack)) << "50 of -100 to 100";
+}
+
 TEST_F(ChartTest, CtrlAndShiftClicksZoomTheRange) {
   struct Case {
     std::int16_t button, shift;

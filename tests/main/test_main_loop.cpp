@@ -31,7 +31,11 @@ TEST_F(LoopTest, PreparationReadsTheDisplaySettingsAndStoresTheirDefaults) {
     const char* graphing;
     float lower, upper;
   };
-  const Case cases[] = {{nullptr, -10000, 10000}, {"5,5", 5, 6}, {"x,20", -10000, 20}, {"-3,7", -3, 7}};
+  const Case cases[] = {{nullptr, -10000, 10000},
+                        {"5,5", 5, 6},
+                        {"x,20", -10000, 20},
+                        {"-3,7", -3, 7},
+                        {"-1e39,1e39", -10000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.graphing ? c.graphing : "absent");
     if (c.graphing) save_setting(test::kRegkey, "Settings", "Graphing Limits", c.graphing);

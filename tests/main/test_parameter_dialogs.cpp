@@ -193,6 +193,19 @@ TEST_F(DialogTest, TorqueLimitsAreStoredAsTypedAfterANumericRefusal) {
   EXPECT_FLOAT_EQ(frm_main_loop_test_access::torque_low(w()), 10);
 }
 
+TEST_F(DialogTest, TorqueLimitsRefuseNumbersBeyondTheSinglesRange) {
+  test::PromptScript script;
+  script.expect(PromptKind::input_dialog, "Torque Limits", fields({"1e39", "10"}))
+      .press("Input needs to be numeric!", 0)
+      .expect(PromptKind::input_dialog, "Torque Limits", fields({"5", "-1e39"}))
+      .press("Input needs to be numeric!", 0)
+      .expect(PromptKind::input_dialog, "Torque Limits", fields({"3.4e38", "-3.4e38"}));
+  run(MN_TORQUE_LIMITS);
+  EXPECT_EQ(tmi_get_text_setting(main_settings::SEC_SETTINGS, main_settings::KEY_TORQUE_LIMITS, ""),
+            "-3.4E+38,3.4E+38");
+  EXPECT_FLOAT_EQ(frm_main_loop_test_access::torque_high(w()), 3.4e38f);
+}
+
 TEST_F(DialogTest, TorqueLimitsCancelledChangeNothing) {
   test::PromptScript script;
   script.expect(PromptKind::input_dialog, "Torque Limits", fields({"x", "10"}))

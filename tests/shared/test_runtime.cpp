@@ -116,6 +116,41 @@ TEST_F(CommaLocale, LongMantissasReadAsTheirValue) {
   }
 }
 
+TEST_F(CommaLocale, ToSingleTakesOnlyWhatASingleHolds) {
+  struct Case {
+    const char* text;
+    bool taken;
+    float value;
+  };
+  const float max = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {"1e39", false, 0},
+      {"-1e39", false, 0},
+      {"3.4e38", true, 3.4e38f},
+      {"-3.4e38", true, -3.4e38f},
+      {"3.402823E+38", true, 3.402823e38f},
+      {"3.4028236e38", false, 0},
+      {"inf", false, 0},
+      {"-Infinity", false, 0},
+      {"nan", false, 0},
+      {"1e400", false, 0},
+      {"1e-50", true, 0},
+      {" 2.5 ", true, 2.5f},
+  };
+  for (const Case& c : cases) {
+    float v = 7;
+    EXPECT_EQ(to_single(c.text, v), c.taken) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+  float f = 7;
+  EXPECT_TRUE(csng_checked(max, f));
+  EXPECT_EQ(f, max);
+  EXPECT_FALSE(csng_checked(1e39, f));
+  EXPECT_FALSE(csng_checked(std::nan(""), f));
+  EXPECT_FALSE(csng_checked(-std::numeric_limits<double>::infinity(), f));
+  EXPECT_EQ(f, max) << "left unchanged";
+}
+
 TEST_F(CommaLocale, ValTakesTheLeadingNumber) {
   const TextCase cases[] = {
       {12, "12abc"}, {-350, "  -3.5e2x"}, {123, "1 2 3"}, {0.5, ".5"},  {0, "abc"}, {0, ""},
