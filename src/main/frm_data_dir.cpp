@@ -37,10 +37,12 @@ QString two_line_caption(const QCheckBox* box, const char* caption) {
   return cut > 0 ? text.left(cut) + "\n" + text.mid(cut + 1) : text;
 }
 
-// Empty text, or why data cannot be saved in the folder.
+// Empty text, or why data cannot be saved in the folder, with the system's reason.
 std::string folder_problem(const std::string& folder) {
-  if (dir_is_writable(folder)) return "";
-  return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";
+  FileError why;
+  if (dir_is_writable(folder, &why)) return "";
+  return "Unable to write to directory \"" + folder + "\"\r\n" + file_error_text(why) +
+         "\r\nChoose another directory";
 }
 
 }  // namespace

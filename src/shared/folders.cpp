@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -80,15 +82,26 @@ std::string first_version_marker(const std::string& folder) {
 
 }  // namespace
 
-bool dir_is_writable(const std::string& folder) {
-  if (folder.empty()) return false;
-  const std::string probe = strip_trailing_separators(folder) + "/,,,.tmp";
-  const std::int16_t n = file_open_raw(probe, FILE_MODE_OUTPUT);
-  if (n == 0) return false;
-  const bool written = file_print(n, "1", true);
-  const bool closed = file_close(n);
-  const bool deleted = file_kill(probe);
-  return written && closed && deleted;
+bool dir_is_writable(const std::string& folder, FileError* error) {
+  FileError why{ENOENT, std::strerror(ENOENT)};
+  bool writable = false;
+  if (!folder.empty()) {
+    const std::string probe = strip_trailing_separators(folder) + "/,,,.tmp";
+    const std::int16_t n = file_open_raw(probe, FILE_MODE_OUTPUT, &why);
+    if (n != 0) {
+      FileError close_error;
+      const bool written = file_print(n, "1", true, &why);
+      const bool closed = file_close(n, &close_error);
+      if (written && !closed) why = close_error;
+      errno = 0;
+      const bool deleted = file_kill(probe);
+      const int e = errno ? errno : EIO;
+      if (written && closed && !deleted) why = FileError{e, std::strerror(e)};
+      writable = written && closed && deleted;
+    }
+  }
+  if (!writable && error) *error = why;
+  return writable;
 }
 
 std::string find_data_dir(const std::string& preferred, const std::string& sub) {

@@ -4,12 +4,15 @@
 // text, and the newer-version check against a site's shared software folders.
 #include <string>
 
+#include "shared/files.h"
+
 namespace qor {
 
 // True when the probe file ",,,.tmp" holding "1" can be created, written,
 // closed and deleted in the folder (trailing "/" and "\" ignored); false for
-// an empty name.
-bool dir_is_writable(const std::string& folder);
+// an empty name. When false, *error holds the system's reason for the first
+// step that failed (no such file or directory for an empty name).
+bool dir_is_writable(const std::string& folder, FileError* error = nullptr);
 // The preferred folder itself when writable; else the sub-folder (made when
 // missing) of the first writable of Documents, My Documents, TMP, TEMP,
 // TMPDIR, TEMPDIR and the program's folder; empty text when none is writable.

@@ -273,7 +273,8 @@ TEST(DataLogOptions, ChangeSaveDirectoryKeepsTheFolderAndTakesAGoodChoiceAfterAB
   {
     test::PromptScript script;
     script.expect(platform::PromptKind::file_save, "Save data in file", saved_as(missing + "/run"));
-    script.system_answer("Unable to write to directory \"" + missing + "\"\r\nChoose another directory",
+    script.system_answer("Unable to write to directory \"" + missing +
+                             "\"\r\nError 2:No such file or directory\r\nChoose another directory",
                          platform::id_ok);
     script.expect(platform::PromptKind::file_save, "Save data in file", saved_as(other.path() + "/run"));
     window.btn_fn_click();
@@ -289,6 +290,55 @@ TEST(DataLogOptions, ChangeSaveDirectoryKeepsTheFolderAndTakesAGoodChoiceAfterAB
   window.btn_exit_click();
   EXPECT_EQ(dtdr_data_dir(), other.path());
   EXPECT_EQ(dtdr_basename(), "run");
+}
+
+// A folder no one can write (the tests run as root, whom permissions do not
+// stop) is refused with the system's reason, from the dialog and at OK.
+TEST(DataLogOptions, ChangeSaveDirectoryRefusesAnUnwritableFolderWithItsReason) {
+  test::IsolatedHome home;
+  dtdr_init(kRegkey);
+  const std::string data = dtdr_data_dir();
+  const std::string plain = home.file("plain-file");
+  ASSERT_TRUE(QFile(platform::to_qstring(plain)).open(QIODevice::WriteOnly));
+  struct Case {
+    std::string folder;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/proc", "Error 2:No such file or directory"},
+      {plain, "Error 20:Not a directory"},
+  };
+  frm_data_dir window;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string message =
+        "Unable to write to directory \"" + c.folder + "\"\r\n" + c.reason + "\r\nChoose another directory";
+    platform::PromptAnswer chosen;
+    chosen.accepted = true;
+    chosen.text = c.folder + "/run";
+    test::PromptScript script;
+    script.expect(platform::PromptKind::file_save, "Save data in file", chosen)
+        .system_answer("Unable to write", platform::id_ok);
+    window.btn_fn_click();
+    ASSERT_EQ(script.asked().size(), 2u);
+    EXPECT_EQ(script.asked()[1].text, message);
+    EXPECT_EQ(window.current_choice(), data + "/" + kRegkey) << "the present choice stays";
+  }
+  // a chosen folder that is gone by OK is refused there the same way
+  const std::string gone = home.file("gone");
+  ASSERT_TRUE(QDir().mkpath(platform::to_qstring(gone)));
+  {
+    platform::PromptAnswer chosen;
+    chosen.accepted = true;
+    chosen.text = gone + "/run";
+    test::PromptScript script;
+    script.expect(platform::PromptKind::file_save, "Save data in file", chosen);
+    window.btn_fn_click();
+  }
+  ASSERT_TRUE(QDir(platform::to_qstring(gone)).removeRecursively());
+  EXPECT_EQ(window.dtdr_check_save_options(), "Unable to write to directory \"" + gone +
+                                                  "\"\r\nError 2:No such file or directory\r\nChoose "
+                                                  "another directory");
 }
 
 // Finding the data folder tries a file in it, so the folder found is kept

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,6 +57,34 @@ TEST_F(Folders, WriteProbe) {
   EXPECT_FALSE(dir_is_writable(tmp_.file("missing")));
   std::ofstream(tmp_.file("plain-file")) << "x";
   EXPECT_FALSE(dir_is_writable(tmp_.file("plain-file")));
+}
+
+// The reason is the system's, for the step that failed; the tests run as root,
+// which every folder's permissions let write, so these are folders no one can.
+TEST_F(Folders, WriteProbeGivesTheReason) {
+  std::ofstream(tmp_.file("plain-file")) << "x";
+  struct Case {
+    std::string folder;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "Error 2:No such file or directory"},
+      {tmp_.file("missing"), "Error 2:No such file or directory"},
+      {tmp_.file("plain-file"), "Error 20:Not a directory"},
+      {"/proc", "Error 2:No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    FileError why;
+    EXPECT_FALSE(dir_is_writable(c.folder, &why)) << c.folder;
+    EXPECT_EQ(file_error_text(why), c.reason) << c.folder;
+  }
+  FileError why;
+  const std::string d = make_dir("d");
+  set_file_fault_source([](FileStep step, const std::string&) { return step == FileStep::close ? EIO : 0; });
+  EXPECT_FALSE(dir_is_writable(d, &why));
+  set_file_fault_source({});
+  EXPECT_EQ(file_error_text(why), "Error 5:Input/output error");
+  EXPECT_FALSE(fs::exists(d + "/,,,.tmp")) << "the probe is deleted all the same";
 }
 
 TEST_F(Folders, DataDirPrefersThePreferredFolderItself) {
