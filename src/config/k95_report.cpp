@@ -102,7 +102,8 @@ void output_cells(int o, std::vector<std::string>& v) {
   tvc_grid_cell("Plus Gain", v[1], TVC_GRID_BYTE, hide);
   tvc_grid_cell("Minus Gain", v[2], TVC_GRID_BYTE, hide);
   const std::int32_t at = kOutputMemory + kOutputRecordBytes * (o - 1);
-  const std::string record = hexstr(K95_MM + hexstr_fixed(at, 4)) + hexstr(K95_MM + hexstr_fixed(at + 16, 4));
+  std::string record = hexstr(K95_MM + hexstr_fixed(at, 4));
+  record += hexstr(K95_MM + hexstr_fixed(at + 16, 4));
   unpack("fsfsfsb", record, v);
   const char* labels[] = {"0 Volts",     "0 Volts A/D", "+SPAN Volts", "+SPAN A/D",
                           "-SPAN Volts", "-SPAN A/D",   "TMC at 10V"};

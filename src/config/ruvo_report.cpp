@@ -253,9 +253,11 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   v.fw = reply(TMI_VR);
   for (int i = 0; i < 16; ++i) v.tc[i] = get_hex_float(RUVO_TC + letter_of(i), kDefaultTimeout);
 
-  std::string text =
-      tvc_ruvo_text_item("CUSTOMER", AXO_CN, true) + tvc_ruvo_text_item("SHAFT NUMBER", AXO_WO, true) + kCrLf;
-  text += tvc_ruvo_text_item("MODEL", AXO_MD, false) + tvc_ruvo_text_item("FIRMWARE", TMI_VR, false) + kCrLf;
+  // one item a statement: each reads the instrument, and the wire order is the lines' order
+  std::string text = tvc_ruvo_text_item("CUSTOMER", AXO_CN, true);
+  text += tvc_ruvo_text_item("SHAFT NUMBER", AXO_WO, true) + kCrLf;
+  text += tvc_ruvo_text_item("MODEL", AXO_MD, false);
+  text += tvc_ruvo_text_item("FIRMWARE", TMI_VR, false) + kCrLf;
   text += tvc_ruvo_text_item("SERIAL NUMBER", AXO_SN, false);
   if (v.fw > "2.024") text += tvc_ruvo_text_item("CAL FLAGS", RUVO_CF, false);
   text += kCrLf;
@@ -265,8 +267,8 @@ std::string tvc_report_ruvo(std::int16_t& /*flags*/) {
   const std::string fs_item = tvc_ruvo_number_item("FULL SCALE", RUVO_CCA, fs, -1);
   const std::int16_t d = fs < 1 ? 7 : static_cast<std::int16_t>(7 - std::floor(std::log10(fs)));
   text += fs_item + tvc_ruvo_number_item("+LOAD VALUE", RUVO_CCC, ccc, d) + kCrLf;
-  text += tvc_ruvo_number_item("ZERO VALUE", RUVO_CCB, ccb, d) +
-          tvc_ruvo_number_item("-LOAD VALUE", RUVO_CCD, ccd, d) + kCrLf;
+  text += tvc_ruvo_number_item("ZERO VALUE", RUVO_CCB, ccb, d);
+  text += tvc_ruvo_number_item("-LOAD VALUE", RUVO_CCD, ccd, d) + kCrLf;
 
   const auto& tc = v.tc;
   if (tc[2] != tc[0]) {

@@ -198,8 +198,8 @@ AxoCalibrationValues axo_read_calibration_values() {
   AxoCalibrationValues c;
   for (std::size_t i = 0; i < c.spans.size(); ++i) {
     const char letter = static_cast<char>('A' + i);
-    c.counts[i] = get_si32(axo_member(AXO_CF, letter), kMin);
     c.spans[i] = get_reply(axo_member(AXO_CE, letter), kMin);
+    c.counts[i] = get_si32(axo_member(AXO_CF, letter), kMin);
   }
   c.model = get_reply(AXO_MD, kMin);
   return c;
@@ -243,9 +243,9 @@ void axo_write_information(const std::vector<std::string>& fields) {
 
 AxoZeroTempCompensation axo_read_zero_temp_compensation() {
   AxoZeroTempCompensation t;
-  t.reading = get_si32(axo_member(AXO_TC, 'D'), kMin);
-  t.elevated = get_si32(axo_member(AXO_TC, 'C'), kMin);
   t.ambient = get_si32(axo_member(AXO_TC, 'A'), kMin);
+  t.elevated = get_si32(axo_member(AXO_TC, 'C'), kMin);
+  t.reading = get_si32(axo_member(AXO_TC, 'D'), kMin);
   return t;
 }
 

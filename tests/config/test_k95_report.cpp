@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/info_report.h"
 #include "config/k95_report.h"
@@ -27,6 +28,11 @@ TEST_F(K95Report, GoldenGridForBothViews) {
   start_made();
   const std::string grid = tvc_report_k95(TVC_FLAG_BASIC);
   expect_golden("config/golden/k95_report_made.txt", grid);
+  std::vector<std::string> memory;
+  for (const std::string& cmd : commands())
+    if (cmd.rfind("mm", 0) == 0) memory.push_back(cmd);
+  // each output's record is read first half first
+  EXPECT_EQ(memory, (std::vector<std::string>{"mm0D00", "mm0D10", "mm0D14", "mm0D24"}));
   EXPECT_EQ(tvc_info_report(TVC_FLAG_BASIC | TVC_FLAG_TECHNICAL | TVC_FLAG_TECHNICIAN, false), grid);
   // nothing but reads went to the instrument
   for (const std::string& cmd : commands()) EXPECT_TRUE(cmd.rfind("TY", 0) == 0 || cmd.size() <= 6) << cmd;

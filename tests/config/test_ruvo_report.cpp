@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/info_report.h"
 #include "config/ruvo_report.h"
@@ -36,6 +38,13 @@ TEST_F(RuvoReport, GoldenTextsByFirmware) {
   start_made();
   const std::string made = report();
   expect_golden("config/golden/ruvo_report_made.txt", made);
+  // the identity and calibration items are read in the order the lines show them
+  const std::vector<std::string> items = {"SP", "MD", "VR", "SN", "CF", "CCA", "CCC", "CCB", "CCD"};
+  std::vector<std::string> read;
+  for (const std::string& c : commands())
+    if (std::find(items.begin(), items.end(), c) != items.end()) read.push_back(c);
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"VR", "SP", "SP", "MD", "VR", "SN", "CF", "CCA", "CCC", "CCB", "CCD"}));
   EXPECT_EQ(tvc_info_report(TVC_FLAG_BASIC | TVC_FLAG_TECHNICIAN | TVC_FLAG_TECHNICAL, false), made);
   start_made("2.020");  // every calibration line in Hz, older "RP" layout, no PM line
   expect_golden("config/golden/ruvo_report_fw2020.txt", report());

@@ -12,8 +12,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qor::fuzz::quiet_platform();
-  char name[] = "/tmp/qor-fuzz-ini-XXXXXX";
-  g_dir = ::mkdtemp(name);
+  g_dir = qor::fuzz::scratch_dir("ini");
   return 0;
 }
 

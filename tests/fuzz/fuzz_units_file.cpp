@@ -14,8 +14,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qor::fuzz::quiet_platform();
-  char name[] = "/tmp/qor-fuzz-units-XXXXXX";
-  g_dir = ::mkdtemp(name);
+  g_dir = qor::fuzz::scratch_dir("units");
   qor::platform::set_program_dir(g_dir);
   return 0;
 }

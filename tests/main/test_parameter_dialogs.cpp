@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "link/inst_settings.h"
 #include "link/tmi_record.h"
@@ -51,6 +52,13 @@ class DialogTest : public test::LoopFixture {
         }
       }
     }
+    return out;
+  }
+  // The queries sent (a parameter name alone), in order, among these names.
+  std::vector<std::string> reads_of(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& c : test::commands_sent(sim()))
+      if (std::find(names.begin(), names.end(), c) != names.end()) out.push_back(c);
     return out;
   }
   const Prompt& dialog(const test::PromptScript& script, std::size_t n = 0) {
@@ -300,6 +308,8 @@ TEST_F(DialogTest, CalibrationSendsEachFieldExactlyAsTyped) {
       .press("CFB must be numeric", 0)
       .expect(PromptKind::input_dialog, "Calibration", fields(typed));
   run(MN_TECH_CAL);
+  // read as the fields stand: each "CE" word, then its "CF" word
+  EXPECT_EQ(reads_of(kCalibration), kCalibration);
   const Prompt& p = dialog(script);
   EXPECT_EQ(p.items.front(), "CEA");
   EXPECT_EQ(p.items.back(), "CFE");
@@ -337,6 +347,7 @@ TEST_F(TemperatureDialogTest, ZeroCompensationListsFailedRangesAndAsksToContinue
       .press("Elevated Reading must be numeric!", 1)
       .expect(PromptKind::input_dialog, "TC-", fields({"70", "175", "1.5"}));
   run(MN_ZERO_TEMP_COMPENSATION);
+  EXPECT_EQ(reads_of(kTc), (std::vector<std::string>{"TCA", "TCC", "TCD"}));
   const Prompt& p = dialog(script);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^TC-.+  \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"))
                   .match(platform::to_qstring(p.title))
