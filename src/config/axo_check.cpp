@@ -7,6 +7,7 @@
 #include "config/check_report.h"
 #include "config/checks.h"
 #include "link/axo_commands.h"
+#include "link/axo_rotor_power.h"
 #include "link/constants.h"
 #include "link/identify.h"
 #include "link/io_names.h"
@@ -359,11 +360,10 @@ void input_actions(const AxoValues& v, const Derived& d) {
 
 void power_coefficients() {
   chk_section_begin("Power coefficients:", false);
-  const std::int32_t pwa = get_si32(AXO_PWA, k_t);
-  chk_ratio(pwa, 1544000, 0.125, "Power Coefficient A", "VsA/D*ms/s", "", true);
-  const std::int32_t pwb = get_si32(AXO_PWB, k_t);
-  chk_result(pwb == 0 || pwb == 10,
-             "Power Coefficient B (" + int_text(pwb) + " ms/s) is |either|neither| 0 or 10");
+  const AxoPowerCoefficients k = axo_read_power_coefficients();
+  chk_ratio(k.a, 1544000, 0.125, "Power Coefficient A", "VsA/D*ms/s", "", true);
+  chk_result(k.b == 0 || k.b == 10,
+             "Power Coefficient B (" + int_text(k.b) + " ms/s) is |either|neither| 0 or 10");
   chk_finish();
 }
 

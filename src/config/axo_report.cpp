@@ -7,6 +7,7 @@
 #include "config/axo_report_technical.h"
 #include "config/info_report.h"
 #include "link/axo_commands.h"
+#include "link/axo_rotor_power.h"
 #include "link/constants.h"
 #include "link/filters.h"
 #include "link/io_names.h"
@@ -180,12 +181,14 @@ std::string rf_power_section() {
   text += "   " + tvc_s(static_cast<double>(read_long(axo_member(AXO_OF, 'B'))));
   text += "   " + item("RF HF Switch", AXO_OS, TVC_KIND_TEXT) + kCrLf;
   if (tmi_firmware_above(100)) {
-    text += "Power:ms/s = " + tvc_s(static_cast<double>(read_long(AXO_PWA)));
-    text += " / VsA/D - " + tvc_s(static_cast<double>(read_long(AXO_PWB)));
-    const double pr = read_long(AXO_PR);
-    const double pd = read_long(AXO_PD);
-    // the power rate is the 60 MHz clock divided by PR ticks
-    if (pr > 0) text += "       " + tvc_fixed2(60000 / pr) + " kHz" + "  " + tvc_fixed2(pd / pr * 100) + "%";
+    const AxoPowerCoefficients k = axo_read_power_coefficients();
+    text += "Power:ms/s = " + tvc_s(static_cast<double>(k.a));
+    text += " / VsA/D - " + tvc_s(static_cast<double>(k.b));
+    const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits32);
+    const double pr = drive.rate;
+    const double pd = drive.duty;
+    if (pr > 0)
+      text += "       " + tvc_fixed2(axo_power_khz(pr)) + " kHz" + "  " + tvc_fixed2(pd / pr * 100) + "%";
     text += kCrLf;
   }
   return text;

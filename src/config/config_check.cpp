@@ -1,6 +1,7 @@
 #include "config/config_check.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "config/axo_check.h"
@@ -12,38 +13,25 @@
 #include "config/ospir_check.h"
 #include "config/ruvo_check.h"
 #include "link/axo_commands.h"
+#include "link/axo_rotor_power.h"
 #include "link/families.h"
 #include "link/model_rules.h"
 #include "link/noise.h"
-#include "link/readers.h"
 #include "link/readings.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
 #include "shared/convconst.h"
 #include "shared/dialogs/gmb.h"
-#include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
 #include "shared/stats.h"
-#include "shared/text.h"
 
 namespace qor {
 
 namespace {
 
 constexpr double k_t = RS232_MIN_TIMEOUT;
-
-struct FamilyCheckRow {
-  std::int32_t tm_type;
-  TccFamilyCheck check;
-};
-
-// One row per family with a check of its own.
-const FamilyCheckRow kFamilyChecks[] = {
-    {TM_TYPE_AXO, tcc_check_axo},   {TM_TYPE_LUT, tcc_check_lut},   {TM_TYPE_OSPIR, tcc_check_ospir},
-    {TM_TYPE_FELK, tcc_check_felk}, {TM_TYPE_RUVO, tcc_check_ruvo},
-};
 
 void check_noise() {
   double seconds = 0.5, filter_hz = 0;
@@ -62,45 +50,65 @@ void check_noise() {
     chk_pass("Gaussian-looking noise " + ratio);
 }
 
-// Rotor record "RCR": 16-bit words, low byte first; words 2 and 3 are the two
-// thermocouples in tenths of a degree F.
+// Rotor record "RCR": words 2 and 3 are the two thermocouples in tenths of a degree F.
 void check_rotor_temperatures() {
-  const std::string reply = get_reply(AXO_RCR, k_t);
+  const std::vector<std::int32_t> words = axo_read_rotor_config();
   // a rotor without its thermocouple words answers short: it has no difference to check
-  if (reply.size() < 24 || !hexstr_is_hex(reply)) return;
-  std::vector<std::string> words;
-  hexstr_unpack("s" + int_text(static_cast<std::int64_t>(reply.size() / 4)), hexstr_swap_words(reply), words);
-  const double d = 0.1 * cdbl(words[2]) - 0.1 * cdbl(words[3]);
+  if (words.empty()) return;
+  const double d = 0.1 * words[2] - 0.1 * words[3];
   chk_symmetric(d, 5, "Temperature difference", sym_degf(), "");
 }
 
 // "PR": the rotor power rate in ticks of the 60 MHz clock.
 void check_power_frequency() {
-  const std::int32_t n = get_si32(AXO_PR, k_t);
+  const std::int32_t n = axo_read_power_rate(AxoWidth::bits32);
   // 0 is also what a query that gave up reads
   if (n == 0) return;
-  chk_range(60000000.0 / (static_cast<double>(n) * 1000), 111, 125, "Current Power Frequency", "kHz", false,
-            "");
+  chk_range(axo_power_khz(n), 111, 125, "Current Power Frequency", "kHz", false, "");
 }
 
 // "AR": coil voltage, supply voltage and coil current as A/D counts.
 void check_supply_voltage() {
   const std::string reply = get_reply(AXO_AR, k_t);
-  const std::vector<std::string> fields = chk_split(reply, ",");
-  double counts = 0;
-  if (fields.size() < 2 || !to_double(fields[1], counts)) {
+  const std::optional<std::int16_t> counts = axo_coil_counts(reply).counts[1];
+  if (!counts) {
     chk_fail("Supply Voltage NOT read: reply to \"AR\" (" + reply + ") has no number in its second field");
     return;
   }
-  chk_range(counts * 0.0011077880859375 + 0.7, 10, 26, "Supply Voltage", "V", false, "");
+  chk_range(*counts * 0.0011077880859375 + 0.7, 10, 26, "Supply Voltage", "V", false, "");
+}
+
+// The rotor's and the power supply's lines of the "Dynamic Info:" section.
+void check_axo_dynamic() {
+  check_rotor_temperatures();
+  check_power_frequency();
+  check_supply_voltage();
+}
+
+struct FamilyCheckRow {
+  std::int32_t tm_type;
+  TccFamilyCheck check;
+  TccFamilyCheck dynamic;  // the family's own "Dynamic Info:" lines; null: none
+};
+
+// One row per family with a check of its own.
+const FamilyCheckRow kFamilyChecks[] = {
+    {TM_TYPE_AXO, tcc_check_axo, check_axo_dynamic}, {TM_TYPE_LUT, tcc_check_lut, nullptr},
+    {TM_TYPE_OSPIR, tcc_check_ospir, nullptr},       {TM_TYPE_FELK, tcc_check_felk, nullptr},
+    {TM_TYPE_RUVO, tcc_check_ruvo, nullptr},
+};
+
+const FamilyCheckRow* family_check_row(std::int32_t tm_type) {
+  for (const FamilyCheckRow& row : kFamilyChecks)
+    if (row.tm_type == tm_type) return &row;
+  return nullptr;
 }
 
 }  // namespace
 
 TccFamilyCheck tcc_family_check(std::int32_t tm_type) {
-  for (const FamilyCheckRow& row : kFamilyChecks)
-    if (row.tm_type == tm_type) return row.check;
-  return nullptr;
+  const FamilyCheckRow* row = family_check_row(tm_type);
+  return row != nullptr ? row->check : nullptr;
 }
 
 void tcc_run_checks() {
@@ -125,11 +133,9 @@ void tcc_run_checks() {
   check_noise();
   chk_range(tmi_read_temperature_f(), tmi_get_number(TMI_TEMPF_MIN), tmi_get_number(TMI_TEMPF_MAX),
             "Temperature", " " + sym_degf(), false, "");
-  if (tmi_is_tm_type(TM_TYPE_AXO)) {
-    check_rotor_temperatures();
-    check_power_frequency();
-    check_supply_voltage();
-  }
+  if (const FamilyCheckRow* row = family_check_row(tmi_get_tm_type());
+      row != nullptr && row->dynamic != nullptr)
+    row->dynamic();
 }
 
 void tcc_check_config(bool show_passed) {

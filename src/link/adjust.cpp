@@ -351,28 +351,29 @@ struct AdjustRow {
   std::string (*step)(std::int32_t point, double load, RunningStats& stats, double& temperature);
   std::int16_t (*gains)(std::vector<double>& gains);
   bool (*copy)(std::int32_t point);
+  bool copies_second_points;  // the second spans (TMI_POINT_POS2, TMI_POINT_NEG2) are copied from too
 };
 
 const std::array<AdjustRow, 7> kAdjustRows = {{
-    {TM_TYPE_AXO, axo_step, axo_gains, copy_axo},
-    {TM_TYPE_LUT, lut_step, lut_gains, copy_lut},
+    {TM_TYPE_AXO, axo_step, axo_gains, copy_axo, false},
+    {TM_TYPE_LUT, lut_step, lut_gains, copy_lut, true},
     {TM_TYPE_FELK,
      [](std::int32_t point, double load, RunningStats& stats, double&) {
        return felk_step(point, load, stats);
      },
-     felk_gains, copy_felk},
+     felk_gains, copy_felk, false},
     {TM_TYPE_OSPIR,
      [](std::int32_t point, double load, RunningStats& stats, double&) {
        return ospir_step(point, load, stats);
      },
-     ospir_gains, copy_ospir},
+     ospir_gains, copy_ospir, false},
     {TM_TYPE_RUVO,
      [](std::int32_t point, double load, RunningStats& stats, double&) {
        return ruvo_step(point, load, stats);
      },
-     ruvo_gains, copy_ruvo},
-    {TM_TYPE_K95, k95_step, nullptr, nullptr},
-    {TM_TYPE_K95P, k95_step, nullptr, nullptr},
+     ruvo_gains, copy_ruvo, false},
+    {TM_TYPE_K95, k95_step, nullptr, nullptr, false},
+    {TM_TYPE_K95P, k95_step, nullptr, nullptr, false},
 }};
 
 const AdjustRow* adjust_row(std::int32_t family) { return tmi_family_row(kAdjustRows, family); }
@@ -431,10 +432,10 @@ std::string tmi_noise_warnings(const RunningStats& stats, double scale, bool upp
 std::int16_t tmi_read_span_gains(std::vector<double>& gains) { return read_gains(gains); }
 
 bool tmi_copy_span(std::int32_t point) {
-  const std::int32_t family = tmi_get_tm_type();
-  const bool lut_point = family == TM_TYPE_LUT && (point == TMI_POINT_POS2 || point == TMI_POINT_NEG2);
-  if (point != TMI_POINT_POS && point != TMI_POINT_NEG && !lut_point) return false;
-  const AdjustRow* row = adjust_row(family);
+  const AdjustRow* row = adjust_row(tmi_get_tm_type());
+  const bool second_point =
+      row != nullptr && row->copies_second_points && (point == TMI_POINT_POS2 || point == TMI_POINT_NEG2);
+  if (point != TMI_POINT_POS && point != TMI_POINT_NEG && !second_point) return false;
   return row != nullptr && row->copy != nullptr ? row->copy(point) : true;
 }
 

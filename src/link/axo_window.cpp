@@ -94,16 +94,6 @@ std::int32_t axo_write_read_cal_flags(std::int32_t value) {
   return get_si32(AXO_CFF, kMin);
 }
 
-AxoPowerDrive axo_read_power_drive(AxoWidth width) {
-  auto read = [width](const char* word) -> std::int32_t {
-    return width == AxoWidth::bits16 ? get_si16(word, kMin) : get_si32(word, kMin);
-  };
-  AxoPowerDrive d;
-  d.rate = read(AXO_PR);
-  d.duty = read(AXO_PD);
-  return d;
-}
-
 bool axo_write_power_rate(std::int32_t ticks, double wait_ms) {
   return write(axo_set(AXO_PR, int_text(ticks)), wait_ms);
 }
@@ -119,13 +109,6 @@ bool axo_duty_automatic() { return write(AXO_PD_AUTO); }
 bool axo_automatic_duty_on() { return get_si16(AXO_PDA, kMin) != 0; }
 
 std::string axo_read_supply_readings() { return get_reply(AXO_AR, kMin); }
-
-AxoPowerCoefficients axo_read_power_coefficients() {
-  AxoPowerCoefficients c;
-  c.a = get_si32(AXO_PWA, kMin);
-  c.b = get_si32(AXO_PWB, kMin);
-  return c;
-}
 
 void axo_write_power_coefficients(double a, double b) {
   write(axo_set_identity(AXO_PWA, general_text(a)));
@@ -518,21 +501,6 @@ void axo_clear_user_tweak() {
 
 // ---- the technician's panels ----
 
-bool axo_rotor_words(const std::string& reply, std::vector<std::int32_t>& words) {
-  words.clear();
-  if (reply.size() <= 23 || !hexstr_is_hex(reply)) return false;
-  std::vector<std::string> texts;
-  hexstr_unpack("s" + int_text(static_cast<std::int64_t>(reply.size() / 4)), hexstr_swap_words(reply), texts);
-  for (const std::string& t : texts) words.push_back(clng(cdbl(t)));
-  return true;
-}
-
-std::vector<std::int32_t> axo_read_rotor_config() {
-  std::vector<std::int32_t> words;
-  axo_rotor_words(get_reply(AXO_RCR, kMin), words);
-  return words;
-}
-
 std::vector<std::int32_t> axo_read_rotor_messages() {
   std::vector<std::int32_t> words;
   axo_rotor_words(get_hexstr(AXO_RB, kMin), words);
@@ -573,20 +541,13 @@ AxoDataWords axo_read_data_words() {
 
 AxoCoilReadings axo_read_coil_readings(int tries, const std::function<bool()>& window_leaving) {
   AxoCoilReadings r;
-  PieceArray parts(4);
   for (int i = 0; i < tries; ++i) {
     r.reply = get_reply(AXO_AR, kMin);
-    if (split(r.reply, ",", parts) == 3) break;
+    if (axo_coil_counts(r.reply).pieces == 3) break;
     // an instrument that never answers in three pieces must not hold the window
     if (window_leaving() || rs232_get_exit_flag()) break;
   }
-  std::array<std::int16_t, 3> c{};
-  bool readable = split(r.reply, ",", parts) == 3;
-  for (std::size_t i = 0; readable && i < c.size(); ++i) {
-    std::int16_t next = 0;
-    readable = !parts[i].empty() && parse_int16_all(parts[i], c[i], next);
-  }
-  if (readable) r.counts = c;
+  r.counts = axo_coil_counts(r.reply).all();
   return r;
 }
 

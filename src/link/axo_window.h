@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "link/axo_rotor_power.h"
+
 namespace qor {
 
 // ---- scaling, shunt, tare and the status menus ----
@@ -58,16 +60,7 @@ std::int32_t axo_write_read_cal_flags(std::int32_t value);
 
 // ---- rotor power and radio link ----
 
-// How wide a number a read takes: a reply beyond it is a bad reply, asked again.
-enum class AxoWidth { bits16, bits32 };
-
-struct AxoPowerDrive {
-  std::int32_t rate = 0;  // "PR", 60 MHz ticks
-  std::int32_t duty = 0;  // "PD", same ticks
-};
-// "PR" then "PD", both read as numbers of the width given: the panels and the
-// stepping buttons read 16-bit words, the power-from-duty command 32-bit ones.
-AxoPowerDrive axo_read_power_drive(AxoWidth width);
+// The power drive's and coefficients' reads are in link/axo_rotor_power.h.
 bool axo_write_power_rate(std::int32_t ticks, double wait_ms);  // "PR"
 bool axo_write_duty(std::int32_t ticks, double wait_ms);        // "PD"
 bool axo_duty_after_rate_change();                              // "PD+"
@@ -75,11 +68,6 @@ bool axo_duty_automatic();                                      // "PD-"
 bool axo_automatic_duty_on();                                   // "PDA" not 0
 std::string axo_read_supply_readings();                         // "AR": "coil voltage,supply,coil current"
 
-struct AxoPowerCoefficients {
-  std::int32_t a = 0;  // "PWA"
-  std::int32_t b = 0;  // "PWB"
-};
-AxoPowerCoefficients axo_read_power_coefficients();
 void axo_write_power_coefficients(double a, double b);  // "PWA==", "PWB=="
 
 std::int16_t axo_rf_register();                  // "OS", bit 0 = B
@@ -305,14 +293,11 @@ float axo_read_load_value(const std::string& letter);  // "CE" and the letter, l
 // The user's analog-output tweak "ACA".."ACE": true when one is not 0 (all five asked).
 bool axo_user_tweak_set();
 void axo_clear_user_tweak();  // "ACA0".."ACE0"
+
 // ---- the technician's panels ----
 
-// The 16-bit words of a rotor status reply ("RCR", "RB": more than 23
-// hexadecimal digits, each word low byte first); false, with no words, for any
-// other reply.
-bool axo_rotor_words(const std::string& reply, std::vector<std::int32_t>& words);
-// "RCR": the rotor's configuration and status words; none when the reply is no such words.
-std::vector<std::int32_t> axo_read_rotor_config();
+// The rotor status words' decoding and "RCR" are in link/axo_rotor_power.h.
+
 // "RB" (hexadecimal text): the rotor's message words, r2 its message counter;
 // none when the reply is no such words.
 std::vector<std::int32_t> axo_read_rotor_messages();
@@ -344,8 +329,8 @@ AxoDataWords axo_read_data_words();
 
 struct AxoCoilReadings {
   std::string reply;  // the last "AR" reply
-  // Coil voltage, supply and coil current in A/D counts: three pieces, each
-  // whole a 16-bit integer; none otherwise.
+  // Coil voltage, supply and coil current in A/D counts (AxoCoilCounts::all);
+  // none otherwise.
   std::optional<std::array<std::int16_t, 3>> counts;
 };
 // "AR", asked up to tries times while its reply is not three pieces, and not

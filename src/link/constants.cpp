@@ -49,8 +49,9 @@ double tmi_rotor_const_c() {
 }
 
 double tmi_temp_counts_to_c(double counts, std::int16_t which) {
-  if (!tmi_is_tm_type(TM_TYPE_OSPIR, which)) return 0;
-  return counts / 18221073.3769697 - 8.928571428571429;
+  const TmiFamily* f = tmi_family(tmi_get_tm_type(which));
+  if (f == nullptr || f->temp_counts_per_degc == 0) return 0;
+  return counts / f->temp_counts_per_degc + f->temp_degc_at_count0;
 }
 
 bool tmi_has_shunt(std::int16_t which) {

@@ -16,7 +16,8 @@ void tmi_init_rotor_constants();
 double tmi_rotor_const_a();
 double tmi_rotor_const_b();
 double tmi_rotor_const_c();
-// OSPIR counts to degrees C; 0 for other families.
+// Temperature counts to degrees C by the family's scale (OSPIR's); 0 for a
+// family whose temperature is no count.
 double tmi_temp_counts_to_c(double counts, std::int16_t which = -1);
 bool tmi_has_shunt(std::int16_t which = -1);
 // 1 "Torque", 2 "Speed", 3 "Power", 4 "Energy", else empty.

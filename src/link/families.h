@@ -2,9 +2,10 @@
 // Instrument families: codes, and the one table of each family's facts
 // (names, baud rate, bus-address use, the identification probe that only an
 // instrument of the family answers, its identification routine, model
-// pattern, shunt, flash write and fast filter). Code that only looks a fact
-// up reads the table; code that runs a family's own procedure names it there
-// or in a dispatcher of its own.
+// pattern and query, shunt, flash write, fast filter, and the readings' zero,
+// direction and temperature counts). Code that only looks a fact up reads the
+// table; code that runs a family's own procedure names it there or in a
+// dispatcher of its own.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,6 +58,17 @@ struct TmiFamily {
   bool flash_write;              // "@@" commits the working parameters to non-volatile memory
   const char* fast_filter_word;  // null: no fast filter
   std::int32_t fast_filter_mask;
+  const char* model_query;  // answers the model number; null: the family has none
+  // The raw reading at zero torque: RUVO's rotor signal in Hz.
+  double raw_at_zero = 0;
+  bool positive_ccw = false;  // a positive load turns the shaft counter-clockwise
+  // The spread test's first filter rung: 5 is 10000 Hz, 4 1000 Hz, 3 500 Hz.
+  std::int32_t spread_first_rung = 4;
+  bool raw_noise_holds_filter = false;  // the raw noise test keeps the filter open over all its runs
+  // Temperature counts to degrees C, counts / per_degc + at_count0; 0: the
+  // family's temperature is no count.
+  double temp_counts_per_degc = 0;
+  double temp_degc_at_count0 = 0;
 };
 
 // A family's row in one operation's table of rows keyed by `family`; null when

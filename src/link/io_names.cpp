@@ -142,15 +142,18 @@ struct IoRow {
   const char* actions;                            // input action names by code; null: none
   const char* inputs;                             // connector letters of the inputs by index
   bool (*is_output_function)(std::int32_t code);  // null: none is
+  bool (*is_unlisted_input)(std::int32_t index);  // an input the lists leave out; null: none is
 };
 
 const std::array<IoRow, 5> kIoRows = {{
-    {TM_TYPE_RUVO, 1, [](std::int16_t) { return ruvo_output(); }, nullptr, "", nullptr},
+    {TM_TYPE_RUVO, 1, [](std::int16_t) { return ruvo_output(); }, nullptr, "", nullptr, nullptr},
     {TM_TYPE_AXO, 1, [](std::int16_t) { return axo_output(); }, k_axo_actions, k_axo_inputs,
-     [](std::int32_t code) { return code == 8 || code == 9; }},
-    {TM_TYPE_OSPIR, 1, [](std::int16_t) { return ospir_output(); }, nullptr, "", nullptr},
-    {TM_TYPE_LUT, 3, lut_output, k_lut_actions, k_lut_inputs, [](std::int32_t code) { return code > 15; }},
-    {TM_TYPE_FELK, 3, felk_output, nullptr, "", nullptr},
+     [](std::int32_t code) { return code == 8 || code == 9; },
+     [](std::int32_t index) { return index == 5 || index == 6; }},
+    {TM_TYPE_OSPIR, 1, [](std::int16_t) { return ospir_output(); }, nullptr, "", nullptr, nullptr},
+    {TM_TYPE_LUT, 3, lut_output, k_lut_actions, k_lut_inputs, [](std::int32_t code) { return code > 15; },
+     nullptr},
+    {TM_TYPE_FELK, 3, felk_output, nullptr, "", nullptr, nullptr},
 }};
 
 const IoRow* io_row(std::int32_t family) { return tmi_family_row(kIoRows, family); }
@@ -217,7 +220,8 @@ bool tmi_is_output_function(std::int32_t code) {
 }
 
 bool tmi_is_unlisted_input(std::int32_t index) {
-  return tmi_is_tm_type(TM_TYPE_AXO) && (index == 5 || index == 6);
+  const IoRow* row = io_row(tmi_get_tm_type());
+  return row != nullptr && row->is_unlisted_input != nullptr && row->is_unlisted_input(index);
 }
 
 }  // namespace qor

@@ -31,7 +31,6 @@ namespace qor {
 namespace {
 
 constexpr double ENG_COUNTS_PER_UNIT = 1024;  // the instrument test's engineering sums, per data count
-constexpr double RUVO_ZERO_HZ = 8300;
 constexpr double RUVO_OLD_DIVISOR = 15000;
 constexpr int MIN_TIMED_PASS = 10;
 constexpr double FIRMWARE_POLL_MS = 100;
@@ -101,8 +100,10 @@ bool ruvo_old_firmware() {
   return tmi_is_old_firmware(vr);
 }
 
-// One pass of n readings by family; k and shift as the family leaves them.
-RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, double& k, double& shift) {
+// One pass of n readings by family; k and shift as the family leaves them, and
+// k_in_units when k alone turns the readings into lbf-in (FELK's display scaling).
+RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, double& k, double& shift,
+                      bool& k_in_units) {
   if (n <= 0) return stts_new();
   const InstrumentRecord r = tmi_record(-1);
   const double pass_seconds = sps > 0 ? n / sps : 0;
@@ -131,6 +132,7 @@ RunningStats one_pass(bool raw, std::int32_t n, double sps, double& filter_hz, d
           read_words(n, filter_hz, [&] { return get_f32(AXO_DC + ch, RS232_MIN_TIMEOUT); });
       const double ds = get_hex_float(AXO_DS + ch, RS232_MIN_TIMEOUT);
       k = ds == 0 ? 0 : 1 / ds;
+      k_in_units = true;
       return part;
     }
     case TM_TYPE_OSPIR:
@@ -194,9 +196,10 @@ RunningStats tmi_sample_noise(bool raw, double& seconds, std::int32_t& samples, 
   const double deadline = t0 + d * 1000;
   double k = 0;
   double shift = 0;
+  bool k_in_units = false;
   for (;;) {
     const double before = stts_count(total);
-    stts_update_totals(total, one_pass(raw, n, sps, filter_hz, k, shift));
+    stts_update_totals(total, one_pass(raw, n, sps, filter_hz, k, shift, k_in_units));
     const double count = std::abs(stts_count(total));
     if (samples != 0) {
       // a pass that adds nothing would never reach the count
@@ -218,9 +221,9 @@ RunningStats tmi_sample_noise(bool raw, double& seconds, std::int32_t& samples, 
   }
   if (shift != 0) total = stts_shift(total, shift);
   if (k > 0) {
-    const double per = r.tm_type == TM_TYPE_FELK ? 1
-                       : stts_mean(total) >= 0   ? tmi_get_number(TMI_PLBFIN_PER_PX, -1)
-                                                 : tmi_get_number(TMI_NLBFIN_PER_PX, -1);
+    const double per = k_in_units              ? 1
+                       : stts_mean(total) >= 0 ? tmi_get_number(TMI_PLBFIN_PER_PX, -1)
+                                               : tmi_get_number(TMI_NLBFIN_PER_PX, -1);
     total = stts_scale(total, k * per, 0);
   }
   const RunningStats result = raw ? stts_scale(total, tmi_get_number(TMI_FACTOR_FOR_RAW, -1), 0) : total;
@@ -277,7 +280,9 @@ std::string tmi_log_noise_stats(const RunningStats& stats, bool raw, const std::
     b = r.uvpv_at_0lbfin;
   } else {
     a = r.uvpv_per_raw;
-    b = r.tm_type == TM_TYPE_RUVO ? -RUVO_ZERO_HZ * r.uvpv_per_raw : 0;
+    const TmiFamily* f = tmi_family(r.tm_type);
+    const double zero = f != nullptr ? f->raw_at_zero : 0;
+    b = zero != 0 ? -zero * r.uvpv_per_raw : 0;
   }
   const RunningStats uvpv = stts_scale(stats, a, b);
   const std::string line = stts_to_delimited(uvpv, " ") + " " +

@@ -3,10 +3,7 @@
 #include <array>
 #include <string>
 
-#include "link/axo_commands.h"
 #include "link/families.h"
-#include "link/lut_commands.h"
-#include "link/ospir_commands.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -25,8 +22,6 @@ constexpr double K95_TEMPERATURE = 20;  // K95 and K95+ have no temperature read
   platform::system_message_box(text, platform::mb_ok_only);
   platform::end_program_now(1);
 }
-
-bool is_family(std::int32_t t) { return t >= TM_TYPE_RUVO && t <= TM_TYPE_K95P; }
 
 // RUVO: the reply's text before its first comma as a 16-bit integer; 0 when the
 // comma is missing or first. Text that is no whole number is a bad reply, asked
@@ -128,10 +123,9 @@ double tmi_read_temperature_c(std::int16_t which) {
 double tmi_read_temperature_f(std::int16_t which) { return tempc2tempf(tmi_read_temperature_c(which)); }
 
 std::string tmi_read_model_string(std::int16_t which) {
-  const std::int32_t t = tmi_get_tm_type(which);
-  if (!is_family(t)) misuse("called get_read_model_string before get_data_ini!");
-  const char* command = t == TM_TYPE_LUT ? LUT_UIA : t == TM_TYPE_OSPIR ? OSPIR_CR : AXO_MD;
-  return get_reply2(command, RS232_MIN_TIMEOUT);
+  const TmiFamily* f = tmi_family(tmi_get_tm_type(which));
+  if (f == nullptr || f->model_query == nullptr) misuse("called get_read_model_string before get_data_ini!");
+  return get_reply2(f->model_query, RS232_MIN_TIMEOUT);
 }
 
 }  // namespace qor

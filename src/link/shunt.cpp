@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "link/axo_commands.h"
+#include "link/axo_rotor_power.h"
 #include "link/families.h"
 #include "link/inst_settings.h"
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
-#include "shared/hexcodec.h"
 #include "shared/runtime.h"
 #include "shared/timing.h"
 
@@ -24,15 +24,13 @@ bool ruvo_old_firmware() {
   return tmi_is_old_firmware(vr);
 }
 
-// "RCR" reply: seven 16-bit words, each low byte first; the fifth word's low two
-// bits are the shunt (3 positive, 1 negative, 0 or 2 off).
+// "RCR" reply: the rotor's status words; the fifth word's low two bits are the
+// shunt (3 positive, 1 negative, 0 or 2 off).
 std::int32_t axo_rotor_shunt_state() {
-  const std::string reply = get_reply2(AXO_RCR, RS232_MIN_TIMEOUT);
-  if (reply.size() < 24 || !hexstr_is_hex(reply)) return TMI_SHUNT_UNDETERMINED;
-  std::vector<std::string> words;
-  hexstr_unpack("s7", hexstr_swap_words(reply), words);
-  if (words.size() < 5) return TMI_SHUNT_UNDETERMINED;
-  switch (static_cast<std::int32_t>(val(words[4])) & 3) {
+  std::vector<std::int32_t> words;
+  if (!axo_rotor_words(get_reply2(AXO_RCR, RS232_MIN_TIMEOUT), words) || words.size() < 5)
+    return TMI_SHUNT_UNDETERMINED;
+  switch (words[4] & 3) {
     case 3:
       return TMI_SHUNT_POS;
     case 1:

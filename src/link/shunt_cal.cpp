@@ -143,16 +143,19 @@ struct ShuntMeasured {
 struct ShuntWriteRow {
   std::int32_t family;
   std::string (*write)(const ShuntMeasured& m);
+  double (*power_scaling)(bool write);  // the power channel's scale; null: the family has none
 };
 
 const std::array<ShuntWriteRow, 4> kShuntWriteRows = {{
     {TM_TYPE_AXO,
-     [](const ShuntMeasured& m) { return axo_write(m.shunt, m.zero, m.first, m.second, m.temperature); }},
+     [](const ShuntMeasured& m) { return axo_write(m.shunt, m.zero, m.first, m.second, m.temperature); },
+     nullptr},
     {TM_TYPE_LUT,
-     [](const ShuntMeasured& m) { return lut_write(m.shunt, m.zero, m.first, m.second, m.temperature); }},
+     [](const ShuntMeasured& m) { return lut_write(m.shunt, m.zero, m.first, m.second, m.temperature); },
+     tmi_power_scaling},
     {TM_TYPE_FELK,
-     [](const ShuntMeasured& m) { return felk_write(m.shunt, m.first, m.second, m.capacity_code); }},
-    {TM_TYPE_OSPIR, [](const ShuntMeasured& m) { return ospir_write(m.shunt); }},
+     [](const ShuntMeasured& m) { return felk_write(m.shunt, m.first, m.second, m.capacity_code); }, nullptr},
+    {TM_TYPE_OSPIR, [](const ShuntMeasured& m) { return ospir_write(m.shunt); }, nullptr},
 }};
 
 }  // namespace
@@ -179,7 +182,8 @@ double tmi_power_scaling(bool write) {
 }
 
 double tmi_power_scaling_lut(bool write) {
-  return tmi_is_tm_type(TM_TYPE_LUT) ? tmi_power_scaling(write) : 0;
+  const ShuntWriteRow* row = tmi_family_row(kShuntWriteRows, tmi_get_tm_type());
+  return row != nullptr && row->power_scaling != nullptr ? row->power_scaling(write) : 0;
 }
 
 bool tmi_set_adc_limits() {

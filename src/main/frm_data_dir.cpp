@@ -27,7 +27,7 @@ const char* const kLogicIoCaption = "Save data when IM2 is on (new file on risin
 
 // The caption broken at a blank so that it fits the box's two lines.
 QString two_line_caption(const QCheckBox* box, const char* caption) {
-  const QString text = QString::fromLatin1(caption);
+  const QString text = to_qstring(caption);
   const QFontMetrics fm(box->font());
   const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
                    box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) - 4;

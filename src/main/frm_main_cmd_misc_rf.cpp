@@ -1,4 +1,6 @@
 // The rows of the Misc and Signal Frequency menus (main/menu_items.h).
+#include <optional>
+
 #include "config/check_report.h"
 #include "config/config_check.h"
 #include "link/axo_commands.h"
@@ -20,7 +22,6 @@
 #include "shared/hexcodec.h"
 #include "shared/numfmt.h"
 #include "shared/runtime.h"
-#include "shared/text.h"
 #include "shared/timing.h"
 
 namespace qor {
@@ -63,13 +64,12 @@ void power_from_duty_cycle() {
   const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits32);
   const std::int32_t pr = drive.rate;
   const std::int32_t pd = drive.duty;
-  PieceArray ar(3);
-  const std::int32_t pieces = split(axo_read_supply_readings(), ",", ar);  // "coil,supply,current" in counts
-  const std::int32_t supply = pieces >= 2 ? clng(val(ar[1])) : 0;
+  const std::optional<std::int16_t> supply_count = axo_coil_counts(axo_read_supply_readings()).counts[1];
+  const std::int32_t supply = supply_count.value_or(0);
   std::string missing;
   if (pr == 0)
     missing = "the power rate (\"PR\") reads 0";
-  else if (pieces < 2)
+  else if (!supply_count)
     missing = "the \"AR\" reply holds no supply reading";
   else if (supply == 0)
     missing = "the supply reading of \"AR\" is 0";

@@ -192,7 +192,7 @@ QAction* frm_main::add_menu_item(QMenu* menu, std::int32_t code, const std::stri
                                  const char* shortcut) {
   auto* item = new QAction(menu);
   set_menu_caption(item, caption);
-  if (shortcut != nullptr) item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  if (shortcut != nullptr) item->setShortcut(QKeySequence(platform::to_qstring(shortcut)));
   item->setData(code);
   menu->addAction(item);
   connect(item, &QAction::triggered, this, [this, item, code] {

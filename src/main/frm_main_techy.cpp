@@ -1,6 +1,7 @@
 // The window's side of the technician surface (main/technician_panels.h): the
 // CAL buttons and range captions the panels share with the ordinary panel,
-// what the panels show on the window, and the RS-485 termination item.
+// what the panels show on the window, the RS-485 termination item and what
+// the RF tuning window reads of the window.
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,13 @@ void frm_main::show_rotor_data_fresh(bool fresh) {
 void frm_main::main_sync_485_termination(bool& toggle) {
   const std::int32_t state = tmi_firmware_above(90) ? axo_sync_termination(toggle) : 0;
   set_menu_ticked(menu_item(MN_485_TERMINATION), (state & 1) != 0);
+}
+
+void frm_main::get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune) {
+  const AxoRfState rf = axo_read_rf_state();
+  os_state = rf.os;
+  mf_state = rf.mf;
+  tune = techy.tune_signal();
 }
 
 }  // namespace qor

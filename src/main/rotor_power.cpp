@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "link/axo_commands.h"
 #include "link/axo_window.h"
@@ -16,7 +17,6 @@
 #include "shared/numfmt.h"
 #include "shared/numlib.h"
 #include "shared/runtime.h"
-#include "shared/text.h"
 
 namespace qor {
 
@@ -109,10 +109,8 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
   const std::int32_t pr = drive.rate;
   const std::int32_t pd = drive.duty;
   const std::string reply = axo_read_supply_readings();
-  // room for a fourth piece, so that "exactly three" can fail
-  PieceArray parts(5);
-  const std::int32_t n = split(reply, ",", parts);
-  const bool measured = n == 3 && is_numeric(parts[1]);
+  const std::optional<std::array<std::int16_t, 3>> counts = axo_coil_counts(reply).all();
+  const bool measured = counts.has_value();
   if (!measured) {
     gmb_box("Supply voltage NOT read: the reply to \"AR\" (" + reply + ") is not three readings.\r\n" +
                 "Nothing was measured.",
@@ -122,7 +120,7 @@ void main_calibrate_power_supply_coefficients(frm_main& w) {
   if (pr != 0 && measured) {
     const int point = state.supply_cal_point;
     state.supply_cal_duty[point] = pd / (pr * 0.001);
-    state.supply_cal_volts[point] = cdbl(parts[1]);
+    state.supply_cal_volts[point] = (*counts)[1];
     const double v0 = state.supply_cal_volts[0], r0 = state.supply_cal_duty[0];
     const double v1 = state.supply_cal_volts[1], r1 = state.supply_cal_duty[1];
     if (point == 0) {
@@ -179,13 +177,6 @@ void main_next_output_range(frm_main& /*w*/) {
   std::int16_t range = static_cast<std::int16_t>(axo_output_range() + 1);
   if (range > (mode_is_tech() ? 2 : 1) || range < 0) range = 0;
   axo_write_output_range(range);
-}
-
-void frm_main::get_osmftune(std::int32_t& os_state, std::int32_t& mf_state, std::int32_t& tune) {
-  const AxoRfState rf = axo_read_rf_state();
-  os_state = rf.os;
-  mf_state = rf.mf;
-  tune = techy.tune_signal();
 }
 
 }  // namespace qor

@@ -168,7 +168,7 @@ std::string TechnicianPanels::power_text(TechnicianHost& host, TraceValues& valu
     values.power_rate = static_cast<float>(pr);
     values.duty_ratio = static_cast<float>(pd) / static_cast<float>(pr);
     power = format_pattern(static_cast<double>(pd) / pr, "0.00% ") +
-            format_pattern(60000000.0 / (pr * 1000.0), "0.00 kHz ") + word_text(pd) + "/" + word_text(pr);
+            format_pattern(axo_power_khz(pr), "0.00 kHz ") + word_text(pd) + "/" + word_text(pr);
     colour(ui.lb_techy_other, pd != 0 ? mode_color_tech() : note_colour_);
   } else {
     // no rate: no duty to divide by; the panel shows the fault in red
@@ -210,7 +210,7 @@ std::string TechnicianPanels::coil_lines(TechnicianHost& host, const std::array<
 
   // with no rate the summary uses the panel's stand-in rate and no duty
   summary_ = format_number(v.rotor_temperature, 5, 1, false, " ") + " " + sym_degf() + ", " +
-             format_pattern(60000.0 / v.power_rate, "0.00") + " kHz, " +
+             format_pattern(axo_power_khz(v.power_rate), "0.00") + " kHz, " +
              format_pattern(v.duty_ratio * 100.0, "0.00") + " %Duty, " +
              format_number(v.coil_voltage, 5, 1, false, " ") + " VPk-Pk, " +
              fixed(v.supply_voltage + 0.7, 2) + " Vsupply, " + fixed(v.coil_current, 3) + " Acoil, " +

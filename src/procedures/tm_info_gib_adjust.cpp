@@ -48,7 +48,9 @@ PointTexts point_texts(std::int32_t code) {
 }  // namespace
 
 std::string tig_direction_word(bool positive) {
-  return tmi_is_tm_type(TM_TYPE_OSPIR) == positive ? "CCW" : "CW";
+  const TmiFamily* family = tmi_family(tmi_get_tm_type());
+  const bool positive_ccw = family != nullptr && family->positive_ccw;
+  return positive_ccw == positive ? "CCW" : "CW";
 }
 
 std::int32_t tig_adjust_zero_or_load(std::int32_t& code, double load, double& tolerance, std::int32_t& mask,
@@ -93,7 +95,8 @@ std::int32_t tig_adjust_zero_or_load(std::int32_t& code, double load, double& to
     offset = tmi_get_number(TMI_ZERO_RAW_NOMINAL);
   } else {
     reference = tmi_point_raw(code);
-    offset = tmi_is_tm_type(TM_TYPE_RUVO) ? TM_RUVO_AT_ZERO_FREQ : 0;
+    const TmiFamily* family = tmi_family(tmi_get_tm_type());
+    offset = family != nullptr ? family->raw_at_zero : 0;
     span_text = " (" + format_number(reference * uvpv_per_raw, 8, -2, false, " ") + sym_uvpv_sp() + "@FS)";
   }
   const double percent = tig::percent_fs_scale(reference);

@@ -21,7 +21,6 @@ namespace qor {
 namespace {
 
 constexpr char CRLF[] = "\r\n";
-constexpr double RUVO_RAW_OFFSET = 8300;  // Hz of the rotor signal at zero torque
 
 std::string raw_summary_line(const RunningStats& total, double uvpv_per_raw) {
   const double sd = stts_stdev(total);
@@ -62,7 +61,8 @@ RunningStats tig_noise_test_raw(double& time, std::int32_t& reps) {
   const double uvpv_per_raw = tmi_get_number(TMI_UVPV_PER_RAW);
   const std::string raw_name = tmi_get_text(TMI_RAW_NAME);
   const std::string uvpv = uvpv_per_raw != 0 ? sym_uvpv() : std::string();
-  const bool felk = tmi_get_tm_type() == TM_TYPE_FELK;
+  const TmiFamily* family = tmi_family(tmi_get_tm_type());
+  const bool hold_filter = family != nullptr && family->raw_noise_holds_filter;
 
   std::string head = tig_report_header() + CRLF;
   if (n > 1) {
@@ -76,8 +76,8 @@ RunningStats tig_noise_test_raw(double& time, std::int32_t& reps) {
   // a single run's %FS column needs the +load point; one that reads 0 has none
   const double pct_scale = n == 1 ? tig::percent_scale(tmi_point_raw(TMI_POINT_POS)) : 0;
 
-  if (felk) tmi_push_filter(-1);
-  const double offset = tmi_get_tm_type() == TM_TYPE_RUVO ? RUVO_RAW_OFFSET : 0;
+  if (hold_filter) tmi_push_filter(-1);
+  const double offset = family != nullptr ? family->raw_at_zero : 0;
   RunningStats total = stts_new();
   RunningStats last = stts_new();
   std::vector<std::string> rows;
@@ -127,7 +127,7 @@ RunningStats tig_noise_test_raw(double& time, std::int32_t& reps) {
                        " ");
     body += CRLF;
   }
-  if (felk) tmi_pop_filter();
+  if (hold_filter) tmi_pop_filter();
 
   const std::string title = tig::elapsed_title(str_text(elapsed), stts_count(n == 1 ? last : total), elapsed);
   std::string report = title + CRLF + body;

@@ -20,16 +20,10 @@ namespace {
 constexpr char CRLF[] = "\r\n";
 constexpr std::int32_t SETTLE_MS = 1000;  // after a filter change, before the max/min reset
 
-// The first rung of the family's ladder: 10000 Hz for AXO, 500 Hz for FELK, else 1000 Hz.
+// The first rung of the family's ladder; a code outside the families starts at 1000 Hz.
 std::int32_t ladder_start() {
-  switch (tmi_get_tm_type()) {
-    case TM_TYPE_AXO:
-      return 5;
-    case TM_TYPE_FELK:
-      return 3;
-    default:
-      return 4;
-  }
+  const TmiFamily* family = tmi_family(tmi_get_tm_type());
+  return family != nullptr ? family->spread_first_rung : TmiFamily{}.spread_first_rung;
 }
 
 double ladder_hz(std::int32_t o) {

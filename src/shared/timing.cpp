@@ -1,6 +1,7 @@
 #include "shared/timing.h"
 
 #include "platform/clock.h"
+#include "platform/text_qt.h"
 
 namespace qor {
 namespace {
@@ -43,8 +44,8 @@ void sleep_sliced(std::int32_t ms, std::int32_t slices) {
 }
 
 std::string datetime_text(const QDateTime& when, const std::string& separator) {
-  return when.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + separator +
-         when.toString(QStringLiteral("HH:mm:ss")).toStdString();
+  return platform::from_qstring(when.toString(QStringLiteral("yyyy-MM-dd"))) + separator +
+         platform::from_qstring(when.toString(QStringLiteral("HH:mm:ss")));
 }
 
 }  // namespace qor

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,37 @@ TEST(AxoRawCount, EachModeDecodesItsReplyWithinItsWidth) {
       {2, "1E10", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(axo_raw_count_of(c.mode, c.reply), c.raw) << c.mode << " " << c.reply;
+}
+
+TEST(AxoCoilCounts, EachPieceCountsOnlyAsAWhole16BitNumber) {
+  using C = std::array<std::optional<std::int16_t>, 3>;
+  struct Case {
+    const char* reply;
+    std::int32_t pieces;
+    C counts;
+  };
+  const Case cases[] = {
+      {"100,21600,5", 3, {100, 21600, 5}},
+      {"0,21600", 2, {0, 21600, std::nullopt}},
+      {"0,21600,5,7", 3, {0, 21600, std::nullopt}},  // the third piece holds the rest
+      {"1,40000,-3", 3, {1, std::nullopt, -3}},
+      {"1,2.5,3", 3, {1, std::nullopt, 3}},
+      {"1,,3", 3, {1, std::nullopt, 3}},
+      {"!Error AR", 1, {}},
+  };
+  for (const Case& c : cases) {
+    const AxoCoilCounts got = axo_coil_counts(c.reply);
+    EXPECT_EQ(got.pieces, c.pieces) << c.reply;
+    EXPECT_EQ(got.counts, c.counts) << c.reply;
+    EXPECT_EQ(got.all().has_value(), c.pieces == 3 && c.counts[0] && c.counts[1] && c.counts[2]) << c.reply;
+  }
+}
+
+TEST(AxoPowerKhz, EqualsTheClockOverTheRateAsTheReportsDivided) {
+  EXPECT_EQ(axo_power_khz(512), 117.1875);
+  // 60 MHz / (ticks * 1000) and 60000 / ticks round the same quotient
+  for (std::int32_t ticks = 1; ticks <= 70000; ++ticks)
+    ASSERT_EQ(axo_power_khz(ticks), 60000.0 / ticks) << ticks;
 }
 
 // Bad "XC" replies from the simulated instrument on COM4.

@@ -85,7 +85,7 @@ void frm_gibcb::build() {
   for (std::size_t i = 0; i < captions_.size(); ++i) show_button(this, btn_arr, i);
 
   lb_info->setFont(font());
-  lb_info->setText(QString::fromLatin1(info_text));
+  lb_info->setText(platform::to_qstring(info_text));
   // the note is never clipped by narrow settings
   const double info_w = std::max(C, text_width(this, info_text) + m);
   set_pos(lb_info, 0, 0, static_cast<std::int32_t>(text_height(this, "Mj") + m / 2),
