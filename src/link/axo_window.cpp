@@ -253,7 +253,7 @@ constexpr double kSwitchWaitMs = 400;
 constexpr double kVersionWaitMs = 250;
 constexpr std::int32_t kRotorSettleMs = 500;
 
-const char* const kSampleQuery[3] = {AXO_XC, AXO_XE, AXO_P4};
+const char* const kSampleQuery[4] = {AXO_XC, AXO_XE, AXO_P4, AXO_DC};
 
 bool switch_write(const std::string& command) { return expect_ok(command, kSwitchWaitMs, kTries); }
 
@@ -277,6 +277,17 @@ std::string password_delimiter(const std::string& current, const std::string& ne
 
 const char* span_counts_word(bool positive) { return positive ? AXO_CFB : AXO_CFC; }
 
+// A sample reply decoded for the mode; empty when it is not valid for it.
+std::optional<AxoSample> sample_of(std::int32_t mode, const std::string& reply) {
+  if (mode == 3) {
+    if (!is_numeric(reply)) return std::nullopt;
+    return AxoSample{0, static_cast<float>(cdbl(reply)), true};
+  }
+  const std::optional<std::int32_t> raw = axo_raw_count_of(mode, reply);
+  if (!raw) return std::nullopt;
+  return AxoSample{*raw, 0, false};
+}
+
 }  // namespace
 
 std::optional<std::int32_t> axo_raw_count_of(std::int32_t mode, const std::string& reply) {
@@ -296,20 +307,18 @@ std::optional<std::int32_t> axo_raw_count_of(std::int32_t mode, const std::strin
   return raw;
 }
 
-std::optional<std::int32_t> axo_read_raw_count(std::int32_t mode, const AxoSampleStops& stops) {
-  if (mode < 0 || mode > 2) return std::nullopt;
+std::optional<AxoSample> axo_read_sample(std::int32_t mode, const AxoSampleStops& stops) {
+  if (mode < 0 || mode > 3) return std::nullopt;
   const std::string query = kSampleQuery[mode];
   for (std::int32_t bad = 1;; ++bad) {
     const std::string reply = get_reply(query, kMin);
-    if (const std::optional<std::int32_t> raw = axo_raw_count_of(mode, reply)) return raw;
+    if (const std::optional<AxoSample> sample = sample_of(mode, reply)) return sample;
     // a close request during the wait ends it, and a wrong answer never freezes the window
     if (stops.leaving() || rs232_get_exit_flag() || stops.exit_posted()) return std::nullopt;
     if (bad % 3 == 0 && rs232_comm_failure_dialog(query, reply, bad, kMin, "") == 2) return std::nullopt;
     if (stops.leaving() || rs232_get_exit_flag()) return std::nullopt;
   }
 }
-
-float axo_read_real_sample() { return get_f32(AXO_DC, kMin); }
 
 AxoMaxMin axo_read_max_min(bool raw_counts) {
   const AxoMaxMin m = max_min_of(get_reply(raw_counts ? AXO_MX4 : AXO_MX, kMin));

@@ -156,6 +156,16 @@ void axo_write_span_temp_compensation(std::int32_t ppm);  // "TCE"
 // decimal); empty when the reply is not valid for the mode.
 std::optional<std::int32_t> axo_raw_count_of(std::int32_t mode, const std::string& reply);
 
+// One sample of the loop: in data-word modes 0 to 2 a raw count, which the
+// window turns into display units; in mode 3 ("DC", a decimal real) the
+// reading already in display units.
+struct AxoSample {
+  std::int32_t raw = 0;
+  float display = 0;
+  bool in_display_units = false;
+  bool operator==(const AxoSample&) const = default;
+};
+
 // What ends the sample read's tries besides the link's exit flag: leaving is
 // asked after every bad reply and again after the failure dialog, exit_posted
 // after every bad reply only.
@@ -163,11 +173,10 @@ struct AxoSampleStops {
   std::function<bool()> leaving;
   std::function<bool()> exit_posted;
 };
-// One sample in data-word mode 0 to 2, asked again until a reply is valid for
+// One sample in data-word mode 0 to 3, asked again until a reply is valid for
 // the mode, with the failure dialog after every third bad reply. Empty when a
 // stop or the dialog's Skip ended the tries, or the mode has no query.
-std::optional<std::int32_t> axo_read_raw_count(std::int32_t mode, const AxoSampleStops& stops);
-float axo_read_real_sample();  // data-word mode 3: "DC", in display units
+std::optional<AxoSample> axo_read_sample(std::int32_t mode, const AxoSampleStops& stops);
 
 // A "max,min" reply.
 struct AxoMaxMin {

@@ -242,6 +242,9 @@ std::string tmi_backup_folder() {
 }
 
 bool tmi_save_default_config() {
+  // a record identification did not read whole would name the backup and head
+  // it with give-up values: the backup there is kept as it is
+  if (!tmi_record(-1).complete) return false;
   const std::string folder = tmi_backup_folder();
   if (folder.empty()) return false;
   std::error_code ec;

@@ -37,7 +37,8 @@ bool tmi_save_config_file(const std::string& path, bool only_complete = false, s
 // "# NO REPLY TO" comment).
 bool tmi_last_config_complete();
 // The backup: <temporary folder>/QOR-Configurations/<default file name>, kept
-// as it was when the download is incomplete.
+// as it was when the download is incomplete. Nothing is asked or written for a
+// record that identification did not read whole (InstrumentRecord::complete).
 bool tmi_save_default_config();
 // The folder of the backup files (empty when there is no temporary folder).
 std::string tmi_backup_folder();

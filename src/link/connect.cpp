@@ -5,6 +5,7 @@
 #include "link/calpoints.h"
 #include "link/families.h"
 #include "link/identify.h"
+#include "link/readers.h"
 #include "link/rs232.h"
 #include "link/selcom.h"
 #include "link/tmi_record.h"
@@ -72,7 +73,9 @@ std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::in
   rs232_load_relaxed_cpu();
 
   const TmiFamily* family = tmi_family(w.tm_type);
+  const std::int64_t give_ups = read_give_ups();
   (family ? family->identify : identify_placeholder)(w);
+  w.complete = family != nullptr && read_give_ups() == give_ups;
 
   w.file_name = default_file_name(w);
   w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));

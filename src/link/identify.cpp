@@ -29,7 +29,7 @@ constexpr double k_t = RS232_MIN_TIMEOUT;
 constexpr double k_degf_to_c_scale = 0.5555555555555556;
 constexpr double k_degf_to_c_offset = -17.777777777777743;
 
-std::string text(const std::string& command) { return get_reply2(command, k_t); }
+std::string text(const std::string& command) { return get_text(command, k_t); }
 
 std::string channel() { return std::to_string(tmi_get_channel()); }
 

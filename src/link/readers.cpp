@@ -19,11 +19,13 @@ constexpr char k_kind_ok[] = "\"OK\"";
 constexpr std::int16_t k_set_tries = 3;
 
 bool g_last_read_gave_up = false;
+std::int64_t g_read_give_ups = 0;
 
 // Every reader ends through here, so the flag always tells of the last read.
 template <typename T>
 T read_result(bool ok, T value, T give_up) {
   g_last_read_gave_up = !ok;
+  if (!ok) ++g_read_give_ups;
   return ok ? value : give_up;
 }
 
@@ -91,6 +93,11 @@ bool modify_bits(const std::string& command, std::int32_t mask, double timeout_m
 
 }  // namespace
 
+std::string get_text(const std::string& command, double timeout_ms) {
+  const std::string reply = get_reply(command, timeout_ms);
+  return read_result<std::string>(!rs232_last_reply_gave_up(), reply, reply);
+}
+
 std::string get_numeric(const std::string& command, double timeout_ms, const std::string& expected_kind) {
   std::string out = "0";
   const bool ok = decimal_exchange(command, timeout_ms, expected_kind, [&](const std::string& r) {
@@ -117,11 +124,12 @@ std::int32_t get_si32(const std::string& command, double timeout_ms) {
 
 bool get_f32_checked(const std::string& command, double timeout_ms, float& value) {
   value = 0;
-  return decimal_exchange(command, timeout_ms, k_kind_f32, [&](const std::string& r) {
+  const bool ok = decimal_exchange(command, timeout_ms, k_kind_f32, [&](const std::string& r) {
     if (!is_numeric(r)) return false;
     value = static_cast<float>(cdbl(r));
     return true;
   });
+  return read_result(ok, true, false);
 }
 
 bool get_si32_checked(const std::string& command, double timeout_ms, std::int32_t& value) {
@@ -129,10 +137,10 @@ bool get_si32_checked(const std::string& command, double timeout_ms, std::int32_
   std::int32_t v = 0;
   if (!decimal_exchange(command, timeout_ms, k_kind_long,
                         [&](const std::string& r) { return whole_integer(r, 2147483647, v); })) {
-    return false;
+    return read_result(false, true, false);
   }
   value = v;
-  return true;
+  return read_result(true, true, false);
 }
 
 std::int16_t get_si16(const std::string& command, double timeout_ms) {
@@ -240,5 +248,7 @@ bool clear_bits(const std::string& command, std::int32_t mask, double timeout_ms
 }
 
 bool last_read_gave_up() { return g_last_read_gave_up; }
+
+std::int64_t read_give_ups() { return g_read_give_ups; }
 
 }  // namespace qor

@@ -9,6 +9,10 @@
 
 namespace qor {
 
+// The reply as get_reply gives it, any text; a give-up of get_reply's (no
+// reply, Skip, the leaving flag, a closed port) is a give-up of the read.
+std::string get_text(const std::string& command, double timeout_ms);
+
 // Accepted: the numeric test (digits, optional sign, point and exponent,
 // blanks around). Give-up "0".
 std::string get_numeric(const std::string& command, double timeout_ms, const std::string& expected_kind);
@@ -50,5 +54,9 @@ bool clear_bits(const std::string& command, std::int32_t mask, double timeout_ms
 // the decimal integer readers, an empty reply, which a Skip inside the reply
 // routine also gives): its value is the give-up value, not something read.
 bool last_read_gave_up();
+// How many typed reads above have given up since the program started: a
+// routine whose result is only as good as every one of its reads compares the
+// count before and after them.
+std::int64_t read_give_ups();
 
 }  // namespace qor

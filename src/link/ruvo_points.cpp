@@ -105,7 +105,7 @@ std::string tmi_adjust_zero_ruvo(RunningStats& stats) {
 
 std::string tmi_sp_item(const std::string& key) {
   PieceArray pieces(k_sp_pieces + 1);
-  const std::int32_t n = split(get_reply2(RUVO_SP, k_t), std::string(1, TM_RUVO_SP_DELIM), pieces);
+  const std::int32_t n = split(get_text(RUVO_SP, k_t), std::string(1, TM_RUVO_SP_DELIM), pieces);
   const std::string head = key + "=";
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string& piece = pieces[static_cast<std::size_t>(i)];

@@ -115,6 +115,10 @@ struct InstrumentRecord {
   bool filter_affects_data = false;
   double tempf_min = 0;  // degrees F
   double tempf_max = 0;
+  // The family's identification read every field from the instrument's own
+  // replies: none is the give-up value of an exchange that got no reply, was
+  // skipped or was cut off by leaving. Only such a record names a backup.
+  bool complete = false;
 };
 
 // Selects the record: 0 to 29 that record; negative keeps the current one

@@ -355,21 +355,12 @@ std::string frm_main::main_refresh_ordinary_panel(bool& rotor_messages) {
 
 bool frm_main::main_read_raw_data_word(double& time, double& value) {
   value = 0;
-  bool read = false;
-  const std::int32_t mode = data_word_mode;
-  if (mode == 3) {
-    value = axo_read_real_sample();
-    read = !please_exit_axo_flag && !rs232_get_exit_flag();
-  } else {
-    const AxoSampleStops stops{[this] { return please_exit_axo_flag; },
-                               [this] { return pending_command == CMD_EXIT; }};
-    if (const std::optional<std::int32_t> raw = axo_read_raw_count(mode, stops)) {
-      value = main_raw_counts_to_eng(*raw);
-      read = true;
-    }
-  }
+  const AxoSampleStops stops{[this] { return please_exit_axo_flag; },
+                             [this] { return pending_command == CMD_EXIT; }};
+  const std::optional<AxoSample> sample = axo_read_sample(data_word_mode, stops);
+  if (sample) value = sample->in_display_units ? sample->display : main_raw_counts_to_eng(sample->raw);
   time = ms_counter();
-  return read;
+  return sample.has_value();
 }
 
 void frm_main::main_flash_save_and_upc() { axo_save_non_volatile_and_upc(); }

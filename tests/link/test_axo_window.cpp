@@ -89,7 +89,7 @@ class AxoSampleReadTest : public ::testing::Test {
 TEST_F(AxoSampleReadTest, PostedExitEndsTheTriesAfterABadReply) {
   test::PromptScript script;  // no dialog
   exit_posted = true;
-  EXPECT_EQ(axo_read_raw_count(0, stops()), std::nullopt);
+  EXPECT_FALSE(axo_read_sample(0, stops()));
   EXPECT_EQ(sim->count_sent("XC"), 1u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(AxoSampleReadTest, OnlyLeavingIsAskedAgainAfterTheFailureDialog) {
   {
     test::PromptScript script;
     script.press("XC", 1).on_ask([this](const platform::Prompt&) { leaving = true; });  // Retry
-    EXPECT_EQ(axo_read_raw_count(0, stops()), std::nullopt);
+    EXPECT_FALSE(axo_read_sample(0, stops()));
     EXPECT_EQ(sim->count_sent("XC"), 3u);
   }
   leaving = false;
@@ -106,7 +106,7 @@ TEST_F(AxoSampleReadTest, OnlyLeavingIsAskedAgainAfterTheFailureDialog) {
     // an exit posted during the dialog is seen after the next bad reply
     test::PromptScript script;
     script.press("XC", 1).on_ask([this](const platform::Prompt&) { exit_posted = true; });
-    EXPECT_EQ(axo_read_raw_count(0, stops()), std::nullopt);
+    EXPECT_FALSE(axo_read_sample(0, stops()));
     EXPECT_EQ(sim->count_sent("XC"), 4u);
   }
 }

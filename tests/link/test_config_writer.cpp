@@ -410,6 +410,35 @@ TEST_F(ConfigFileSim, BackupLandsInItsFolderAndIsReplaced) {
             1);
 }
 
+// The serial got no reply and the failure dialog was answered Skip: the
+// record identification stored is not whole, so nothing is asked or written
+// for a backup from it, and the instrument's backup stays as it was.
+TEST_F(ConfigFileSim, NoBackupFromARecordWithAnUnansweredIdentity) {
+  load_axo_file_state();
+  TempDir tmp;
+  TempVars vars;
+  vars.set_all(tmp.path());
+  EXPECT_TRUE(tmi_record(-1).complete);
+  ASSERT_TRUE(tmi_save_default_config());
+  const std::string folder = tmp.file("QOR-Configurations");
+  const std::string path = folder + "/" + tmi_get_text(TMI_FILE_NAME, -1);
+  const std::string good = read_file_bytes(path);
+
+  sim::Faults f;
+  f.mute_commands = {"SN"};
+  sim->set_faults(f);
+  script.press("SN", 2);  // Skip
+  std::int32_t family = TM_TYPE_AXO;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  EXPECT_FALSE(tmi_record(-1).complete);
+  sim->clear_transcript();
+  EXPECT_FALSE(tmi_save_default_config());
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(read_file_bytes(path), good);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST_F(ConfigFileSim, NoBackupWithoutTemporaryFolder) {
   start();
   TempVars vars;

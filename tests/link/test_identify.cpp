@@ -67,6 +67,7 @@ TEST_F(IdentifyTest, AxoFillsTheRecord) {
   EXPECT_EQ(tmi_get_tm_type(), TM_TYPE_AXO);
 
   const InstrumentRecord& r = tmi_record();
+  EXPECT_TRUE(r.complete);
   EXPECT_EQ(r.msg_p4, "P4");
   EXPECT_EQ(r.dtp, TMI_DTP_DEC_INT);
   EXPECT_EQ(r.temp_msg, "RCT");
@@ -209,6 +210,7 @@ TEST_F(IdentifyTest, OtherFamiliesAskInTheirOrder) {
     identify(c.code);
     EXPECT_EQ(sim->commands_unaddressed(), c.commands) << tmi_tm_type_name(c.code);
     EXPECT_EQ(tmi_get_tm_type(), c.code);
+    EXPECT_TRUE(tmi_record().complete) << tmi_tm_type_name(c.code);  // every question answered
   }
 }
 

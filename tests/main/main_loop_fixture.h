@@ -32,6 +32,7 @@ struct frm_main_loop_test_access : frm_main_test_access {
   static std::int32_t& tune_signal(frm_main& w) { return w.techy.tune_signal_; }
   static bool& guard(frm_main& w) { return w.control_event_guard; }
   static bool& dots(frm_main& w) { return w.chart.dots_; }
+  static double& chart_last_y(frm_main& w) { return w.chart.prev_y_; }
   static double& interval(frm_main& w) { return w.display_interval_ms; }
   static bool& full_update(frm_main& w) { return w.full_update; }
   static std::int32_t& data_word_mode(frm_main& w) { return w.data_word_mode; }

@@ -298,7 +298,8 @@ TEST(LeaveOnSigterm, BackupGoesToTheSystemsTemporaryFolderWhenNoVariableNamesOne
   win.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   win.start(kBin + "/axo_win", {"-nologo"});
   ASSERT_TRUE(win.waitForStarted(5000));
-  for (int i = 0; i < 600 && commands_in(transcript) < 100; ++i) win.waitForFinished(50);
+  // sampling: a close request still in the loop's preparation leaves no backup
+  for (int i = 0; i < 600 && commands_in(transcript) < 300; ++i) win.waitForFinished(50);
   ASSERT_EQ(win.state(), QProcess::Running);
   ::kill(static_cast<pid_t>(win.processId()), SIGTERM);
   ASSERT_TRUE(win.waitForFinished(20000));

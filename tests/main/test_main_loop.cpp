@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
 
 #include "link/tmi_record.h"
 #include "main/datalog.h"
@@ -16,6 +18,7 @@
 #include "platform/separators.h"
 #include "shared/locale_switch.h"
 #include "shared/runtime.h"
+#include "shared/stats.h"
 #include "shared/timing.h"
 #include "support/serial_lock.h"
 
@@ -202,13 +205,22 @@ TEST_F(LoopTest, DataLogLinesCarryTheSampleTemperatureAndMaxMin) {
   }
 }
 
-// A pass that got no sample (Skip at the failure dialog, or a close request
-// during the wait) logs nothing: a 0 the instrument never sent would stand in
+// A pass that got no sample (Skip at the failure dialog, in data-word mode 0
+// or 3, or a close request during the wait) plots, counts and logs nothing: a
+// 0 the instrument never sent would stand in the chart, the statistics and
 // the data file as a reading, with the temperature of a refresh that read nothing.
-TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
-  for (const bool leaving : {false, true}) {
-    SCOPED_TRACE(leaving ? "leaving" : "skipped");
+TEST_F(LoopTest, APassWithoutASampleNeitherPlotsCountsNorLogsIt) {
+  const struct {
+    const char* name;
+    std::int32_t mode;
+    const char* query;
+    bool leaving;
+  } cases[] = {
+      {"skipped", 0, "XC", false}, {"leaving", 0, "XC", true}, {"skipped, floating point", 3, "DC", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     prepare();
+    A::data_word_mode(w()) = c.mode;
     pass();
     A::post_command(w(), CMD_DATA_LOG);
     pass();
@@ -217,17 +229,21 @@ TEST_F(LoopTest, APassWithoutASampleLogsNoLine) {
     pass();
     const std::int32_t lines = dtdr_lines_written();
     ASSERT_GT(lines, 0);
+    const double counted = stts_count(run_.stats);
+    A::chart_last_y(w()) = 7;  // where no sample is drawn
     test::PromptScript script;
-    if (leaving) {
+    if (c.leaving) {
       rs232_set_exit_flag(true);
     } else {
       sim::Faults f;
-      f.error_commands = {"XC"};
+      f.error_commands = {c.query};
       sim().set_faults(f);
-      script.press("XC", 2);  // Skip
+      script.press(c.query, 2);  // Skip
     }
     pass();
     EXPECT_EQ(dtdr_lines_written(), lines);
+    EXPECT_EQ(stts_count(run_.stats), counted);
+    EXPECT_EQ(A::chart_last_y(w()), 7);
     rs232_set_exit_flag(false);
     sim().set_faults({});
     A::post_command(w(), CMD_DATA_LOG);
@@ -292,6 +308,55 @@ TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
       QDir(QString::fromStdString(folder_.file("QOR-Configurations"))).entryList(QDir::Files);
   EXPECT_EQ(backups.size(), 1);
   EXPECT_EQ(platform::current_separators().decimal, user.decimal);
+  rs232_set_exit_flag(false);
+}
+
+// A close request while the loop's preparation identifies the instrument:
+// from then on identification stores no replies, so leaving writes no backup
+// from that record (it would be named and headed by give-up values), the
+// instrument's backup stays as it was, and the commit is still made.
+TEST_F(LoopTest, CloseDuringIdentificationKeepsThePreviousBackup) {
+  prepare();
+  sim().clear_transcript();
+  prepare();
+  const std::vector<std::string> prepared = test::commands_sent(sim());
+  const std::vector<std::string> identity = {"MD", "SN", "SH", "ID", "CN"};
+  const auto at = std::search(prepared.begin(), prepared.end(), identity.begin(), identity.end());
+  ASSERT_NE(at, prepared.end());
+  const auto serial_query = static_cast<std::size_t>(at - prepared.begin()) + 2;  // counted from 1
+
+  const QString folder = QString::fromStdString(folder_.file("QOR-Configurations"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string name = tmi_get_text(TMI_FILE_NAME);
+  const std::string previous = folder.toStdString() + "/" + name;
+  const std::string bytes = "# AXO Configuration File\r\n# the earlier backup\r\n";
+  std::ofstream(previous, std::ios::binary) << bytes;
+
+  sim().clear_transcript();
+  sim::Faults f;
+  f.drop_reply_to = static_cast<int>(serial_query);  // the close comes while the serial's reply is awaited
+  sim().set_faults(f);
+  bool closed = false;
+  auto* close_at = new QTimer(&w());
+  QObject::connect(close_at, &QTimer::timeout, [&] {
+    if (sim().transcript().size() < serial_query) return;
+    close_at->stop();
+    closed = true;
+    w().main_close_request();  // what SIGTERM does
+  });
+  close_at->start(0);
+  bool unloaded = false;
+  w().on_unloaded = [&] { unloaded = true; };
+  A::timer1_timer(w());
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(unloaded);
+  EXPECT_FALSE(tmi_record().complete);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(" ").toStdString(), name);
+  EXPECT_EQ(test::read_file_bytes(previous), bytes);
+  const auto sent = test::commands_sent(sim());
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[sent.size() - 3], "@@");
+  EXPECT_EQ(sent[sent.size() - 1], "UPC");
   rs232_set_exit_flag(false);
 }
 
