@@ -23,35 +23,49 @@ namespace {
 
 bool g_rs232_exit_flag = false;
 // A send whose reply has not come yet. The instrument answers its commands in
-// order, so a reply that comes later than its wait (or after the exit flag
-// ended it) answers the oldest of these, never the command now waiting.
+// order, one reply each, so every line end answers the oldest of these (or a
+// later one when the replies before it were lost).
 struct OwedSend {
   std::string line;  // as sent: address prefix and command
   double sent_ms = 0;
   double wait_ms = 0;
+  std::uint64_t exchange = 0;
 };
+// Every exchange (a get_reply, a probe, a send and wait of its own) is
+// numbered; its sends carry the number.
+std::uint64_t g_rs232_exchange = 0;
 std::deque<OwedSend> g_rs232_owed_sends;
-std::string g_rs232_owed_line;  // the last line sent: a reply owed to it is as good as its own
-double g_rs232_last_send_ms = 0;
-// Bytes of a reply whose line end has not come yet.
+// Bytes of a reply whose line end has not come yet, and when its first byte came.
 std::string g_rs232_partial;
-bool g_rs232_headless = false;  // the start of the line now coming was dropped: it is nobody's reply
+double g_rs232_partial_from_ms = 0;
+bool g_rs232_headless = false;        // the start of the line now coming was dropped: it is nobody's reply
+bool g_rs232_cut_line_ended = false;  // a line that is nobody's reply has ended since this was cleared
 bool g_rs232_after_cr = false;  // the last byte taken was a CR: an LF right after it belongs to that line end
-// How long after its send the last reply came, and the wait of the last send.
-double g_rs232_reply_lateness_ms = 0;
-double g_rs232_last_wait_ms = 0;
-// The drain of owed replies never takes longer, and a reply later than its
-// wait by this much is not coming: a lost instrument costs at most this once,
-// and leaving still ends well within two seconds.
-constexpr double k_owed_drain_cap_ms = 1000;
-// How long the replies answered on their first send took (line end after the
-// send), the latest few: what an ordinary reply time is on this line.
+bool g_rs232_crlf_seen = false;  // this line has ended a reply in CR LF: after a CR its LF may be on its way
+bool g_rs232_cr_seen = false;  // this line has ended a reply in CR alone: a byte other than LF came after it
+bool g_rs232_cr_unbroken = true;  // no port reset since the last byte taken
+double g_rs232_last_line_end_ms = 0;
+double g_rs232_last_read_ms = 0;
+// The last exchange that was answered. Its sends still owed then were queued
+// behind the reply it took, so the instrument answers them soon after it or
+// never (their replies were lost).
+std::uint64_t g_rs232_answered_exchange = 0;
+// A reply that has not come this long after its send (or after its wait,
+// when that is longer) is not coming.
+constexpr double k_reply_lost_after_ms = 1000;
+// How long after their sends the replies began that were the only ones owed
+// and came within their waits, the latest few: what an ordinary reply time is
+// on this line.
 constexpr std::size_t k_reply_times_kept = 8;
 std::deque<double> g_rs232_reply_times;
 bool g_rs232_reopening = false;  // a port reset: the line and what it owes stay
 bool g_rs232_write_failed = false;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
+// Leaving, the last exchange gave up though the instrument was heard (bytes
+// came, but no reply the link could take): the next one to do so finds it gone.
+bool g_rs232_gave_up_while_leaving = false;
+std::uint64_t g_rs232_bytes_taken = 0;  // the bytes taken from the port so far, less the LFs of earlier CRs
 bool g_rs232_last_reply_gave_up = false;
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
@@ -101,81 +115,12 @@ struct TakenLine {
   bool whole = true;  // false: its start was dropped
 };
 
-// Sends whose reply is later than their wait by the cap are lost.
+double lost_at(const OwedSend& s) { return s.sent_ms + std::max(s.wait_ms, k_reply_lost_after_ms); }
+
+// Sends whose reply has not come by now are lost.
 void forget_lost_sends(double now) {
-  while (!g_rs232_owed_sends.empty() &&
-         now > g_rs232_owed_sends.front().sent_ms + g_rs232_owed_sends.front().wait_ms + k_owed_drain_cap_ms)
+  while (!g_rs232_owed_sends.empty() && now > lost_at(g_rs232_owed_sends.front()))
     g_rs232_owed_sends.pop_front();
-}
-
-// A line that never ends is no reply: what is kept of it stays bounded.
-constexpr std::size_t k_partial_cap = 4096;
-
-// Takes what waits on the port and cuts it into reply lines. A line end is
-// CR, LF or CR LF: an LF right after a CR belongs to it however late it comes
-// (in the same read, the next, or during the next exchange), so it never ends
-// another reply. Every line end settles the oldest owed send. Gives the bytes
-// taken, less such LFs.
-std::string take_input(std::vector<TakenLine>* lines) {
-  const std::string in = rs232_read_input(*g_rs232_comm);
-  std::string taken;
-  if (in.empty()) return taken;
-  const double now = ms_counter();
-  for (const char c : in) {
-    if (c == '\n' && g_rs232_after_cr) {
-      g_rs232_after_cr = false;
-      continue;
-    }
-    g_rs232_after_cr = c == '\r';
-    taken += c;
-    if (c != '\r' && c != '\n') {
-      if (g_rs232_partial.size() >= k_partial_cap) g_rs232_partial.erase(0, 1);
-      g_rs232_partial += c;
-      continue;
-    }
-    TakenLine line;
-    line.text = g_rs232_partial + c;
-    line.whole = !g_rs232_headless;
-    g_rs232_partial.clear();
-    g_rs232_headless = false;
-    forget_lost_sends(now);
-    if (!g_rs232_owed_sends.empty()) {
-      g_rs232_reply_lateness_ms = now - g_rs232_owed_sends.front().sent_ms;
-      g_rs232_owed_sends.pop_front();
-    }
-    if (lines) lines->push_back(std::move(line));
-  }
-  return taken;
-}
-
-// Drops what waits: it answered earlier sends. The rest of a line begun
-// now is dropped with it when it comes.
-void drop_waiting_input() {
-  take_input(nullptr);
-  if (!g_rs232_partial.empty()) g_rs232_headless = true;
-  g_rs232_partial.clear();
-}
-
-// Takes the first whole reply line that has come, if any.
-bool take_reply(std::string& reply) {
-  std::vector<TakenLine> lines;
-  take_input(&lines);
-  for (TakenLine& l : lines) {
-    if (l.whole) {
-      reply = std::move(l.text);
-      return true;
-    }
-  }
-  return false;
-}
-
-// The longest an ordinary reply takes on this line, with room for the
-// system's own delays and a port just reopened; negative while no reply has
-// shown it.
-double ordinary_reply_ms() {
-  if (g_rs232_reply_times.empty()) return -1;
-  const double longest = *std::max_element(g_rs232_reply_times.begin(), g_rs232_reply_times.end());
-  return 2 * longest + 10;
 }
 
 void note_reply_time(double ms) {
@@ -183,55 +128,238 @@ void note_reply_time(double ms) {
   if (g_rs232_reply_times.size() > k_reply_times_kept) g_rs232_reply_times.pop_front();
 }
 
-// A reply settles its exchange: when it came within an ordinary reply time of
-// the last send, that resend was answered and the sends before it were lost,
-// so nothing of the exchange is owed any more. A reply later than that may
-// be an earlier send's, and the resend's is still to come.
-void settle_exchange(const std::string& line, bool resent) {
-  const double after_last_send = ms_counter() - g_rs232_last_send_ms;
-  if (!resent) {
-    if (after_last_send <= g_rs232_last_wait_ms) note_reply_time(after_last_send);
-    return;
+// How long a reply took to begin after the send it answered, as far as the
+// line shows it: the last reply's from the oldest send it may answer (an
+// overestimate when that send's reply was lost).
+double g_rs232_last_latency_ms = 0;
+
+// When the replies queued behind the last one have come, or will not: on a
+// line whose ordinary reply time is known, within it after that reply's end
+// (twice the longest of the line's last replies that were the only ones owed,
+// with room for the system's own delays). On a line that has not shown one
+// (its replies all come later than their waits), the last reply's latency
+// after the latest send, and the least wait more.
+double queued_replies_done_at() {
+  if (!g_rs232_reply_times.empty()) {
+    const double longest = *std::max_element(g_rs232_reply_times.begin(), g_rs232_reply_times.end());
+    return g_rs232_last_line_end_ms + 2 * longest + 10;
   }
-  const double ordinary = ordinary_reply_ms();
-  if (ordinary < 0 || after_last_send > std::min(ordinary, g_rs232_last_wait_ms)) return;
-  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return s.line == line; });
-  g_rs232_reply_lateness_ms = after_last_send;
+  double latest = g_rs232_last_line_end_ms;
+  if (!g_rs232_owed_sends.empty())
+    latest = std::max(latest, g_rs232_owed_sends.back().sent_ms + g_rs232_last_latency_ms);
+  return latest + g_rs232_min_timeout_ms;
 }
 
-// Drops the replies still owed to earlier sends before a new exchange: reads
-// until each has come, or the line was quiet for as long as one of them may
-// take (the last reply's lateness or the wait, whichever is longer, and one
-// reply time more: the instrument answers queued commands one after another),
-// or the cap passes. What is still owed then was lost.
-void discard_owed_replies() {
-  if (!g_rs232_comm) return;
-  forget_lost_sends(ms_counter());
+// A line that never ends is no reply: what is kept of it stays bounded.
+constexpr std::size_t k_partial_cap = 4096;
+
+// A line end that came after the read before (at `since`): it answers the
+// oldest owed send, skipping those lost by then. A reply that was the only
+// one owed shows how long an ordinary reply takes to begin.
+void end_line(double since, double now) {
+  forget_lost_sends(since);
+  g_rs232_last_line_end_ms = now;
   if (g_rs232_owed_sends.empty()) return;
-  const double each = std::max(g_rs232_last_wait_ms, g_rs232_reply_lateness_ms) + g_rs232_min_timeout_ms;
-  const double end =
-      ms_counter() + std::min(k_owed_drain_cap_ms, each * static_cast<double>(g_rs232_owed_sends.size()));
-  double quiet_until = std::min(end, ms_counter() + each);
-  while (!g_rs232_owed_sends.empty() && ms_counter() < quiet_until) {
-    if (take_input(nullptr).empty()) {
-      g_rs232_comm->wait_for_input(static_cast<int>(std::ceil(quiet_until - ms_counter())));
-    } else {
-      quiet_until = std::min(end, ms_counter() + each);
+  const double began = g_rs232_partial_from_ms - g_rs232_owed_sends.front().sent_ms;
+  if (!g_rs232_headless && began >= 0) {
+    g_rs232_last_latency_ms = began;
+    if (g_rs232_owed_sends.size() == 1) note_reply_time(began);
+  }
+  g_rs232_owed_sends.pop_front();
+}
+
+// Takes what waits on the port and cuts it into reply lines. A line end is
+// CR, LF or CR LF: an LF right after a CR belongs to it however late it comes
+// (in the same read, the next, or during the next exchange), so it never ends
+// another reply. Gives the bytes taken, less such LFs.
+std::string take_input(std::vector<TakenLine>* lines) {
+  const std::string in = rs232_read_input(*g_rs232_comm);
+  const double now = ms_counter();
+  // what this read takes came after the read before
+  const double since = g_rs232_last_read_ms;
+  g_rs232_last_read_ms = now;
+  std::string taken;
+  if (in.empty()) return taken;
+  for (const char c : in) {
+    if (c == '\n' && g_rs232_after_cr) {
+      // the reply before ends here: what is queued behind it comes after this
+      g_rs232_after_cr = false;
+      g_rs232_crlf_seen = true;
+      g_rs232_last_line_end_ms = now;
+      continue;
+    }
+    // (unless a reset came between them: the LF may have come while the port was closed)
+    if (g_rs232_after_cr && c != '\n' && g_rs232_cr_unbroken) g_rs232_cr_seen = true;
+    g_rs232_after_cr = c == '\r';
+    g_rs232_cr_unbroken = true;
+    taken += c;
+    ++g_rs232_bytes_taken;
+    if (c != '\r' && c != '\n') {
+      if (g_rs232_partial.empty()) g_rs232_partial_from_ms = now;
+      if (g_rs232_partial.size() >= k_partial_cap) g_rs232_partial.erase(0, 1);
+      g_rs232_partial += c;
+      continue;
+    }
+    if (g_rs232_partial.empty()) g_rs232_partial_from_ms = now;
+    TakenLine line;
+    line.text = g_rs232_partial + c;
+    // on a CR LF line, an LF alone is the end of a line whose start and CR were lost
+    line.whole = !g_rs232_headless && !(c == '\n' && g_rs232_crlf_seen && g_rs232_partial.empty());
+    end_line(since, now);
+    if (!line.whole) g_rs232_cut_line_ended = true;
+    g_rs232_partial.clear();
+    g_rs232_headless = false;
+    if (lines) lines->push_back(std::move(line));
+  }
+  return taken;
+}
+
+// Drops what waits: nothing owed is still to come when this is called, so it
+// is nobody's reply. The rest of a line begun now is dropped with it when it
+// comes.
+void drop_waiting_input() {
+  take_input(nullptr);
+  if (!g_rs232_partial.empty()) g_rs232_headless = true;
+  g_rs232_partial.clear();
+}
+
+// Takes the last whole reply line that has come, if any. Every line of an
+// exchange answers one of its own sends, in order: a later one began after
+// the earlier ones ended, so it is whole where the first may be the end of a
+// reply whose start came while the port was closed.
+bool take_reply(std::string& reply) {
+  std::vector<TakenLine> lines;
+  take_input(&lines);
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    if (l->whole) {
+      reply = std::move(l->text);
+      return true;
     }
   }
-  g_rs232_owed_sends.clear();
+  return false;
+}
+
+bool owed_to_another(const std::string& line) {
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                     [&](const OwedSend& s) { return s.line != line; });
+}
+
+// A reply may still be on its way: a line has begun, or after a CR its LF
+// may come (the line ends its replies in CR LF, or has not shown yet that it
+// does not).
+bool line_busy() {
+  return !g_rs232_partial.empty() || (g_rs232_after_cr && (g_rs232_crlf_seen || !g_rs232_cr_seen));
+}
+
+// When what is owed to other lines is known not to come: the sends of the
+// last answered exchange were queued behind its reply, so once the line has
+// been quiet for an ordinary reply time after it they were lost. Anything
+// else is waited for until it is lost.
+double owed_settled_at() {
+  const bool queued = std::all_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                  [](const OwedSend& s) { return s.exchange == g_rs232_answered_exchange; });
+  if (queued && !line_busy()) return queued_replies_done_at();
+  double at = 0;
+  for (const OwedSend& s : g_rs232_owed_sends) at = std::max(at, lost_at(s));
+  return at;
+}
+
+// Before a command goes out, every reply still owed to another command has
+// come or is known not to come, so that none can be taken for this one's.
+// Sends of this same command may stay owed: a reply to any of them is a true
+// answer. Leaving, an ended link waits on nothing.
+void settle_owed_replies(const std::string& line) {
+  if (!g_rs232_comm) return;
+  for (;;) {
+    take_input(nullptr);
+    const double now = ms_counter();
+    forget_lost_sends(now);
+    if (!owed_to_another(line) || g_rs232_exit_flag || gone()) return;
+    const double until = owed_settled_at();
+    if (now >= until) {
+      g_rs232_owed_sends.clear();
+      // a line still coming then answers nothing owed: it is nobody's
+      if (!g_rs232_partial.empty()) g_rs232_headless = true;
+      return;
+    }
+    g_rs232_comm->wait_for_input_or_events(static_cast<int>(std::ceil(until - now)));
+    if (!rs232_is_open(*g_rs232_comm)) return;
+  }
+}
+
+// Writes prefix, command and LF; the send is owed a reply from now on.
+void send_line(const std::string& command, double wait_ms) {
+  if (!g_rs232_comm) return;
+  const std::string line = g_rs232_id_prefix + command;
+  if (!g_rs232_comm->write(line + k_eol)) g_rs232_write_failed = true;
+  g_rs232_owed_sends.push_back({line, ms_counter(), wait_ms, g_rs232_exchange});
+}
+
+void note_answered() { g_rs232_answered_exchange = g_rs232_exchange; }
+
+// Waits until a whole reply line comes or the deadline passes; the leaving
+// flag ends the wait, and so does the end of a cut line when asked to.
+bool wait_for_reply(double deadline, std::string& reply, bool until_cut) {
+  g_rs232_cut_line_ended = false;
+  for (std::int64_t pass = 1;; ++pass) {
+    if (pass % 10000 == 0) do_events_sleep(0);
+    // the reply cannot be in the moment the command has gone: the first pass
+    // goes straight to the wait, which ends at once on input
+    if (pass > 1 && take_reply(reply)) return true;
+    if (g_rs232_exit_flag || (until_cut && g_rs232_cut_line_ended)) return false;
+    const double now = ms_counter();
+    if (now >= deadline) return false;
+    pause_between_polls(deadline, now);
+  }
+}
+
+// One send and its wait: the reply with its line end, else what has come of
+// it. until_cut: the wait ends when a cut line ends (the instrument is there
+// and answering).
+std::string send_and_wait_once(const std::string& command, double timeout_ms, bool until_cut = false) {
+  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
+  const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
+  send_line(command, wait);
+  std::string reply;
+  if (!wait_for_reply(ms_counter() + wait, reply, until_cut)) return g_rs232_partial;
+  note_answered();
+  std::string text = reply;
+  text.pop_back();
+  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
+  return reply;
+}
+
+// Waits for the replies queued behind this one (queued_replies_done_at, and
+// for a line begun by then to end); when one comes it takes the place of reply.
+void take_next_reply(std::string& reply) {
+  if (g_rs232_owed_sends.empty()) return;
+  std::string next;
+  for (;;) {
+    if (take_reply(next)) {
+      reply = std::move(next);
+      return;
+    }
+    const double now = ms_counter();
+    // a line begun is a reply on its way, however long its pieces take
+    const double end = line_busy() ? lost_at(g_rs232_owed_sends.back()) : queued_replies_done_at();
+    if (g_rs232_exit_flag || now >= end || g_rs232_owed_sends.empty()) return;
+    pause_between_polls(end, now);
+  }
 }
 
 // A fresh line (a port opened, not reset): nothing is owed on it and its
 // reply times are still to be seen.
 void start_line() {
   g_rs232_owed_sends.clear();
-  g_rs232_owed_line.clear();
   g_rs232_partial.clear();
   g_rs232_headless = false;
   g_rs232_after_cr = false;
+  g_rs232_crlf_seen = false;
+  g_rs232_cr_seen = false;
   g_rs232_reply_times.clear();
-  g_rs232_reply_lateness_ms = 0;
+  g_rs232_answered_exchange = 0;
+  g_rs232_last_read_ms = ms_counter();
+  g_rs232_last_line_end_ms = g_rs232_last_read_ms;
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -354,11 +482,8 @@ void rs232_set_id(const std::string& id) {
 std::string rs232_get_id_prefix() { return g_rs232_id_prefix; }
 
 void rs232_send(const std::string& command) {
-  if (!g_rs232_comm) return;
-  g_rs232_owed_line = g_rs232_id_prefix + command;
-  if (!g_rs232_comm->write(g_rs232_owed_line + k_eol)) g_rs232_write_failed = true;
-  g_rs232_last_send_ms = ms_counter();
-  g_rs232_owed_sends.push_back({g_rs232_owed_line, g_rs232_last_send_ms, g_rs232_last_wait_ms});
+  ++g_rs232_exchange;
+  send_line(command, g_rs232_min_timeout_ms);
 }
 
 bool rs232_poll_input(std::string& buffer) {
@@ -381,49 +506,33 @@ std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   if (gone()) return {};
   const std::string line = g_rs232_id_prefix + command;
-  // What waits now answered another command; a resend of the same command
-  // may take the reply owed to the one before (the probes ask twice for that).
-  // The wait for owed replies is get_reply's: a probe that gets none moves on.
-  if (g_rs232_owed_line != line) drop_waiting_input();
-  const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
-  g_rs232_last_wait_ms = wait;
-  rs232_send(command);
-  const double deadline = ms_counter() + wait;
-  std::string reply;
-  bool complete = false;
-  for (std::int64_t pass = 1;; ++pass) {
-    if (pass % 10000 == 0) do_events_sleep(0);
-    // the reply cannot be in the moment the command has gone: the first pass
-    // goes straight to the wait, which ends at once on input
-    if (pass > 1 && take_reply(reply)) {
-      complete = true;
-      break;
-    }
-    if (g_rs232_exit_flag) break;
-    const double now = ms_counter();
-    if (now >= deadline) break;
-    pause_between_polls(deadline, now);
+  ++g_rs232_exchange;
+  // what is owed to another command could otherwise be taken for this one's
+  if (owed_to_another(line)) {
+    settle_owed_replies(line);
+    drop_waiting_input();
   }
-  // without its line end: what has come of the reply, if anything
-  if (!complete) return g_rs232_partial;
-  std::string text = reply;
-  text.pop_back();
-  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
-  return reply;
+  return send_and_wait_once(command, timeout_ms);
 }
 
 std::string rs232_probe_exchange(const std::string& command, double first_ms, double second_ms) {
+  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   const std::string line = g_rs232_id_prefix + command;
+  ++g_rs232_exchange;
+  // what waits answered earlier sends; the rest of a line begun is dropped with it
+  drop_waiting_input();
   forget_lost_sends(ms_counter());
-  const bool others_owed = std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                                       [&](const OwedSend& s) { return s.line != line; });
-  const std::string first = rs232_send_and_wait(command, first_ms);
-  const std::string second = rs232_send_and_wait(command, second_ms);
-  // An instrument that answers later than the waits answers one send in any
-  // two waits (its replies come farther apart), so while a send to another
-  // line is owed, a second reply without a first is most likely that send's.
-  if (others_owed && !rs232_ends_with_eol(first) && rs232_ends_with_eol(second)) return {};
-  return second;
+  const bool others_owed = owed_to_another(line);
+  const std::string first = send_and_wait_once(command, first_ms);
+  const std::string second = send_and_wait_once(command, second_ms);
+  if (!others_owed || !(rs232_ends_with_eol(first) || rs232_ends_with_eol(second))) return second;
+  // A reply in these waits may be a late one to another line (an earlier bus
+  // address): the find counts only when this line answers once the line is
+  // quiet, within its own wait.
+  settle_owed_replies(line);
+  g_rs232_owed_sends.clear();
+  drop_waiting_input();
+  return send_and_wait_once(command, second_ms);
 }
 
 std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms) {
@@ -451,40 +560,58 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       g_rs232_busy = false;
     }
   } leave{saved_title, window};
-  if (!platform::leave_requested()) g_rs232_gone_while_leaving = false;
+  if (!platform::leave_requested()) {
+    g_rs232_gone_while_leaving = false;
+    g_rs232_gave_up_while_leaving = false;
+  }
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
-  discard_owed_replies();
+  if (g_rs232_exit_flag) return {};
+  const std::string line = g_rs232_id_prefix + command;
+  settle_owed_replies(line);
+  ++g_rs232_exchange;
   // what waits now came for an earlier exchange
   drop_waiting_input();
-  const std::string line = g_rs232_id_prefix + command;
   std::int32_t passes = 0;
-  std::int32_t sends = 0;
-  bool have_window = false;
   std::string buffer;
+  bool have_window = false;
+  // The reply: every line of this exchange answers one of its own sends.
+  // After a port reset the first line may be an earlier send's whose start
+  // came while the port was closed; a send still owed then was queued behind
+  // it and is answered soon after: that line is whole.
+  auto answered = [&](std::string reply, bool after_reset) {
+    if (after_reset && !g_rs232_owed_sends.empty()) take_next_reply(reply);
+    reply.pop_back();
+    if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
+    note_answered();
+    g_rs232_last_reply_gave_up = false;
+    g_rs232_gave_up_while_leaving = false;
+    return reply;
+  };
+  std::int32_t asked_again = -1;
+  std::int32_t silent_passes = 0;
   while (!g_rs232_exit_flag) {
-    // a reply that came after the last pass's wait is that pass's: nothing is sent again
-    std::string reply;
-    const bool waiting = passes > 0 && take_reply(reply);
-    if (!waiting) {
-      reply = rs232_send_and_wait(command, timeout_ms);
-      ++sends;
-    }
-    if (rs232_ends_with_eol(reply)) {
-      reply.pop_back();
-      settle_exchange(line, sends > 1);
-      // rs232_send_and_wait takes a new address from its own reply
-      if (waiting && rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
-      g_rs232_last_reply_gave_up = false;
-      return reply;
+    const std::uint64_t heard_before = g_rs232_bytes_taken;
+    // After a reset the end of a line it cut may come: the instrument is
+    // there, and the command is sent again at once, once a pass.
+    std::string reply = send_and_wait_once(command, timeout_ms, passes > 0 && asked_again < passes);
+    if (rs232_ends_with_eol(reply)) return answered(reply, passes > 0);
+    if (passes > 0 && asked_again < passes && g_rs232_cut_line_ended) {
+      asked_again = passes;
+      continue;
     }
     buffer = reply;
     ++passes;
-    // Leaving, an instrument that answered none of the passes up to the
-    // dialog, or whose port failed, is gone: no more retries, no dialog.
-    if (platform::leave_requested() &&
-        (passes >= 3 || g_rs232_write_failed || !rs232_is_open(*g_rs232_comm))) {
-      g_rs232_gone_while_leaving = true;
+    if (g_rs232_bytes_taken == heard_before) ++silent_passes;
+    // Leaving, an exchange that got no reply in the passes up to the dialog,
+    // or whose port failed, gives up without asking. The instrument is gone
+    // when its port failed, nothing at all came in those passes, or the
+    // exchange before gave up too: no more retries for the rest.
+    const bool port_failed = g_rs232_write_failed || !rs232_is_open(*g_rs232_comm);
+    if (platform::leave_requested() && (passes >= 3 || port_failed)) {
+      if (port_failed || silent_passes == passes || g_rs232_gave_up_while_leaving)
+        g_rs232_gone_while_leaving = true;
+      g_rs232_gave_up_while_leaving = true;
       break;
     }
     if (!have_window) {
@@ -500,6 +627,8 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     }
     if (passes % 3 == 0 && rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2) break;
     platform::sleep_ms(100);
+    // a reply that came after the pass's wait is that pass's: nothing is sent again
+    if (take_reply(reply)) return answered(reply, passes > 1);
     rs232_reset_port();
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
@@ -514,6 +643,8 @@ std::string get_reply2(const std::string& command, double timeout_ms) {
 void rs232_reset_port() {
   if (!g_rs232_comm || gone()) return;
   platform::SerialPort& port = *g_rs232_comm;
+  // closing loses what waits unread: what has come is taken first
+  if (rs232_is_open(port)) take_input(nullptr);
   // A port a failed reopen left closed has no rate to read: reopen at the last rate set.
   std::int32_t rate = rs232_is_open(port) ? rs232_get_actual_baud(port) : 0;
   if (rate <= 0) rate = g_rs232_baud;
@@ -522,9 +653,10 @@ void rs232_reset_port() {
   g_rs232_reopening = true;
   rs232_open(port, std::to_string(rate));
   g_rs232_reopening = false;
-  // what had come of a reply is cut off; the resend's reply starts afresh
+  g_rs232_cr_unbroken = false;
+  // what had come of a reply is cut off: its rest, when it comes, is nobody's reply
+  if (!g_rs232_partial.empty()) g_rs232_headless = true;
   g_rs232_partial.clear();
-  g_rs232_headless = false;
 }
 
 std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,

@@ -1,0 +1,325 @@
+// The platform's clock and serial port on virtual time (support/virtual/virtual_line.h).
+// Linked into a test program before the platform library, these definitions
+// take the place of src/platform/clock.cpp and serial_port.cpp whole.
+#include <QSerialPort>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "support/virtual/virtual_line.h"
+
+namespace qor::test::vline {
+namespace {
+
+std::string shown(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      out += "<CR>";
+    } else if (c == '\n') {
+      out += "<LF>";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string at_text(double t) {
+  std::ostringstream s;
+  s.precision(1);
+  s << std::fixed << t;
+  return s.str();
+}
+
+// A reply whose last byte would come later than this after its command is lost.
+constexpr double k_reply_lost_after_ms = 1000;
+
+}  // namespace
+
+Line& line() {
+  static Line l;
+  return l;
+}
+
+void Line::reset(Responder responder, Planner planner, double start_ms) {
+  responder_ = std::move(responder);
+  planner_ = std::move(planner);
+  now_ms_ = start_ms;
+  open_ = false;
+  unplugged = false;
+  baud = 115200;
+  input_.clear();
+  pending_command_.clear();
+  transmitter_free_ms_ = 0;
+  on_wire_.clear();
+  events_.clear();
+  commands_.clear();
+  log_.clear();
+}
+
+void Line::note(const std::string& text) { log_.push_back(at_text(now_ms_) + " " + text); }
+
+void Line::deliver_until(double t) {
+  while (!on_wire_.empty() && on_wire_.begin()->first <= t) {
+    const auto it = on_wire_.begin();
+    if (open_) {
+      input_ += it->second.bytes;
+    } else {
+      commands_[it->second.command].lost_while_closed += it->second.bytes.size();
+      log_.push_back(at_text(it->first) + " lost while closed: " + shown(it->second.bytes));
+    }
+    on_wire_.erase(it);
+  }
+}
+
+void Line::advance_to(double t, bool run_events) {
+  if (t < now_ms_) t = now_ms_;
+  // events change what is on the line, so the clock stops at each one due
+  while (run_events && !events_.empty() && events_.begin()->first <= t) {
+    const double e = std::max(now_ms_, events_.begin()->first);
+    deliver_until(e);
+    now_ms_ = e;
+    run_due_events();
+  }
+  deliver_until(t);
+  now_ms_ = t;
+}
+
+double Line::next_due() const {
+  double next = std::numeric_limits<double>::max();
+  if (!on_wire_.empty()) next = std::min(next, on_wire_.begin()->first);
+  if (!events_.empty()) next = std::min(next, events_.begin()->first);
+  return next;
+}
+
+void Line::at(double t, std::function<void()> action) { events_.emplace(t, std::move(action)); }
+
+void Line::run_due_events() {
+  while (!events_.empty() && events_.begin()->first <= now_ms_) {
+    auto action = std::move(events_.begin()->second);
+    events_.erase(events_.begin());
+    action();
+  }
+}
+
+void Line::open() {
+  deliver_until(now_ms_);
+  open_ = true;
+  input_.clear();
+  note("open");
+}
+
+void Line::close() {
+  deliver_until(now_ms_);
+  if (!input_.empty()) note("unread at close: " + shown(input_));
+  open_ = false;
+  input_.clear();
+  note("close");
+}
+
+void Line::write(const std::string& bytes) {
+  deliver_until(now_ms_);
+  pending_command_ += bytes;
+  std::size_t lf;
+  while ((lf = pending_command_.find('\n')) != std::string::npos) {
+    Command c;
+    c.at_ms = now_ms_;
+    c.line = pending_command_.substr(0, lf);
+    pending_command_.erase(0, lf + 1);
+    c.answer = responder_ ? responder_(c.line, now_ms_) : std::nullopt;
+    const std::size_t index = commands_.size();
+    if (c.answer) {
+      const Plan p = planner_ ? planner_(index, c.line) : Plan{};
+      const double start = transmitter_free_ms_ > now_ms_
+                               ? std::max(transmitter_free_ms_ + p.queued_ms, now_ms_ + p.floor_ms)
+                               : now_ms_ + p.delay_ms;
+      const std::string& text = *c.answer;
+      const std::size_t pieces = p.gaps_ms.size() + 1;
+      double t = start;
+      std::vector<std::pair<double, std::string>> parts;
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t from = text.size() * i / pieces;
+        const std::size_t to = text.size() * (i + 1) / pieces;
+        std::string part = text.substr(from, to - from);
+        if (i + 1 == pieces) part += '\r';
+        if (!part.empty()) parts.emplace_back(t, part);
+        if (i < p.gaps_ms.size()) t += p.gaps_ms[i];
+      }
+      c.first_ms = start;
+      c.cr_ms = t;
+      const double last_byte = t + std::max(p.lf_after_ms, 0.0);
+      c.delivered = !p.lost && last_byte - now_ms_ <= k_reply_lost_after_ms;
+      if (c.delivered) {
+        for (auto& [when, part] : parts) on_wire_.emplace(when, OnWire{std::move(part), index});
+        double last = t;
+        if (p.lf_after_ms >= 0) {
+          last = t + p.lf_after_ms;
+          on_wire_.emplace(last, OnWire{"\n", index});
+        }
+        transmitter_free_ms_ = last;
+      }
+    }
+    log_.push_back(at_text(now_ms_) + " command " + std::to_string(index) + " \"" + c.line + "\" -> " +
+                   (c.answer ? "\"" + *c.answer + "\"" : std::string("(no answer)")) +
+                   (c.answer && !c.delivered ? " lost" : "") +
+                   (c.answer && c.delivered ? " at " + at_text(c.first_ms) + ".." + at_text(c.cr_ms) : ""));
+    commands_.push_back(std::move(c));
+  }
+}
+
+std::string Line::read() {
+  deliver_until(now_ms_);
+  std::string out;
+  out.swap(input_);
+  if (!out.empty()) note("read \"" + shown(out) + "\"");
+  return out;
+}
+
+}  // namespace qor::test::vline
+
+namespace qor::platform {
+namespace {
+
+using test::vline::line;
+
+std::function<std::uint32_t()>& source() {
+  static std::function<std::uint32_t()> s;
+  return s;
+}
+
+std::function<void(int)>& sleeper() {
+  static std::function<void(int)> s;
+  return s;
+}
+
+// A yield still moves the clock, so that a loop that polls without sleeping ends.
+constexpr double k_yield_ms = 0.05;
+
+// Waits up to ms for input on the line, the clock stopping when it comes.
+bool wait_on_line(int ms, bool run_events) {
+  test::vline::Line& l = line();
+  const double end = l.now() + std::max(ms, 0);
+  for (;;) {
+    if (l.input_waiting()) return true;
+    const double next = std::min(end, l.next_due());
+    l.advance_to(next, run_events);
+    if (l.input_waiting()) return true;
+    if (l.now() >= end) return false;
+  }
+}
+
+}  // namespace
+
+std::uint32_t raw_ms() {
+  if (source()) return source()();
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::floor(line().now())));
+}
+
+void set_raw_ms_source(std::function<std::uint32_t()> s) { source() = std::move(s); }
+
+void set_sleep_source(std::function<void(int)> s) { sleeper() = std::move(s); }
+
+void sleep_ms(int ms) {
+  if (sleeper()) {
+    sleeper()(ms);
+    return;
+  }
+  line().advance_to(line().now() + (ms > 0 ? ms : k_yield_ms), false);
+}
+
+void pump_events() { line().run_due_events(); }
+
+int ms_events_can_wait() { return 0; }
+
+bool wait_for_events(int ms) {
+  line().advance_to(line().now() + std::max(ms, 0), true);
+  return true;
+}
+
+void wait_pumping(int ms) {
+  if (ms > 0) line().advance_to(line().now() + ms, true);
+}
+
+void request_timer_resolution_1ms() {}
+
+std::vector<std::string> serial_devices() { return {"virtual"}; }
+
+std::string serial_device_for_port(int n, const std::vector<std::string>&) {
+  return serial_device_for_port(n);
+}
+
+std::string serial_device_for_port(int n) { return "virtual:COM" + std::to_string(n); }
+
+std::string serial_open_failure(int, const std::string& device, int) { return "no such device " + device; }
+
+namespace {
+std::set<const SerialPort*>& open_ports() {
+  static std::set<const SerialPort*> ports;
+  return ports;
+}
+}  // namespace
+
+SerialPort::SerialPort() = default;
+
+SerialPort::~SerialPort() { close(); }
+
+bool SerialPort::open() {
+  close();
+  last_error_.clear();
+  if (line().unplugged) {
+    last_error_ = serial_open_failure(port_number_, serial_device_for_port(port_number_), 0);
+    return false;
+  }
+  open_ports().insert(this);
+  // the rate of the settings text until one is forced
+  line().baud = static_cast<std::int32_t>(std::strtol(settings_.c_str(), nullptr, 10));
+  line().open();
+  return true;
+}
+
+void SerialPort::close() {
+  if (open_ports().erase(this) > 0) line().close();
+}
+
+bool SerialPort::is_open() const { return open_ports().count(this) > 0; }
+
+bool SerialPort::write(const std::string& bytes) {
+  if (!is_open() || line().unplugged) return false;
+  line().write(bytes);
+  return true;
+}
+
+std::string SerialPort::read_input() { return is_open() ? line().read() : std::string(); }
+
+void SerialPort::keep_device_list(bool on) { keep_devices_ = on; }
+
+int SerialPort::input_count() { return is_open() && line().input_waiting() ? 1 : 0; }
+
+bool SerialPort::wait_for_input(int ms) {
+  if (!is_open()) return false;
+  return wait_on_line(ms, false);
+}
+
+bool SerialPort::wait_for_input_or_events(int ms) {
+  if (!is_open()) return false;
+  return wait_on_line(ms, true);
+}
+
+bool SerialPort::actual_baud(std::int32_t& baud) {
+  baud = is_open() ? line().baud : 0;
+  return is_open();
+}
+
+bool SerialPort::force_baud(std::int32_t baud) {
+  if (!is_open()) return false;
+  line().baud = baud;
+  return true;
+}
+
+}  // namespace qor::platform
