@@ -50,9 +50,12 @@ double g_rs232_last_read_ms = 0;
 // behind the reply it took, so the instrument answers them soon after it or
 // never (their replies were lost).
 std::uint64_t g_rs232_answered_exchange = 0;
+double g_rs232_answered_from_ms = 0;  // when the reply it took began
 // A reply that has not come this long after its send (or after its wait,
 // when that is longer) is not coming.
 constexpr double k_reply_lost_after_ms = 1000;
+// A failed pass rests this long before the port is reset.
+constexpr int k_pass_rest_ms = 100;
 // How long after their sends the replies began that were the only ones owed
 // and came within their waits, the latest few: what an ordinary reply time is
 // on this line.
@@ -111,9 +114,11 @@ bool gone() { return g_rs232_gone_while_leaving && platform::leave_requested(); 
 
 // A reply line taken from the port.
 struct TakenLine {
-  std::string text;   // with its one line-end character
-  bool whole = true;  // false: its start was dropped
+  std::string text;    // with its one line-end character
+  bool whole = true;   // false: its start was dropped
+  double from_ms = 0;  // when its first byte was taken
 };
+double g_rs232_taken_from_ms = 0;  // the first byte of the last reply take_reply gave
 
 double lost_at(const OwedSend& s) { return s.sent_ms + std::max(s.wait_ms, k_reply_lost_after_ms); }
 
@@ -163,7 +168,9 @@ void end_line(double since, double now) {
   const double began = g_rs232_partial_from_ms - g_rs232_owed_sends.front().sent_ms;
   if (!g_rs232_headless && began >= 0) {
     g_rs232_last_latency_ms = began;
-    if (g_rs232_owed_sends.size() == 1) note_reply_time(began);
+    // one later than the rest after its pass's wait is no ordinary reply
+    if (g_rs232_owed_sends.size() == 1 && began <= g_rs232_owed_sends.front().wait_ms + k_pass_rest_ms)
+      note_reply_time(began);
   }
   g_rs232_owed_sends.pop_front();
 }
@@ -203,6 +210,7 @@ std::string take_input(std::vector<TakenLine>* lines) {
     if (g_rs232_partial.empty()) g_rs232_partial_from_ms = now;
     TakenLine line;
     line.text = g_rs232_partial + c;
+    line.from_ms = g_rs232_partial_from_ms;
     // on a CR LF line, an LF alone is the end of a line whose start and CR were lost
     line.whole = !g_rs232_headless && !(c == '\n' && g_rs232_crlf_seen && g_rs232_partial.empty());
     end_line(since, now);
@@ -233,6 +241,7 @@ bool take_reply(std::string& reply) {
   for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
     if (l->whole) {
       reply = std::move(l->text);
+      g_rs232_taken_from_ms = l->from_ms;
       return true;
     }
   }
@@ -256,8 +265,10 @@ bool line_busy() {
 // been quiet for an ordinary reply time after it they were lost. Anything
 // else is waited for until it is lost.
 double owed_settled_at() {
-  const bool queued = std::all_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                                  [](const OwedSend& s) { return s.exchange == g_rs232_answered_exchange; });
+  const bool queued =
+      std::all_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [](const OwedSend& s) {
+        return s.exchange == g_rs232_answered_exchange && s.sent_ms < g_rs232_answered_from_ms;
+      });
   if (queued && !line_busy()) return queued_replies_done_at();
   double at = 0;
   for (const OwedSend& s : g_rs232_owed_sends) at = std::max(at, lost_at(s));
@@ -295,7 +306,10 @@ void send_line(const std::string& command, double wait_ms) {
   g_rs232_owed_sends.push_back({line, ms_counter(), wait_ms, g_rs232_exchange});
 }
 
-void note_answered() { g_rs232_answered_exchange = g_rs232_exchange; }
+void note_answered() {
+  g_rs232_answered_exchange = g_rs232_exchange;
+  g_rs232_answered_from_ms = g_rs232_taken_from_ms;
+}
 
 // Waits until a whole reply line comes or the deadline passes; the leaving
 // flag ends the wait, and so does the end of a cut line when asked to.
@@ -330,21 +344,23 @@ std::string send_and_wait_once(const std::string& command, double timeout_ms, bo
 }
 
 // Waits for the replies queued behind this one (queued_replies_done_at, and
-// for a line begun by then to end); when one comes it takes the place of reply.
-void take_next_reply(std::string& reply) {
-  if (g_rs232_owed_sends.empty()) return;
+// for a line begun by then to end); when one comes it takes the place of
+// reply. False when the leaving flag ended the wait first.
+bool take_next_reply(std::string& reply) {
   std::string next;
-  for (;;) {
+  while (!g_rs232_owed_sends.empty()) {
     if (take_reply(next)) {
       reply = std::move(next);
-      return;
+      return true;
     }
+    if (g_rs232_exit_flag) return false;
     const double now = ms_counter();
     // a line begun is a reply on its way, however long its pieces take
     const double end = line_busy() ? lost_at(g_rs232_owed_sends.back()) : queued_replies_done_at();
-    if (g_rs232_exit_flag || now >= end || g_rs232_owed_sends.empty()) return;
+    if (now >= end) break;
     pause_between_polls(end, now);
   }
+  return true;
 }
 
 // A fresh line (a port opened, not reset): nothing is owed on it and its
@@ -570,6 +586,8 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   const std::string line = g_rs232_id_prefix + command;
   settle_owed_replies(line);
   ++g_rs232_exchange;
+  // the end of a line a reset cut would have come by now: the next line is whole
+  if (g_rs232_owed_sends.empty() && g_rs232_partial.empty()) g_rs232_headless = false;
   // what waits now came for an earlier exchange
   drop_waiting_input();
   std::int32_t passes = 0;
@@ -579,8 +597,9 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   // After a port reset the first line may be an earlier send's whose start
   // came while the port was closed; a send still owed then was queued behind
   // it and is answered soon after: that line is whole.
-  auto answered = [&](std::string reply, bool after_reset) {
-    if (after_reset && !g_rs232_owed_sends.empty()) take_next_reply(reply);
+  auto answered = [&](std::string reply, bool after_reset) -> std::string {
+    // leaving before the reply could be told from a cut one: nothing is taken
+    if (after_reset && !take_next_reply(reply)) return {};
     reply.pop_back();
     if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
     note_answered();
@@ -626,7 +645,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       }
     }
     if (passes % 3 == 0 && rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2) break;
-    platform::sleep_ms(100);
+    platform::sleep_ms(k_pass_rest_ms);
     // a reply that came after the pass's wait is that pass's: nothing is sent again
     if (take_reply(reply)) return answered(reply, passes > 1);
     rs232_reset_port();
