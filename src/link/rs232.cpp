@@ -619,6 +619,8 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       asked_again = passes;
       continue;
     }
+    // the leaving flag ends the exchange at once, without a failed pass
+    if (g_rs232_exit_flag) break;
     buffer = reply;
     ++passes;
     if (g_rs232_bytes_taken == heard_before) ++silent_passes;

@@ -10,16 +10,21 @@
 // link removes the line end. A reply beginning with "!" is the instrument's
 // error report. On a closed port an exchange returns "!COMn Not Open!".
 //
-// A reply ends at its first line end. Every send is owed a reply until one
-// comes; the instrument answers in order, so a line end settles the oldest
-// owed send. A reply within an ordinary reply time of a resend settles its
-// whole exchange; otherwise get_reply first waits (a second at most) for the
-// replies still owed and drops them, so none is read as another command's. The
-// probe takes no late reply of an earlier bus address for its own.
+// A reply ends at its first line end. Every send is owed a reply until it
+// comes or is lost (a second after the send); the instrument answers in
+// order, so a line end answers the oldest owed send. A command goes out only
+// when nothing owed to another command can still come: what an answered
+// exchange still owes was queued behind its reply and comes within an
+// ordinary reply time after it or not at all; anything else is waited for,
+// a second at most. A line cut by a port reset is no reply, and after a reset
+// the last whole line that comes within the queued replies' time is taken.
+// The probe takes a reply as its line's only when that line answers again
+// once nothing else is owed.
 //
-// Leaving, an exchange retries as ever; the instrument counts as gone when one
-// exchange got no reply in three passes or its port failed, and from then on
-// every exchange returns at once.
+// Leaving, an exchange retries as ever and gives up after three passes; the
+// instrument counts as gone when those passes heard nothing, two exchanges
+// in a row gave up, or its port failed, and from then on every exchange
+// returns at once.
 //
 // Time-outs are milliseconds; the wait is never shorter than
 // 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)
@@ -87,13 +92,14 @@ bool rs232_ends_with_eol(const std::string& text);
 // "ID" and one character answered "OK": the instrument has taken that bus
 // address, which becomes the prefix.
 bool rs232_is_address_change(const std::string& command, const std::string& reply);
+// One send and its wait, once nothing owed to another command can still come.
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms);
 std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms);
-// The identification probe's two exchanges of one command, each waiting its
-// own time; the second reply raw. While a send to another line (an earlier
-// bus address) is still owed, the second reply counts only when the first
-// exchange was answered too; else it is taken as that send's late reply and
-// the result is empty.
+// The identification probe's two sends of one command, each waiting its own
+// time; the second reply raw. While a send to another line (an earlier bus
+// address) was owed, a reply to either counts only when, once nothing else is
+// owed, a third send of the command is answered within second_ms: that
+// reply is the result (else what came of it, or empty).
 std::string rs232_probe_exchange(const std::string& command, double first_ms, double second_ms);
 std::string get_reply(const std::string& command, double timeout_ms);
 std::string get_reply2(const std::string& command, double timeout_ms);

@@ -125,8 +125,9 @@ TEST_F(ChooserTest, AddressesTriedAreSavedThenTargetThenAbc) {
   EXPECT_TRUE(selcom_opened_and_talking(tm_type, "A", override_commport));
   std::vector<std::string> c;
   for (const auto& t : s.transcript()) c.push_back(t.command);
-  EXPECT_EQ(c,
-            (std::vector<std::string>{"BVR", "BVR", "AVR", "AVR", "AVR", "AVR", "BVR", "BVR", "CVR", "CVR"}));
+  // C's find is confirmed by a third exchange of its own, as the earlier addresses' sends were owed
+  EXPECT_EQ(c, (std::vector<std::string>{"BVR", "BVR", "AVR", "AVR", "AVR", "AVR", "BVR", "BVR", "CVR", "CVR",
+                                         "CVR"}));
   EXPECT_EQ(rs232_get_id_prefix(), "C");
 }
 

@@ -72,8 +72,9 @@ TEST_F(ReplyRules, ReplyCutByThePortResetIsNoReply) {
   start(echo, [](std::size_t i, const std::string&) {
     vline::Plan p;
     if (i == 0) {
+      // begun before the wait ends, ended after the port is open again
       p.delay_ms = k_wait_ms - 3;
-      p.gaps_ms = {150};
+      p.gaps_ms = {230};
     }
     return p;
   });
@@ -200,3 +201,74 @@ TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 }
 
 }  // namespace
+
+// The identification probe over bus addresses A to F, each asked as the
+// chooser's probe asks ("VR" twice, 50 ms waits): the first address whose
+// probe gives a line is taken.
+class ProbeRules : public ModelLink {
+ protected:
+  static std::string probe_addresses() {
+    for (const char address : std::string("ABCDEF")) {
+      rs232_set_id(std::string(1, address));
+      if (rs232_ends_with_eol(rs232_probe_exchange("VR", 50, 50))) return std::string(1, address);
+    }
+    return {};
+  }
+  // An instrument at one bus address: other addresses get no reply.
+  static vline::Responder at_address(char address) {
+    return [address](const std::string& line, double) -> std::optional<std::string> {
+      if (line.empty() || line[0] != address) return std::nullopt;
+      return "<" + line + ">";
+    };
+  }
+};
+
+// Behind a bridge that delays every reply by 200 ms, the answers to A's
+// probe land in B's waits: B is never taken.
+TEST_F(ProbeRules, InstrumentBehindABridgeIsNeverFoundAtAnotherAddress) {
+  for (const double latency : {150.0, 200.0, 250.0, 300.0}) {
+    SCOPED_TRACE(latency);
+    start(at_address('A'), [latency](std::size_t, const std::string&) {
+      vline::Plan p;
+      p.delay_ms = p.floor_ms = latency;
+      return p;
+    });
+    const std::string found = probe_addresses();
+    EXPECT_TRUE(found.empty() || found == "A") << found;
+  }
+}
+
+TEST_F(ProbeRules, EveryScheduleFindsTheInstrumentAtItsOwnAddressOrNotAtAll) {
+  std::uint64_t only = 0;
+  const bool replay = replaying(only);
+  const int count = replay ? 1 : schedule_count(300);
+  int failures = 0;
+  for (int n = 0; n < count && failures < 3; ++n) {
+    Schedule s = Schedule::from_seed(replay ? only : first_seed() + static_cast<std::uint64_t>(n), 2000);
+    const char address = "ABCDEF"[s.seed % 6];
+    start(at_address(address), [&](std::size_t, const std::string&) { return s.plan(); });
+    const double from = ms_counter();
+    const std::string found = probe_addresses();
+    // a scan where nothing answers costs no more than its waits
+    const double took = ms_counter() - from;
+    std::string fault;
+    if (!found.empty() && found != std::string(1, address)) fault = "found at " + found;
+    if (fault.empty() && found.empty() && s.lost == 0 && s.slow == 0 && s.latency_ms == 0 && s.pieces == 0 &&
+        s.straddle == 0 && s.lf_ms < 0 && s.silent_at_ms < 0)
+      fault = "a prompt instrument was not found";
+    if (!fault.empty()) {
+      ++failures;
+      ADD_FAILURE() << s.describe() << "\ninstrument at " << address << ", " << fault << " after " << took
+                    << " ms\n"
+                    << line_log();
+    }
+  }
+}
+
+// Where nothing answers, the scan takes its waits and no more.
+TEST_F(ProbeRules, ScanThatNothingAnswersTakesOnlyItsWaits) {
+  start([](const std::string&, double) { return std::nullopt; }, nullptr);
+  const double from = ms_counter();
+  EXPECT_EQ(probe_addresses(), "");
+  EXPECT_LE(ms_counter() - from, 6 * 2 * (k_wait_ms + 1));
+}
