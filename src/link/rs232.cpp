@@ -608,7 +608,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     return reply;
   };
   std::int32_t asked_again = -1;
-  std::int32_t silent_passes = 0;
+  std::int32_t silent_passes = 0;  // the passes in a row that heard nothing at all
   while (!g_rs232_exit_flag) {
     const std::uint64_t heard_before = g_rs232_bytes_taken;
     // After a reset the end of a line it cut may come: the instrument is
@@ -623,15 +623,20 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     if (g_rs232_exit_flag) break;
     buffer = reply;
     ++passes;
-    if (g_rs232_bytes_taken == heard_before) ++silent_passes;
+    silent_passes = g_rs232_bytes_taken == heard_before ? silent_passes + 1 : 0;
     // Leaving, an exchange that got no reply in the passes up to the dialog,
     // or whose port failed, gives up without asking. The instrument is gone
-    // when its port failed, nothing at all came in those passes, or the
+    // when its port failed, its last two passes heard nothing at all, or the
     // exchange before gave up too: no more retries for the rest.
     const bool port_failed = g_rs232_write_failed || !rs232_is_open(*g_rs232_comm);
     if (platform::leave_requested() && (passes >= 3 || port_failed)) {
-      if (port_failed || silent_passes == passes || g_rs232_gave_up_while_leaving)
+      if (port_failed || silent_passes >= 2 || g_rs232_gave_up_while_leaving) {
         g_rs232_gone_while_leaving = true;
+        break;
+      }
+      // it was heard: a reply on its way comes within the pass's rest
+      platform::sleep_ms(k_pass_rest_ms);
+      if (take_reply(reply)) return answered(reply, passes > 1);
       g_rs232_gave_up_while_leaving = true;
       break;
     }

@@ -22,9 +22,9 @@
 // once nothing else is owed.
 //
 // Leaving, an exchange retries as ever and gives up after three passes; the
-// instrument counts as gone when those passes heard nothing, two exchanges
-// in a row gave up, or its port failed, and from then on every exchange
-// returns at once.
+// instrument counts as gone when the last two of them heard nothing, two
+// exchanges in a row gave up, or its port failed, and from then on every
+// exchange returns at once.
 //
 // Time-outs are milliseconds; the wait is never shorter than
 // 7,680,000 / baud + 10 ms, and a negative time-out (the program uses -149)

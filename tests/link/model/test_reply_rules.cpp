@@ -119,7 +119,7 @@ TEST_F(ReplyRules, LostReplyCostsAFailedPassAndAnOrdinaryReplyTime) {
 TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
   std::uint64_t only = 0;
   const bool replay = replaying(only);
-  const int count = replay ? 1 : schedule_count(300);
+  const int count = replay ? 1 : schedule_count(1000);
   int failures = 0;
   for (int n = 0; n < count && failures < 3; ++n) {
     Schedule s = Schedule::from_seed(replay ? only : first_seed() + static_cast<std::uint64_t>(n), 6000);
@@ -241,7 +241,7 @@ TEST_F(ProbeRules, InstrumentBehindABridgeIsNeverFoundAtAnotherAddress) {
 TEST_F(ProbeRules, EveryScheduleFindsTheInstrumentAtItsOwnAddressOrNotAtAll) {
   std::uint64_t only = 0;
   const bool replay = replaying(only);
-  const int count = replay ? 1 : schedule_count(300);
+  const int count = replay ? 1 : schedule_count(1000);
   int failures = 0;
   for (int n = 0; n < count && failures < 3; ++n) {
     Schedule s = Schedule::from_seed(replay ? only : first_seed() + static_cast<std::uint64_t>(n), 2000);
