@@ -284,31 +284,43 @@ std::int16_t ospir_gains(std::vector<double>& gains) {
   return 2;
 }
 
+// A read that gave up since `give_ups` was read_give_ups(): its give-up value
+// is no calibration value, and nothing is computed from it.
+bool read_gave_up_since(std::int64_t give_ups) { return read_give_ups() != give_ups; }
+
 bool copy_axo(std::int32_t point) {
   const std::string x = tmi_point_letter(point), other = point == TMI_POINT_POS ? "C" : "B";
+  const std::int64_t give_ups = read_give_ups();
   const double cf = get_f64(AXO_CF + x, k_t);
   const double ce = get_f64(AXO_CE + x, k_t);
   const double value = round_half_even(cf * quotient(get_f64(AXO_CE + other, k_t), ce, 10));
+  if (read_gave_up_since(give_ups)) return false;
   if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) return false;
-  send(AXO_CF + other, int_text(static_cast<std::int64_t>(value)));
-  return true;
+  return send(AXO_CF + other, int_text(static_cast<std::int64_t>(value)));
 }
 
 bool copy_lut(std::int32_t point) {
+  const std::int64_t give_ups = read_give_ups();
   const std::int32_t n = lut_spans();
   const std::string x = tmi_point_letter(point);
   const double cf = get_f64(LUT_CF1 + x, k_t);
   const double ce = get_f64(LUT_CE1 + x, k_t);
+  if (read_gave_up_since(give_ups)) return false;
+  bool all = true;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string y = letter_of(i + 1);
-    if (y != x) send(LUT_CF1 + y, general_text(cf * quotient(get_f64(LUT_CE1 + y, k_t), ce, 10)));
+    if (y == x) continue;
+    const std::int64_t before = read_give_ups();
+    const double ce_y = get_f64(LUT_CE1 + y, k_t);
+    all = !read_gave_up_since(before) && send(LUT_CF1 + y, general_text(cf * quotient(ce_y, ce, 10))) && all;
   }
-  return true;
+  return all;
 }
 
 bool copy_ruvo(std::int32_t point) {
   if (point != TMI_POINT_POS && point != TMI_POINT_NEG) return false;
   const bool pos = point == TMI_POINT_POS;
+  const std::int64_t give_ups = read_give_ups();
   const double cia = get_si32(RUVO_CIA, k_t);
   const double cib = ruvo_zero_ticks();
   if (!usable(cib)) return false;
@@ -319,6 +331,7 @@ bool copy_ruvo(std::int32_t point) {
   const double fa = pulses * TM_RUVO_TICKS_PER_SECOND / ticks - z;
   const double ca = get_hex_float(pos ? RUVO_CCC : RUVO_CCD, k_t);
   const double cb = get_hex_float(pos ? RUVO_CCD : RUVO_CCC, k_t);
+  if (read_gave_up_since(give_ups)) return false;
   std::int32_t p = 1, t = 1;
   tmi_set_freq_point(z + fa * quotient(cb, ca, 10), pos ? "E" : "C", p, t);
   return true;
@@ -333,14 +346,16 @@ bool copy_felk(std::int32_t point) {
 }
 
 bool copy_ospir(std::int32_t point) {
+  const std::int64_t give_ups = read_give_ups();
   const std::int32_t cb = get_si32(OSPIR_CB, k_t);
   const std::int32_t cc = get_si32(OSPIR_CC, k_t);
+  if (read_gave_up_since(give_ups)) return false;
   std::int32_t g = point == TMI_POINT_POS ? cb : cc;
   if (g < 0) g = point == TMI_POINT_POS ? cc : cb;
-  if (cb != g) send(OSPIR_CB, int_text(g));
-  if (cc != g) send(OSPIR_CC, int_text(g));
-  tmi_set_adc_limits();
-  return true;
+  bool all = true;
+  if (cb != g) all = send(OSPIR_CB, int_text(g));
+  if (cc != g) all = send(OSPIR_CC, int_text(g)) && all;
+  return tmi_set_adc_limits() && all;
 }
 
 // One family's adjustment: its step at a point, its span gains and the copy

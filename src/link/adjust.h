@@ -33,8 +33,9 @@ std::string tmi_noise_warnings(const RunningStats& stats, double scale, bool upp
 std::int16_t tmi_read_span_gains(std::vector<double>& gains);
 // Writes the other span point(s) so that they have the gain of the given one.
 // A load value of 0 to divide by counts as a ratio of 10. False for a point the
-// family cannot copy from, and, writing nothing, when a RUVO zero or point has
-// no ticks, a FELK "SC" is unreadable or an AXO value leaves 32 bits.
+// family cannot copy from; when a write was not acknowledged; and, writing
+// nothing computed from it, when a read gave up, a RUVO zero or point has no
+// ticks, a FELK "SC" is unreadable or an AXO value leaves 32 bits.
 bool tmi_copy_span(std::int32_t point);
 
 }  // namespace qor

@@ -95,6 +95,8 @@ std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::in
   w.puvpv_per_px = w.plbfin_per_px * w.puvpv_per_lbfin;
   w.nuvpv_per_px = w.nlbfin_per_px * w.nuvpv_per_lbfin;
   w.inverted_cal_flag = w.puvpv_per_lbfin < 0;
+  // the sensitivities come from reads of their own, after the family's
+  w.complete = w.complete && read_give_ups() == give_ups;
   tmi_store_record(w, -1);
   return tmi_get_index();
 }

@@ -187,12 +187,15 @@ double tmi_power_scaling_lut(bool write) {
 }
 
 bool tmi_set_adc_limits() {
+  const std::int64_t give_ups = read_give_ups();
   double a = get_si32(OSPIR_CF, k_t);
   if (a < 0) a += 4294967296.0;  // the reading as an unsigned 32-bit number
   const double cb = get_si32(OSPIR_CB, k_t);
   const double cd = get_si32(OSPIR_CD, k_t);
   const double cc = get_si32(OSPIR_CC, k_t);
   const double ce = get_si32(OSPIR_CE, k_t);
+  // a give-up reads as 0, which is no limit to compute from
+  if (read_give_ups() != give_ups) return false;
   if (cb == 0 || cd == 0 || cc == 0 || ce == 0) return false;
   const double two34 = 17179869184.0;
   const double g = two34 / cb / cd;
@@ -202,9 +205,8 @@ bool tmi_set_adc_limits() {
   if (high < low) std::swap(high, low);
   high = std::clamp(high, -k_adc_limit, k_adc_limit);
   low = std::clamp(low, -k_adc_limit, k_adc_limit);
-  send(OSPIR_CN, int_text(clng(low)));
-  send(OSPIR_CO, int_text(clng(high)));
-  return true;
+  const bool low_written = send(OSPIR_CN, int_text(clng(low)));
+  return send(OSPIR_CO, int_text(clng(high))) && low_written;
 }
 
 }  // namespace qor

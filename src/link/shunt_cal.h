@@ -23,7 +23,8 @@ double tmi_power_scaling(bool write);
 // tmi_power_scaling on a LUT, else 0 without an exchange.
 double tmi_power_scaling_lut(bool write);
 // Computes the OSPIR A/D limits from the gains and writes "CN" (low) then "CO"
-// (high), each within +-8388607. False, nothing written, when a gain is 0.
+// (high), each within +-8388607. False, nothing written, when a gain is 0 or
+// a read gave up; false too when a write was not acknowledged.
 bool tmi_set_adc_limits();
 
 }  // namespace qor

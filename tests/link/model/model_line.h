@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "link/rs232.h"
 #include "platform/open_modals.h"
@@ -40,6 +41,9 @@ struct Schedule {
   double lf_ms = -1;         // CR LF with the LF up to this late; negative: CR alone
   double silent_at_ms = -1;  // from then on the instrument answers nothing
   double close_at_ms = -1;   // a close request then, after the schedule's start
+  // The link's waits on this run (a pass's resend follows each 200 ms after it
+  // ends): the slow replies and the straddling ones gather around them.
+  std::vector<double> waits_ms = {k_wait_ms};
   std::mt19937_64 rng;
 
   std::string describe() const {
@@ -53,12 +57,20 @@ struct Schedule {
   double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
   bool chance(double p) { return p > 0 && uniform(0, 1) < p; }
 
+  // One of the run's waits, at random when there are several.
+  double some_wait() {
+    if (waits_ms.size() < 2) return waits_ms.empty() ? k_wait_ms : waits_ms.front();
+    return waits_ms[static_cast<std::size_t>(uniform(0, static_cast<double>(waits_ms.size()))) %
+                    waits_ms.size()];
+  }
+
   // A slow reply's delay: anywhere up to 1.2 s, or close to where a wait ends
   // and where the resends go out.
   double slow_delay() {
-    const double marks[] = {k_wait_ms, k_resend_ms, k_resend_ms + k_wait_ms, 2 * k_resend_ms,
-                            2 * k_resend_ms + k_wait_ms};
     if (chance(0.4)) return uniform(0, 1200);
+    const double wait = some_wait();
+    const double resend = wait + k_resend_ms - k_wait_ms;
+    const double marks[] = {wait, resend, resend + wait, 2 * resend, 2 * resend + wait};
     const double mark = marks[static_cast<std::size_t>(uniform(0, 5)) % 5];
     return std::max(0.0, mark + uniform(-6, 6));
   }
@@ -78,7 +90,7 @@ struct Schedule {
     }
     if (chance(straddle)) {
       // begun before the wait ends (where the latency allows), ended after the port is open again
-      p.delay_ms = std::max(k_wait_ms - uniform(0, 10), p.floor_ms);
+      p.delay_ms = std::max(some_wait() - uniform(0, 10), p.floor_ms);
       p.gaps_ms = {uniform(80, 260)};
     }
     if (lf_ms >= 0) p.lf_after_ms = chance(0.5) ? 0 : uniform(0, lf_ms);
@@ -132,6 +144,21 @@ inline std::string line_log(std::size_t last = 80) {
   return out;
 }
 
+// The one mix of faults the link cannot tell apart: the end of a reply whose
+// start came while the port was closed for a reset looks whole, and when the
+// resend's reply does not reach the open port whole either (not sent, lost,
+// or lost while the port was closed again), nothing comes after it to show
+// that it was cut. True when a send of this line (address included) met it.
+inline bool undecidable_cut_of(const std::string& line) {
+  const auto& c = vline::line().commands();
+  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+    if (c[i].line == line && c[i].delivered && c[i].lost_while_closed > 0 && c[i + 1].line == line &&
+        (!c[i + 1].answer || !c[i + 1].delivered || c[i + 1].lost_while_closed > 0))
+      return true;
+  }
+  return false;
+}
+
 // A close request as the window makes it: the link's retries stop, and the
 // open modal windows end.
 inline void close_request() {
@@ -152,8 +179,10 @@ class ModelLink : public ::testing::Test {
     port.close();
     rs232_set_exit_flag(false);
   }
-  // Starts the line afresh with this instrument and opens the port.
-  void start(vline::Responder responder, vline::Planner planner) {
+  // Starts the line afresh with this instrument and opens the port (an
+  // instrument without bus address: an empty id).
+  void start(vline::Responder responder, vline::Planner planner, const std::string& id = "A",
+             const std::string& settings = "115200,n,8,1") {
     port.close();
     vline::line().reset(std::move(responder), std::move(planner));
     // the virtual clock starts again, which is no wrap of the counter
@@ -161,8 +190,8 @@ class ModelLink : public ::testing::Test {
     rs232_set_exit_flag(false);
     platform::clear_leave_request();
     port.set_port_number(1);
-    rs232_bind(port, "A");
-    ASSERT_EQ(rs232_open(port, "115200,n,8,1"), "");
+    rs232_bind(port, id);
+    ASSERT_EQ(rs232_open(port, settings), "");
   }
   static platform::PromptAnswer retry() {
     platform::PromptAnswer a;

@@ -28,24 +28,14 @@ class ReplyRules : public ModelLink {
     if (reply.empty() && rs232_last_reply_gave_up()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << command << "\" got \"" << reply << "\"";
   }
-  // The one mix of faults the link cannot tell apart: the end of a reply
-  // whose start came while the port was closed for a reset looks whole, and
-  // when the resend's reply does not reach the open port whole either (not
-  // sent, lost, or lost while the port was closed again), nothing comes after
-  // it to show that it was cut.
+  // A cut reply the link cannot tell from a whole one (model_line.h): the end of its command's reply.
   static bool undecidable_cut(const std::string& command, const std::string& reply) {
     const std::string line = "A" + command;
     const std::string whole = "<" + line + ">";
     // an empty line is a lone LF whose CR went while the port was closed
     if (reply.size() >= whole.size() || whole.compare(whole.size() - reply.size(), reply.size(), reply) != 0)
       return false;
-    const auto& c = vline::line().commands();
-    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-      if (c[i].line == line && c[i].delivered && c[i].lost_while_closed > 0 && c[i + 1].line == line &&
-          (!c[i + 1].answer || !c[i + 1].delivered || c[i + 1].lost_while_closed > 0))
-        return true;
-    }
-    return false;
+    return undecidable_cut_of(line);
   }
   // own_reply, where the undecidable mix is no fault.
   static ::testing::AssertionResult own_or_undecidable(const std::string& command, const std::string& reply) {

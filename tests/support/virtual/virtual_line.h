@@ -10,7 +10,8 @@
 //   when an earlier reply has not gone out whole by then, plan.queued_ms after
 //   that reply's last byte (it catches up after a slow reply), but never
 //   sooner than plan.floor_ms after the command (a fixed latency on the way);
-// - the reply goes out in pieces with gaps between them, ends in CR, and
+// - the reply goes out in pieces with gaps between them (no more pieces
+//   than it has characters, so its first byte comes first), ends in CR, and
 //   with plan.lf_after_ms >= 0 an LF follows that long after the CR;
 // - a lost reply (plan.lost) never reaches the line; nor does a reply whose
 //   last byte would come more than a second after its command.
@@ -72,6 +73,8 @@ class Line {
   // it (a close request, a change of the instrument's plans).
   void at(double t, std::function<void()> action);
   void run_due_events();
+  // How many events have run since the reset.
+  std::size_t events_run() const { return events_run_; }
 
   // The port's side.
   void open();
@@ -104,6 +107,7 @@ class Line {
   };
   std::multimap<double, OnWire> on_wire_;  // bytes and when they reach the port
   std::multimap<double, std::function<void()>> events_;
+  std::size_t events_run_ = 0;
   std::vector<Command> commands_;
   std::vector<std::string> log_;
 };

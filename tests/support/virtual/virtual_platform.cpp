@@ -59,6 +59,7 @@ void Line::reset(Responder responder, Planner planner, double start_ms) {
   transmitter_free_ms_ = 0;
   on_wire_.clear();
   events_.clear();
+  events_run_ = 0;
   commands_.clear();
   log_.clear();
 }
@@ -104,6 +105,7 @@ void Line::run_due_events() {
   while (!events_.empty() && events_.begin()->first <= now_ms_) {
     auto action = std::move(events_.begin()->second);
     events_.erase(events_.begin());
+    ++events_run_;
     action();
   }
 }
@@ -140,7 +142,8 @@ void Line::write(const std::string& bytes) {
                                ? std::max(transmitter_free_ms_ + p.queued_ms, now_ms_ + p.floor_ms)
                                : now_ms_ + p.delay_ms;
       const std::string& text = *c.answer;
-      const std::size_t pieces = p.gaps_ms.size() + 1;
+      // never more pieces than characters: an empty first piece would delay the reply's start
+      const std::size_t pieces = std::min(p.gaps_ms.size() + 1, std::max<std::size_t>(text.size(), 1));
       double t = start;
       std::vector<std::pair<double, std::string>> parts;
       for (std::size_t i = 0; i < pieces; ++i) {
@@ -149,7 +152,7 @@ void Line::write(const std::string& bytes) {
         std::string part = text.substr(from, to - from);
         if (i + 1 == pieces) part += '\r';
         if (!part.empty()) parts.emplace_back(t, part);
-        if (i < p.gaps_ms.size()) t += p.gaps_ms[i];
+        if (i + 1 < pieces) t += p.gaps_ms[i];
       }
       c.first_ms = start;
       c.cr_ms = t;
@@ -201,16 +204,19 @@ std::function<void(int)>& sleeper() {
 // A yield still moves the clock, so that a loop that polls without sleeping ends.
 constexpr double k_yield_ms = 0.05;
 
-// Waits up to ms for input on the line, the clock stopping when it comes.
+// Waits up to ms for input on the line, the clock stopping when it comes;
+// with run_events an event that runs ends the wait too, as a window event
+// ends the platform's sleep.
 bool wait_on_line(int ms, bool run_events) {
   test::vline::Line& l = line();
   const double end = l.now() + std::max(ms, 0);
   for (;;) {
     if (l.input_waiting()) return true;
     const double next = std::min(end, l.next_due());
+    const std::size_t ran = l.events_run();
     l.advance_to(next, run_events);
     if (l.input_waiting()) return true;
-    if (l.now() >= end) return false;
+    if (l.now() >= end || l.events_run() != ran) return false;
   }
 }
 

@@ -1,0 +1,761 @@
+// The program's operations on the line model with the simulator's instrument:
+// identification, the shut-down backup and commit, the read-then-write
+// operations and Load Configuration keep every value the instrument's own,
+// whatever the line does to the replies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "link/adjust.h"
+#include "link/axo_window.h"
+#include "link/calpoints.h"
+#include "link/config_loader.h"
+#include "link/config_writer.h"
+#include "link/connect.h"
+#include "link/families.h"
+#include "link/filters.h"
+#include "link/model/model_line.h"
+#include "link/readers.h"
+#include "link/rs232.h"
+#include "link/shunt_cal.h"
+#include "link/tmi_record.h"
+#include "platform/environment.h"
+#include "platform/open_modals.h"
+#include "platform/prompts.h"
+#include "sim/instrument.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+using namespace qor;
+using namespace qor::test;
+using namespace qor::test::model;
+
+using Prepare = std::function<void(sim::Instrument&)>;
+// A change to the plan of the reply to one command line.
+using PlanChange = std::function<void(const std::string& line, vline::Plan&)>;
+
+// The reply to the nth send of the line (0 the first) begins delay_ms after it.
+PlanChange one_slow_reply(const std::string& line, double delay_ms, int nth = 0) {
+  auto sends = std::make_shared<int>(0);
+  return [=](const std::string& l, vline::Plan& p) {
+    if (l == line && (*sends)++ == nth) p.delay_ms = delay_ms;
+  };
+}
+
+// The simulator's instrument on the model line: its reply without the line
+// end, none when it stays silent or has gone.
+class Meter {
+ public:
+  Meter(const sim::InstrumentConfig& config, const Prepare& prepare) : meter_(config) {
+    if (prepare) prepare(meter_);
+  }
+  sim::Instrument& instrument() { return meter_; }
+  // From this virtual time on it answers nothing (the cable pulled, the power gone).
+  void go_silent_at(double t) { silent_from_ = t; }
+  vline::Responder responder() {
+    return [this](const std::string& line, double now) -> std::optional<std::string> {
+      if (silent_from_ >= 0 && now >= silent_from_) return std::nullopt;
+      std::string reply = meter_.exchange(line, now);
+      while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
+      if (reply.empty()) return std::nullopt;
+      return reply;
+    };
+  }
+  // A schedule's plan, the instrument's own time for the command (a commit
+  // writes its memory) on top.
+  vline::Planner planner(Schedule* s, const PlanChange& change) {
+    return [this, s, change](std::size_t, const std::string& line) {
+      vline::Plan p = s ? s->plan() : vline::Plan{};
+      if (change) change(line, p);
+      p.delay_ms += meter_.last_busy_ms();
+      p.queued_ms += meter_.last_busy_ms();
+      return p;
+    };
+  }
+
+ private:
+  sim::Instrument meter_;
+  double silent_from_ = -1;
+};
+
+// The user at the link's failure dialog: Retry twice, then Skip; Skip at once
+// once the instrument has gone. Any other box gets its first button (Cancel, OK).
+struct Dialogs {
+  std::function<bool()> gone;
+  std::vector<std::string> failed;  // the line of each failure dialog, in order
+  std::vector<std::string> boxes;   // the texts of the other boxes
+  int skips = 0;
+  int in_a_row = 0;
+
+  static std::string sent_line(const std::string& text) {
+    const std::string mark = "Sent    :\"";
+    const std::size_t from = text.find(mark);
+    if (from == std::string::npos) return {};
+    const std::size_t start = from + mark.size();
+    return text.substr(start, text.find('"', start) - start);
+  }
+  platform::PromptAnswer answer(const platform::Prompt& p) {
+    platform::PromptAnswer a;
+    a.button = 0;
+    if (p.text.rfind("Communications Failure", 0) != 0) {
+      boxes.push_back(p.text);
+      return a;
+    }
+    const std::string line = sent_line(p.text);
+    in_a_row = !failed.empty() && failed.back() == line ? in_a_row + 1 : 1;
+    failed.push_back(line);
+    a.button = (gone && gone()) || in_a_row > 2 ? 2 : 1;
+    if (a.button == 2) ++skips;
+    return a;
+  }
+  void install() {
+    platform::set_prompt_responder([this](const platform::Prompt& p) { return answer(p); });
+  }
+};
+
+// A write is a command the instrument acknowledged or refused.
+bool is_write(const vline::Command& c) {
+  return c.answer && (*c.answer == "OK" || c.answer->rfind('!', 0) == 0);
+}
+
+// The writes the instrument received, in order, a resend once.
+std::vector<std::string> writes_received() {
+  std::vector<std::string> out;
+  for (const vline::Command& c : vline::line().commands()) {
+    if (is_write(c) && (out.empty() || out.back() != c.line)) out.push_back(c.line);
+  }
+  return out;
+}
+
+// A read met the cut reply the link cannot tell from a whole one: what is
+// computed from it may be another value.
+bool read_met_undecidable_cut() {
+  for (const vline::Command& c : vline::line().commands())
+    if (c.answer && !is_write(c) && undecidable_cut_of(c.line)) return true;
+  return false;
+}
+
+// Writes every send of which the instrument refused ("!"): none of them may
+// count as acknowledged, so each got the failure dialog.
+std::vector<std::string> refused_writes() {
+  std::vector<std::string> out;
+  const auto& c = vline::line().commands();
+  for (std::size_t i = 0; i < c.size();) {
+    std::size_t j = i;
+    bool refused = true;
+    bool answered = false;
+    for (; j < c.size() && c[j].line == c[i].line; ++j) {
+      if (!c[j].answer) continue;
+      answered = true;
+      refused = refused && c[j].answer->rfind('!', 0) == 0;
+    }
+    if (answered && refused) out.push_back(c[i].line);
+    i = j;
+  }
+  return out;
+}
+
+bool is_subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t at = 0;
+  for (const std::string& w : part) {
+    while (at < whole.size() && whole[at] != w) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const std::string& s : v) out += (out.empty() ? "" : " ") + s;
+  return out;
+}
+
+// The record's fields that come from the instrument, and what follows from them.
+std::string record_text(const InstrumentRecord& r) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "uid " << r.uid << "\nfile " << r.file_name << "\nmodel " << r.model << "\nserial " << r.serial
+    << "\nshaft " << r.shaft << "\nid " << r.identifier << "\ncustomer " << r.customer_name << "\nfirmware "
+    << r.firmware << "\nversions " << r.version_numbers[0] << "," << r.version_numbers[1] << ","
+    << r.version_numbers[2] << "," << r.version_numbers[3] << "\nfs " << r.fs_lbfin << "\nplv " << r.plv_lbfin
+    << "\nnlv " << r.nlv_lbfin << "\nper px " << r.plbfin_per_px << "," << r.nlbfin_per_px << "\nuvpv "
+    << r.uvpv_at_0lbfin << "," << r.fs_uvpv << "," << r.puvpv_per_lbfin << "," << r.nuvpv_per_lbfin
+    << "\nper raw " << r.uvpv_per_raw << "\ncomplete " << r.complete << "\n";
+  return s.str();
+}
+
+// An incomplete record holds, of each field identification reads, the
+// instrument's own value or the give-up value.
+std::string incomplete_record_fault(const InstrumentRecord& got, const InstrumentRecord& clean) {
+  const std::pair<const std::string*, const std::string*> texts[] = {
+      {&got.model, &clean.model},
+      {&got.serial, &clean.serial},
+      {&got.shaft, &clean.shaft},
+      {&got.identifier, &clean.identifier},
+      {&got.customer_name, &clean.customer_name},
+      {&got.firmware, &clean.firmware}};
+  for (const auto& [g, c] : texts)
+    if (!g->empty() && *g != *c) return "the record holds \"" + *g + "\" for \"" + *c + "\"";
+  const std::pair<double, double> numbers[] = {
+      {got.fs_lbfin, clean.fs_lbfin}, {got.plv_lbfin, clean.plv_lbfin}, {got.nlv_lbfin, clean.nlv_lbfin}};
+  for (const auto& [g, c] : numbers)
+    if (g != 0 && g != c) return "the record holds " + std::to_string(g) + " for " + std::to_string(c);
+  return {};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The lines of got that are not the clean text's, each with the clean one.
+std::string differing_lines(const std::string& got, const std::string& clean) {
+  const std::vector<std::string> g = lines_of(got), c = lines_of(clean);
+  std::string out;
+  for (std::size_t i = 0; i < std::max(g.size(), c.size()); ++i) {
+    const std::string a = i < g.size() ? g[i] : "", b = i < c.size() ? c[i] : "";
+    if (a != b) out += "  " + a + "  (clean: " + b + ")\n";
+  }
+  return out;
+}
+
+// A backup against the clean run's, its date line (the header's fifth) aside:
+// each line the same, or, allowed where said, the "# NO REPLY TO" line of its command.
+std::string backup_fault(const std::string& got, const std::string& clean, bool gaps_allowed) {
+  const std::vector<std::string> g = lines_of(got), c = lines_of(clean);
+  if (g.size() != c.size())
+    return "the backup has " + std::to_string(g.size()) + " lines, not " + std::to_string(c.size());
+  const std::string no_reply = "# NO REPLY TO ";
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    if (i == 4 || g[i] == c[i]) continue;
+    const std::string command = g[i].rfind(no_reply, 0) == 0 ? g[i].substr(no_reply.size()) : "";
+    const bool gap = !command.empty() && c[i].rfind(command, 0) == 0;
+    if (!gap || !gaps_allowed)
+      return "backup line " + std::to_string(i + 1) + " \"" + g[i] + "\" for \"" + c[i] + "\"";
+  }
+  return {};
+}
+
+// The temporary folder variables pointed at a folder of this test's, put back at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    for (const char* v : k_vars) saved_.push_back(platform::env_var(v));
+    for (const char* v : k_vars) platform::set_env_var(v, "");
+    platform::set_env_var("TMP", dir_.path());
+  }
+  ~TempFolder() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) platform::set_env_var(k_vars[i], saved_[i]);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  static constexpr const char* k_vars[] = {"TMP", "TEMP", "TMPDIR", "TEMPDIR"};
+  TempDir dir_;
+  std::vector<std::string> saved_;
+};
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ModelOperations : public ModelLink {
+ protected:
+  void SetUp() override {
+    ModelLink::SetUp();
+    tmi_reset_table();
+  }
+  void TearDown() override {
+    platform::set_prompt_responder(nullptr);
+    ModelLink::TearDown();
+  }
+  // A fresh instrument on a fresh line: clean, or with a schedule's faults.
+  void begin(const sim::InstrumentConfig& config, const Prepare& prepare, Schedule* s,
+             const std::string& id = "A", const std::string& settings = "115200,n,8,1",
+             const PlanChange& change = nullptr) {
+    meter = std::make_unique<Meter>(config, prepare);
+    start(meter->responder(), meter->planner(s, change), id, settings);
+    dialogs = Dialogs{};
+    dialogs.gone = [this] { return silent_from >= 0 && vline::line().now() >= silent_from; };
+    dialogs.install();
+    silent_from = -1;
+    if (s && s->silent_at_ms >= 0) {
+      silent_from = vline::line().now() + s->silent_at_ms;
+      meter->go_silent_at(silent_from);
+    }
+  }
+  static void identify(std::int32_t family) { tmi_get_data_ini(family, -1, 0, "", true, false); }
+  // A replayed seed shows its whole log.
+  static void report(const Schedule& s, const std::string& fault) {
+    std::uint64_t only = 0;
+    ADD_FAILURE() << s.describe() << "\n" << fault << "\n" << line_log(replaying(only) ? 100000 : 80);
+  }
+  // The seeds of a run: QOR_MODEL_SEED alone, else the count from the first seed.
+  static std::vector<std::uint64_t> seeds(int fallback) {
+    std::uint64_t only = 0;
+    if (replaying(only)) return {only};
+    std::vector<std::uint64_t> out(static_cast<std::size_t>(std::max(schedule_count(fallback), 0)));
+    for (std::size_t n = 0; n < out.size(); ++n) out[n] = first_seed() + n;
+    return out;
+  }
+  std::unique_ptr<Meter> meter;
+  Dialogs dialogs;
+  double silent_from = -1;
+};
+
+sim::InstrumentConfig axo_config() {
+  sim::InstrumentConfig c;
+  c.noise = sim::NoiseLevel::low;
+  return c;
+}
+
+sim::InstrumentConfig ospir_config() {
+  sim::InstrumentConfig c = axo_config();
+  c.family = sim::Family::ospir;
+  // a well-made instrument: gains whose limits are inside the A/D's range
+  c.profile = "made";
+  return c;
+}
+
+// Stored parameters set in both memories, as the instrument was powered up with them.
+void set_stored(sim::Instrument& m, std::initializer_list<std::pair<const char*, const char*>> values) {
+  for (const auto& [name, value] : values) {
+    m.set(name, value, sim::Memory::working);
+    m.set(name, value, sim::Memory::nonvolatile);
+  }
+}
+
+// Distinct identity and calibration values, so that a value taken one
+// command along never equals the right one.
+void distinct_axo(sim::Instrument& m) {
+  set_stored(m, {{"MD", "VEMQ50505V"},
+                 {"SN", "1234-567"},
+                 {"SH", "89"},
+                 {"SX", "89"},
+                 {"CN", "A"},
+                 {"CEB", "1000.5"},
+                 {"CEC", "-999.5"},
+                 {"CFB", "1500000"},
+                 {"CFC", "-1498501"},
+                 {"FL", "3"},
+                 {"MF", "5"}});
+}
+
+// The made instrument's two gains told apart.
+void distinct_ospir(sim::Instrument& m) { set_stored(m, {{"CC", "5160000"}}); }
+
+Prepare distinct_axo_or_ospir(const sim::InstrumentConfig& c) {
+  return c.family == sim::Family::ospir ? Prepare(distinct_ospir) : Prepare(distinct_axo);
+}
+
+// What an operation left: what it reported, the writes, the parameters.
+struct Outcome {
+  std::string report;
+  std::vector<std::string> writes;
+  std::map<std::string, std::string> working, stored;
+  int skips = 0;
+};
+
+// One operation of the table: its instrument, its state before, and the
+// operation itself giving what it reports (a give-up reports otherwise than
+// the clean run does).
+struct Operation {
+  const char* name;
+  sim::InstrumentConfig config;
+  Prepare prepare;
+  std::function<std::string()> run;
+  std::string id = "A";
+  std::string settings = "115200,n,8,1";
+  std::vector<double> waits_ms = {k_wait_ms};
+};
+
+class ModelReadThenWrite : public ModelOperations {
+ protected:
+  // The record the operation works from, identified on a clean line.
+  void identify_clean(const Operation& op) {
+    begin(op.config, op.prepare, nullptr, op.id, op.settings);
+    identify(static_cast<std::int32_t>(op.config.family));
+    record = tmi_record(-1);
+  }
+  Outcome run(const Operation& op, Schedule* s) {
+    begin(op.config, op.prepare, s, op.id, op.settings);
+    tmi_store_record(record, -1);
+    Outcome o;
+    o.report = op.run();
+    o.writes = writes_received();
+    o.working = meter->instrument().parameters(sim::Memory::working);
+    o.stored = meter->instrument().parameters(sim::Memory::nonvolatile);
+    o.skips = dialogs.skips;
+    return o;
+  }
+  std::string fault(const Outcome& got, const Outcome& clean) const {
+    for (const std::string& w : refused_writes()) {
+      if (std::find(dialogs.failed.begin(), dialogs.failed.end(), w) == dialogs.failed.end())
+        return "\"" + w + "\" was refused every time, yet counted as acknowledged";
+    }
+    if (read_met_undecidable_cut()) return {};
+    const bool success = got.report == clean.report && got.skips == clean.skips;
+    if (success && got.writes != clean.writes)
+      return "reported \"" + got.report + "\" having written " + joined(got.writes) + "; the clean run " +
+             joined(clean.writes);
+    if (!is_subsequence(got.writes, clean.writes))
+      return "wrote " + joined(got.writes) + "; the clean run " + joined(clean.writes);
+    if (success && (got.working != clean.working || got.stored != clean.stored))
+      return "reported \"" + got.report + "\" with other parameters than the clean run's";
+    return {};
+  }
+  void explore(const Operation& op, int count) {
+    SCOPED_TRACE(op.name);
+    identify_clean(op);
+    const Outcome clean = run(op, nullptr);
+    ASSERT_FALSE(clean.writes.empty()) << "reported " << clean.report << "\n"
+                                       << joined(dialogs.boxes) << "\n"
+                                       << line_log();
+    int failures = 0;
+    for (const std::uint64_t seed : seeds(count)) {
+      Schedule s = Schedule::from_seed(seed, 3000);
+      // a close request makes sense at leaving only
+      s.close_at_ms = -1;
+      s.waits_ms = op.waits_ms;
+      const Outcome got = run(op, &s);
+      const std::string f = fault(got, clean);
+      if (!f.empty()) {
+        report(s, std::string(op.name) + ": " + f);
+        if (++failures == 3) return;
+      }
+    }
+  }
+  InstrumentRecord record;
+};
+
+std::string yes_no(bool b) { return b ? "true" : "false"; }
+
+// A filter held at 1 kHz around a test and put back after it.
+std::string push_and_pop() {
+  const double pushed = tmi_push_filter(1000);
+  const double popped = tmi_pop_filter();
+  return std::to_string(pushed) + "," + std::to_string(popped);
+}
+
+TEST_F(ModelReadThenWrite, EveryWriteCarriesTheInstrumentsOwnValues) {
+  const Operation operations[] = {
+      {"copy span", axo_config(), distinct_axo, [] { return yes_no(tmi_copy_span(TMI_POINT_POS)); }},
+      {"copy span back", axo_config(), distinct_axo, [] { return yes_no(tmi_copy_span(TMI_POINT_NEG)); }},
+      {"A/D limits",
+       ospir_config(),
+       distinct_ospir,
+       [] { return yes_no(tmi_set_adc_limits()); },
+       "",
+       "38400,n,8,1",
+       {210}},
+      {"set bits", axo_config(), distinct_axo,
+       [] {
+         const std::int32_t fl = get_si32("FL", RS232_MIN_TIMEOUT);
+         return std::to_string(fl) + yes_no(set_bits("MF", 8, RS232_MIN_TIMEOUT));
+       }},
+      {"clear bits", axo_config(), distinct_axo,
+       [] {
+         const std::int32_t fl = get_si32("FL", RS232_MIN_TIMEOUT);
+         return std::to_string(fl) + yes_no(clear_bits("MF", 4, RS232_MIN_TIMEOUT));
+       }},
+      {"filter push and pop", axo_config(), distinct_axo, push_and_pop},
+      {"filter push and pop at the fast filter", axo_config(),
+       [](sim::Instrument& m) {
+         distinct_axo(m);
+         set_stored(m, {{"FL", "0"}, {"MF", "13"}});
+       },
+       push_and_pop},
+  };
+  for (const Operation& op : operations) explore(op, 150);
+}
+
+// Load Configuration of a file saved from the instrument as a user left it,
+// into the same instrument as it was before: every line written, each "OK"
+// its own. The instrument refuses one parameter ("ACC"), which is never loaded.
+TEST_F(ModelReadThenWrite, LoadConfigurationWritesTheFilesValuesEachAcknowledgedByItsOwnOk) {
+  const Prepare as_left = [](sim::Instrument& m) {
+    distinct_axo(m);
+    set_stored(m, {{"AFA", "10500"},
+                   {"AFB", "14500"},
+                   {"AVA", "12"},
+                   {"AVB", "9999000"},
+                   {"ACA", "3"},
+                   {"ACB", "-4"},
+                   {"ACC", "5"},
+                   {"ACD", "-6"},
+                   {"ACE", "7"},
+                   {"DS", "2.5"},
+                   {"UN", "N-m"}});
+  };
+  TempDir dir;
+  const std::string path = dir.file("left.r23");
+  begin(axo_config(), as_left, nullptr);
+  identify(TM_TYPE_AXO);
+  ASSERT_TRUE(tmi_save_config_file(path, true));
+  const Operation load{"load configuration", axo_config(),
+                       [](sim::Instrument& m) {
+                         distinct_axo(m);
+                         sim::Faults f;
+                         f.error_commands = {"ACC"};
+                         m.set_faults(f);
+                       },
+                       [path] { return std::to_string(tmi_load_config_file(path, false)); }};
+  explore(load, 100);
+}
+
+// A read that gave up (every reply lost, Skip at the third dialog) is no
+// value: nothing computed from it is written, the operation says it failed,
+// and a record with it is not complete, so it names no backup.
+TEST_F(ModelOperations, AReadThatGaveUpIsNoValue) {
+  struct Case {
+    const char* name;
+    sim::InstrumentConfig config;
+    std::string id, settings, lost;
+    std::function<bool()> run;
+  };
+  TempFolder folder;
+  const Case cases[] = {
+      {"copy span", axo_config(), "A", "115200,n,8,1", "ACEC",
+       [] {
+         tmi_set_record_tm_type(TM_TYPE_AXO);
+         return tmi_copy_span(TMI_POINT_POS);
+       }},
+      // "CF" (the offset) may well be 0; a gain of 0 was refused before
+      {"A/D limits", ospir_config(), "", "38400,n,8,1", "CF", [] { return tmi_set_adc_limits(); }},
+      // "CFC" is read for the sensitivities alone, after the identity
+      {"identification", axo_config(), "A", "115200,n,8,1", "ACFC",
+       [] {
+         identify(TM_TYPE_AXO);
+         return tmi_record(-1).complete || tmi_save_default_config();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmi_reset_table();
+    begin(c.config, distinct_axo_or_ospir(c.config), nullptr, c.id, c.settings,
+          [lost = c.lost](const std::string& line, vline::Plan& p) { p.lost = line == lost; });
+    EXPECT_FALSE(c.run());
+    EXPECT_GE(dialogs.skips, 1);
+    EXPECT_TRUE(writes_received().empty()) << joined(writes_received());
+  }
+}
+
+// Identification, then the shut-down as the window's timer makes it: the
+// leaving flag cleared for the backup and the commit, set again after them.
+class ModelShutDown : public ModelOperations {
+ protected:
+  struct Run {
+    double leave_from = 0;
+    double left_at = 0;
+  };
+  Run identify_and_leave() {
+    identify(TM_TYPE_AXO);
+    // the user closes the window later, when it has not been closed yet
+    if (!platform::leave_requested()) close_request();
+    Run r;
+    r.leave_from = vline::line().now();
+    rs232_set_exit_flag(false);
+    tmi_save_default_config();
+    axo_save_non_volatile_and_upc();
+    rs232_set_exit_flag(true);
+    r.left_at = vline::line().now();
+    return r;
+  }
+  std::string backup_path() const { return folder.file("QOR-Configurations/" + clean_record.file_name); }
+  // Nothing in the backup folder, or this one file with the previous backup's text.
+  void set_previous_backup(const std::string& text) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder.file("QOR-Configurations"), ec);
+    if (text.empty()) return;
+    std::filesystem::create_directory(folder.file("QOR-Configurations"), ec);
+    write_file(backup_path(), text);
+  }
+  // Leaving, every exchange got a whole reply at the open port within its
+  // three passes (at the least wait, a pass and its resend 277 ms): the
+  // instrument answered everything asked of it.
+  static bool answered_every_exchange_from(double t) {
+    const auto& c = vline::line().commands();
+    for (std::size_t i = 0; i < c.size();) {
+      std::size_t j = i;
+      bool answered = false;
+      for (; j < c.size() && c[j].line == c[i].line; ++j) {
+        answered = answered || (c[j].delivered && c[j].lost_while_closed == 0 &&
+                                c[j].cr_ms <= c[i].at_ms + 2 * k_resend_ms + k_wait_ms);
+      }
+      if (c[i].at_ms >= t && !answered) return false;
+      i = j;
+    }
+    return true;
+  }
+  static bool received(const std::string& line) {
+    const auto& c = vline::line().commands();
+    return std::any_of(c.begin(), c.end(),
+                       [&](const vline::Command& x) { return x.line == line && x.answer; });
+  }
+  // What a schedule broke of the record, the backup, the commit and the time leaving took.
+  std::string fault(const Run& run, bool had_backup) const {
+    const double gone_from = std::max(run.leave_from, silent_from);
+    if (silent_from >= 0 && run.left_at - gone_from > 2000)
+      return "leaving took " + std::to_string(run.left_at - gone_from) + " ms with the instrument gone";
+    const bool live = silent_from < 0 || silent_from > run.left_at;
+    if (live && answered_every_exchange_from(run.leave_from) && !(received("A@@") && received("AUPC")))
+      return "a live instrument was not committed";
+    if (!is_subsequence(writes_received(), {"A@@", "AUPC"})) return "wrote " + joined(writes_received());
+    if (read_met_undecidable_cut()) return {};
+    const InstrumentRecord& got = tmi_record(-1);
+    if (got.complete && record_text(got) != record_text(clean_record))
+      return "the record differs:\n" + differing_lines(record_text(got), record_text(clean_record));
+    if (!got.complete) {
+      const std::string f = incomplete_record_fault(got, clean_record);
+      if (!f.empty()) return f;
+    }
+    const std::vector<std::string> files = files_in(folder.file("QOR-Configurations"));
+    if (files.empty() && !had_backup) return {};
+    if (files != std::vector<std::string>{clean_record.file_name})
+      return "the backup folder holds " + joined(files);
+    const std::string backup = read_file_bytes(backup_path());
+    if (had_backup && backup == k_previous) return {};
+    if (!got.complete) return "a backup from a record identification did not read";
+    // a backup with gaps only where there was none before
+    return backup_fault(backup, clean_backup, !had_backup);
+  }
+  static constexpr const char* k_previous = "# the backup before\r\n";
+  TempFolder folder;
+  InstrumentRecord clean_record;
+  std::string clean_backup;
+};
+
+TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsALiveOne) {
+  begin(axo_config(), distinct_axo, nullptr);
+  identify_and_leave();
+  clean_record = tmi_record(-1);
+  ASSERT_TRUE(clean_record.complete);
+  clean_backup = read_file_bytes(backup_path());
+  ASSERT_FALSE(clean_backup.empty());
+  ASSERT_TRUE(received("A@@") && received("AUPC"));
+  int failures = 0;
+  for (const std::uint64_t seed : seeds(200)) {
+    Schedule s = Schedule::from_seed(seed, 2000);
+    // the identification's waits and the backup's
+    s.waits_ms = {k_wait_ms, 200};
+    tmi_reset_table();
+    // every other schedule has a backup from before, which only a whole one replaces
+    const bool had_backup = seed % 2 == 0;
+    set_previous_backup(had_backup ? k_previous : "");
+    begin(axo_config(), distinct_axo, &s);
+    // one close request: the window's, or the schedule's when it comes first
+    if (s.close_at_ms >= 0) {
+      vline::line().at(vline::line().now() + s.close_at_ms, [] {
+        if (!platform::leave_requested()) close_request();
+      });
+    }
+    const std::string f = fault(identify_and_leave(), had_backup);
+    if (!f.empty()) {
+      report(s, f);
+      if (++failures == 3) break;
+    }
+  }
+}
+
+// The issue's cases, each at the timing that went wrong: one slow reply that
+// came just after its resend.
+class ModelSlowReply : public ModelShutDown {
+ protected:
+  // 13 ms after the resend of a 77 ms wait
+  static constexpr double k_after_resend_ms = k_resend_ms + 13;
+};
+
+// Each operation comes after the identification, whose replies show the
+// line's ordinary reply time.
+TEST_F(ModelSlowReply, CopySpanWritesTheSpanOfItsOwnReads) {
+  // identification asks "CFB" once before
+  begin(axo_config(), distinct_axo, nullptr, "A", "115200,n,8,1",
+        one_slow_reply("ACFB", k_after_resend_ms, 1));
+  identify(TM_TYPE_AXO);
+  EXPECT_TRUE(tmi_copy_span(TMI_POINT_POS));
+  EXPECT_EQ(writes_received(), std::vector<std::string>{"ACFC-1498501"}) << line_log();
+}
+
+TEST_F(ModelSlowReply, AdcLimitsWriteTheMinimumBelowTheMaximum) {
+  // the OSPIR at 38400 baud: a 210 ms wait, the resend 410 ms after the send
+  begin(ospir_config(), distinct_ospir, nullptr, "", "38400,n,8,1", one_slow_reply("CF", 423));
+  identify(TM_TYPE_OSPIR);
+  EXPECT_TRUE(tmi_set_adc_limits());
+  EXPECT_EQ(writes_received(), (std::vector<std::string>{"CN-6402699", "CO5590155"})) << line_log();
+}
+
+TEST_F(ModelSlowReply, SetBitsAfterAFilterReadSetsTheFlagWordsOwnBits) {
+  begin(
+      axo_config(),
+      [](sim::Instrument& m) {
+        set_stored(m, {{"FL", "3"}, {"MF", "0"}});
+      },
+      nullptr, "A", "115200,n,8,1", one_slow_reply("AFL", k_after_resend_ms));
+  identify(TM_TYPE_AXO);
+  EXPECT_EQ(get_si32("FL", RS232_MIN_TIMEOUT), 3);
+  EXPECT_TRUE(set_bits("MF", 8, RS232_MIN_TIMEOUT));
+  EXPECT_EQ(writes_received(), std::vector<std::string>{"AMF8"}) << line_log();
+}
+
+TEST_F(ModelSlowReply, ExpectOkTakesNoOkOfTheWriteBefore) {
+  begin(axo_config(), nullptr, nullptr, "A", "115200,n,8,1", one_slow_reply("ACFA1234", k_after_resend_ms));
+  identify(TM_TYPE_AXO);
+  EXPECT_TRUE(expect_ok("CFA1234", RS232_MIN_TIMEOUT, 3));
+  EXPECT_FALSE(expect_ok("XQ5", RS232_MIN_TIMEOUT, 3));
+  EXPECT_EQ(dialogs.failed, (std::vector<std::string>{"AXQ5", "AXQ5", "AXQ5"})) << line_log();
+}
+
+TEST_F(ModelSlowReply, BackupWithOneLateReplyIsTheCleanBackup) {
+  begin(axo_config(), distinct_axo, nullptr);
+  identify_and_leave();
+  clean_record = tmi_record(-1);
+  const std::string clean = read_file_bytes(backup_path());
+  set_previous_backup(k_previous);
+  // the backup's "CFB" (identification asks it first): a 200 ms wait, the resend at 400 ms
+  begin(axo_config(), distinct_axo, nullptr, "A", "115200,n,8,1", one_slow_reply("ACFB", 410, 1));
+  identify_and_leave();
+  EXPECT_EQ(backup_fault(read_file_bytes(backup_path()), clean, false), "") << line_log();
+  EXPECT_TRUE(received("A@@") && received("AUPC"));
+}
+
+TEST_F(ModelSlowReply, IdentificationWithOneLateReplyNamesTheInstrumentAsItIs) {
+  begin(axo_config(), distinct_axo, nullptr);
+  identify(TM_TYPE_AXO);
+  clean_record = tmi_record(-1);
+  begin(axo_config(), distinct_axo, nullptr, "A", "115200,n,8,1", one_slow_reply("ASN", k_after_resend_ms));
+  identify(TM_TYPE_AXO);
+  EXPECT_EQ(record_text(tmi_record(-1)), record_text(clean_record)) << line_log();
+  EXPECT_EQ(tmi_record(-1).file_name, "A.50505V-1234-567.89.r23");
+}
+
+}  // namespace
