@@ -572,6 +572,9 @@ TEST_F(ModelOperations, AReadThatGaveUpIsNoValue) {
 
 // Identification, then the shut-down as the window's timer makes it: the
 // leaving flag cleared for the backup and the commit, set again after them.
+// The commit's ("@@") wait, ms.
+constexpr double k_commit_wait_ms = 1100;
+
 class ModelShutDown : public ModelOperations {
  protected:
   struct Run {
@@ -624,8 +627,12 @@ class ModelShutDown : public ModelOperations {
   }
   // What a schedule broke of the record, the backup, the commit and the time leaving took.
   std::string fault(const Run& run, bool had_backup) const {
+    // Gone, leaving ends within 2 s. A record identification did not read
+    // is not backed up, so the commit's exchange is the first to find the
+    // instrument gone: its three passes wait the commit's 1100 ms each.
     const double gone_from = std::max(run.leave_from, silent_from);
-    if (silent_from >= 0 && run.left_at - gone_from > 2000)
+    const double bound = tmi_record(-1).complete ? 2000 : 2000 + 3 * (k_commit_wait_ms - k_wait_ms);
+    if (silent_from >= 0 && run.left_at - gone_from > bound)
       return "leaving took " + std::to_string(run.left_at - gone_from) + " ms with the instrument gone";
     const bool live = silent_from < 0 || silent_from > run.left_at;
     if (live && answered_every_exchange_from(run.leave_from) && !(received("A@@") && received("AUPC")))
