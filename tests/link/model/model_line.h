@@ -136,6 +136,15 @@ inline bool replaying(std::uint64_t& seed) {
   return true;
 }
 
+// The seeds of a run: QOR_MODEL_SEED alone, else the count from the first seed.
+inline std::vector<std::uint64_t> seeds(int fallback) {
+  std::uint64_t only = 0;
+  if (replaying(only)) return {only};
+  std::vector<std::uint64_t> out(static_cast<std::size_t>(std::max(schedule_count(fallback), 0)));
+  for (std::size_t n = 0; n < out.size(); ++n) out[n] = first_seed() + n;
+  return out;
+}
+
 // The line's log, for a failing schedule's report.
 inline std::string line_log(std::size_t last = 80) {
   const auto& log = vline::line().log();

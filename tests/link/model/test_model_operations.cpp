@@ -320,14 +320,6 @@ class ModelOperations : public ModelLink {
     std::uint64_t only = 0;
     ADD_FAILURE() << s.describe() << "\n" << fault << "\n" << line_log(replaying(only) ? 100000 : 80);
   }
-  // The seeds of a run: QOR_MODEL_SEED alone, else the count from the first seed.
-  static std::vector<std::uint64_t> seeds(int fallback) {
-    std::uint64_t only = 0;
-    if (replaying(only)) return {only};
-    std::vector<std::uint64_t> out(static_cast<std::size_t>(std::max(schedule_count(fallback), 0)));
-    for (std::size_t n = 0; n < out.size(); ++n) out[n] = first_seed() + n;
-    return out;
-  }
   std::unique_ptr<Meter> meter;
   Dialogs dialogs;
   double silent_from = -1;

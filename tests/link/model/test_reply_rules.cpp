@@ -107,12 +107,10 @@ TEST_F(ReplyRules, LostReplyCostsAFailedPassAndAnOrdinaryReplyTime) {
 // The explorer: thousands of seeded schedules over a run of exchanges, a
 // close request and the leaving exchanges after it.
 TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
-  std::uint64_t only = 0;
-  const bool replay = replaying(only);
-  const int count = replay ? 1 : schedule_count(1000);
   int failures = 0;
-  for (int n = 0; n < count && failures < 3; ++n) {
-    Schedule s = Schedule::from_seed(replay ? only : first_seed() + static_cast<std::uint64_t>(n), 6000);
+  for (const std::uint64_t seed : seeds(1000)) {
+    if (failures >= 3) break;
+    Schedule s = Schedule::from_seed(seed, 6000);
     const double t0 = 1000;
     start(
         [&](const std::string& line, double now) -> std::optional<std::string> {
@@ -229,12 +227,10 @@ TEST_F(ProbeRules, InstrumentBehindABridgeIsNeverFoundAtAnotherAddress) {
 }
 
 TEST_F(ProbeRules, EveryScheduleFindsTheInstrumentAtItsOwnAddressOrNotAtAll) {
-  std::uint64_t only = 0;
-  const bool replay = replaying(only);
-  const int count = replay ? 1 : schedule_count(1000);
   int failures = 0;
-  for (int n = 0; n < count && failures < 3; ++n) {
-    Schedule s = Schedule::from_seed(replay ? only : first_seed() + static_cast<std::uint64_t>(n), 2000);
+  for (const std::uint64_t seed : seeds(1000)) {
+    if (failures >= 3) break;
+    Schedule s = Schedule::from_seed(seed, 2000);
     const char address = "ABCDEF"[s.seed % 6];
     start(at_address(address), [&](std::size_t, const std::string&) { return s.plan(); });
     const double from = ms_counter();
