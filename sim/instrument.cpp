@@ -302,6 +302,10 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
   for (const auto& name : faults_.error_commands) {
     if (!name.empty() && command->substr(0, name.size()) == name) body = "!Error " + name;
   }
+  for (const auto& name : faults_.refused_writes) {
+    if (!body && !name.empty() && command->size() > name.size() && command->substr(0, name.size()) == name)
+      body = "!Refused";
+  }
   if (const auto set = faults_.set_replies.find(std::string(*command));
       !body && set != faults_.set_replies.end())
     body = set->second;

@@ -175,6 +175,9 @@ struct Faults {
   double garble_fraction = 0.0;  // fraction of replies with one character of the answer replaced, 0..1
   // Commands answered "!": a command matches when its text (address prefix removed) starts with the entry.
   std::vector<std::string> error_commands;
+  // Writes answered "!Refused" (the parameter left as it was), reads answered as ever: a
+  // command matches when its text (address prefix removed) is the entry followed by a value.
+  std::vector<std::string> refused_writes;
   // Commands never answered: a command matches when its text (address prefix removed) is the entry.
   std::vector<std::string> mute_commands;
   // Commands answered with a set text in place of their own answer (a firmware that

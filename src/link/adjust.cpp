@@ -333,16 +333,14 @@ bool copy_ruvo(std::int32_t point) {
   const double cb = get_hex_float(pos ? RUVO_CCD : RUVO_CCC, k_t);
   if (read_gave_up_since(give_ups)) return false;
   std::int32_t p = 1, t = 1;
-  tmi_set_freq_point(z + fa * quotient(cb, ca, 10), pos ? "E" : "C", p, t);
-  return true;
+  return tmi_set_freq_point(z + fa * quotient(cb, ca, 10), pos ? "E" : "C", p, t);
 }
 
 bool copy_felk(std::int32_t point) {
   const std::string sc = get_hexstr(AXO_SC, k_t);
   if (sc.size() != 16) return false;
   const std::string positive = sc.substr(0, 8), negative = sc.substr(8, 8);
-  send(AXO_SC, point == TMI_POINT_POS ? positive + positive : negative + negative);
-  return true;
+  return send(AXO_SC, point == TMI_POINT_POS ? positive + positive : negative + negative);
 }
 
 bool copy_ospir(std::int32_t point) {

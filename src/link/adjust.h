@@ -35,7 +35,8 @@ std::int16_t tmi_read_span_gains(std::vector<double>& gains);
 // A load value of 0 to divide by counts as a ratio of 10. False for a point the
 // family cannot copy from; when a write was not acknowledged; and, writing
 // nothing computed from it, when a read gave up, a RUVO zero or point has no
-// ticks, a FELK "SC" is unreadable or an AXO value leaves 32 bits.
+// ticks or its target no pulse and tick pair, a FELK "SC" is unreadable or an
+// AXO value leaves 32 bits.
 bool tmi_copy_span(std::int32_t point);
 
 }  // namespace qor

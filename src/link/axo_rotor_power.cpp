@@ -64,6 +64,12 @@ AxoCoilCounts axo_coil_counts(const std::string& reply) {
     std::int16_t next = 0;
     if (!parts[i].empty() && parse_int16_all(parts[i], value, next)) c.counts[i] = value;
   }
+  if (c.pieces >= 2 && !parts[1].empty()) {
+    std::int16_t next = 1;
+    std::int32_t sign = 1;
+    const std::int32_t value = parse_long(parts[1], next, sign);
+    if (static_cast<std::size_t>(next) > parts[1].size()) c.supply_32 = value;
+  }
   return c;
 }
 

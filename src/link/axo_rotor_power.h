@@ -44,6 +44,9 @@ struct AxoCoilCounts {
   std::int32_t pieces = 0;  // pieces at ",", at most three (the third holds the rest)
   // each piece that is wholly a 16-bit integer
   std::array<std::optional<std::int16_t>, 3> counts;
+  // The second piece, the supply, when it is wholly a 32-bit integer: what the
+  // power-from-duty command reads; every other reader takes counts[1].
+  std::optional<std::int32_t> supply_32;
   // All three, when the reply is three pieces and each a count.
   std::optional<std::array<std::int16_t, 3>> all() const;
 };

@@ -45,20 +45,36 @@ bool holds_control_character(const std::string& line) {
   return false;
 }
 
+// A last line without its line end may have been cut inside its value
+// ("AVB10000000" saved as "AVB100"); true when the user still wants it sent.
+// A line that sends nothing asks nothing.
+bool accept_unended_line(const std::string& line) {
+  const std::string command = config_command_of(line);
+  if (starts_with(line, "#") || command.empty()) return true;
+  return ask_box("The last line of the file has no line end:\r\n   " + command +
+                     "\r\nThe file may have been cut short.\r\n\r\nDo you want to load this line?",
+                 "Yes|No") == 0;
+}
+
 // The file's lines without their line ends, less those holding a control
-// character (counted); false when it could not be opened.
+// character (counted) and a last line without line end that the user
+// declined; false when it could not be opened.
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   const std::int16_t fn = file_open(path, FILE_MODE_INPUT, false);
   if (fn == 0) return false;
   std::string line;
+  bool last_kept = false;
   while (file_line_input(fn, line)) {
-    if (holds_control_character(line)) {
-      ++g_lines_passed_over;
-    } else {
+    last_kept = !holds_control_character(line);
+    if (last_kept) {
       lines.push_back(line);
+    } else {
+      ++g_lines_passed_over;
     }
   }
+  const bool unended = last_kept && !file_line_ended(fn);
   file_close(fn);
+  if (unended && !accept_unended_line(lines.back())) lines.pop_back();
   return true;
 }
 
@@ -169,6 +185,13 @@ void identity_from_uid(const std::string& s, bool with_shaft, ConfigFileIdentity
   id.has_serial = true;
 }
 
+// A header field that the saving identification did not read names nothing.
+void not_named_when_unread(std::string& field, bool& named) {
+  if (!config_value_unread(field)) return;
+  field.clear();
+  named = false;
+}
+
 // Older files: "# Model <model> ... Serial Number <serial> ...".
 void identity_from_model_line(const std::string& s, ConfigFileIdentity& id) {
   const std::int64_t blank = instr(9, s, " ");
@@ -211,6 +234,9 @@ void config_identity_from_line(const std::string& line, IdentityRules rules, Con
   const bool model_line = starts_with(line, "# Model ") && line.find("Serial Number ") != std::string::npos;
   if (starts_with(line, "# UID:") && rules != IdentityRules::model_lines_only) {
     identity_from_uid(line, rules == IdentityRules::axo, id);
+    not_named_when_unread(id.model, id.has_model);
+    not_named_when_unread(id.serial, id.has_serial);
+    not_named_when_unread(id.shaft, id.has_shaft);
   } else if (model_line) {
     if (rules == IdentityRules::ruvo) {
       identity_from_model_line_ruvo(line, id);
@@ -228,8 +254,9 @@ void config_identity_from_line(const std::string& line, IdentityRules rules, Con
     for (const char* mark : {"Firmware version ", "Firmware Version:", "Firmware:"}) {
       const auto at = line.find(mark);
       if (at == std::string::npos) continue;
-      id.firmware = trim(line.substr(at + std::string(mark).size(), 5));
-      id.has_firmware = true;
+      const std::string rest = line.substr(at + std::string(mark).size());
+      id.has_firmware = !config_value_unread(rest);
+      id.firmware = id.has_firmware ? trim(left(rest, 5)) : std::string();
       break;
     }
   }

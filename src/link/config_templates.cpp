@@ -322,14 +322,18 @@ namespace {
 struct TemplateRow {
   std::int32_t family;
   std::string (*make)();
+  // the parameters whose values are texts, each between "|"; null: no value
+  // is a decimal number
+  const char* texts;
 };
 
 const std::array<TemplateRow, 5> kTemplateRows = {{
-    {TM_TYPE_AXO, [] { return config_template_axo(tmi_firmware_above(142)); }},
-    {TM_TYPE_RUVO, config_template_ruvo},
-    {TM_TYPE_LUT, [] { return config_template_lut(get_reply(LUT_SD, RS232_MIN_TIMEOUT)); }},
-    {TM_TYPE_FELK, [] { return config_template_felk(get_reply(FELK_EN, RS232_MIN_TIMEOUT)); }},
-    {TM_TYPE_OSPIR, config_template_ospir},
+    {TM_TYPE_AXO, [] { return config_template_axo(tmi_firmware_above(142)); }, "|ID|MD|SN|CN|WO|SH|UN|"},
+    {TM_TYPE_RUVO, config_template_ruvo, nullptr},
+    {TM_TYPE_LUT, [] { return config_template_lut(get_reply(LUT_SD, RS232_MIN_TIMEOUT)); },
+     "|UIA|UIB|UIC|UID|UN1|UN2|UN3|"},
+    {TM_TYPE_FELK, [] { return config_template_felk(get_reply(FELK_EN, RS232_MIN_TIMEOUT)); }, nullptr},
+    {TM_TYPE_OSPIR, config_template_ospir, "|CP|CQ|CR|CS|"},
 }};
 
 }  // namespace
@@ -337,6 +341,12 @@ const std::array<TemplateRow, 5> kTemplateRows = {{
 std::string tmi_config_template(std::int32_t& tm_type) {
   const TemplateRow* row = tmi_family_row(kTemplateRows, tm_type);
   return row ? row->make() : std::string();
+}
+
+bool config_template_number(std::int32_t tm_type, const std::string& command) {
+  const TemplateRow* row = tmi_family_row(kTemplateRows, tm_type);
+  if (row == nullptr || row->texts == nullptr || command.empty()) return false;
+  return std::string_view(row->texts).find("|" + command + "|") == std::string_view::npos;
 }
 
 }  // namespace qor

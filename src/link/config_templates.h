@@ -16,6 +16,11 @@ namespace qor {
 // The template of the record's family; empty text for a family without one
 // (K95, K95+, GEV, none). May ask the instrument "SD" (LUT) or "EN" (FELK).
 std::string tmi_config_template(std::int32_t& tm_type);
+// Whether the family's configuration holds the command's value as a decimal
+// number: in the AXO, LUT and OSPIR templates every parameter does but the
+// identity texts and the unit names. RUVO and FELK values are hexadecimal
+// records, which an entry's "??" layout reads; none of them is a number here.
+bool config_template_number(std::int32_t tm_type, const std::string& command);
 
 // The families' templates from their deciding facts, without the instrument.
 // AXO: CFH and CFI only when the main firmware is above 142.

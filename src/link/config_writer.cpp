@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "link/config_templates.h"
+#include "link/connect.h"
 #include "link/families.h"
 #include "link/rs232.h"
 #include "link/tmi_record.h"
@@ -30,6 +31,15 @@ std::string g_tmi_last_config;
 bool g_download_complete = true;  // every parameter of the last download was answered
 
 bool is_error_reply(const std::string& reply) { return !reply.empty() && reply[0] == '!'; }
+
+// Whether a reply can stand as the parameter's value by what its template
+// entry says of it: the digits of a number, or of the hexadecimal record a
+// "??" layout reads. A stray byte ("?1000.5") makes it none.
+bool is_value_reply(const std::string& command, const std::string& comment, const std::string& reply) {
+  if (config_template_number(tmi_get_tm_type(-1), command) && !is_numeric(reply)) return false;
+  const auto marks = comment.find("??");
+  return marks == std::string::npos || marks + 2 == comment.size() || hexstr_is_hex(reply);
+}
 
 // The new file is written beside the old one and renamed over it only when
 // complete, so a failure or an end at once never leaves a truncated file.
@@ -137,17 +147,24 @@ std::string config_bad_reply_line(const std::string& command, const std::string&
   return "# BAD REPLY TO " + command + ":" + reply;
 }
 
-std::string config_no_reply_line(const std::string& command) { return "# NO REPLY TO " + command; }
+std::string config_unread_value(const std::string& command) { return "NO REPLY TO " + command; }
+
+bool config_value_unread(const std::string& value) { return value.rfind(config_unread_value(""), 0) == 0; }
+
+std::string config_no_reply_line(const std::string& command) { return "# " + config_unread_value(command); }
+
+std::string config_raw_per_uvpv_text(double uvpv_per_raw) {
+  return format_number(uvpv_per_raw == 0 ? 0.0 : 1.0 / uvpv_per_raw, 10, -2, false, " ");
+}
 
 std::string config_header_text(const std::string& family_name, const std::string& program_name,
-                               const std::string& version, const std::string& vr_reply, double uvpv_per_raw,
-                               const std::string& uid, const std::string& stamp) {
-  const double raw_per_uvpv = uvpv_per_raw == 0 ? 0.0 : 1.0 / uvpv_per_raw;
+                               const std::string& version, const std::string& vr_reply,
+                               const std::string& raw_per_uvpv, const std::string& uid,
+                               const std::string& stamp) {
   std::string h;
   h += "# " + family_name + " Configuration File\r\n";
   h += "# " + program_name + " Version:" + version + "\r\n";
-  h += "# Firmware:" + vr_reply + "  RawRotor / uV/V = " + format_number(raw_per_uvpv, 10, -2, false, " ") +
-       "\r\n";
+  h += "# Firmware:" + vr_reply + "  RawRotor / uV/V = " + raw_per_uvpv + "\r\n";
   h += "# UID:" + uid + "\r\n";
   h += "# " + stamp + "\r\n";
   return h;
@@ -167,15 +184,19 @@ std::string tmi_download_param(const std::string& command, const std::string& se
     line = comment;
   } else {
     std::string reply;
+    bool value = false;
     for (int ask = 0; ask < k_param_asks; ++ask) {
       reply = get_reply(command, k_param_timeout_ms);
-      if (!is_error_reply(reply)) break;
+      value = !is_error_reply(reply) && is_value_reply(command, comment, reply);
+      if (value || rs232_last_reply_gave_up()) break;
     }
-    if (rs232_last_reply_gave_up()) g_download_complete = false;
-    if (is_error_reply(reply)) {
-      line = config_bad_reply_line(command, reply);
-    } else if (rs232_last_reply_gave_up()) {
+    const bool gave_up = rs232_last_reply_gave_up();
+    // the instrument has the parameter, but its value was not read
+    if (gave_up || (!value && !is_error_reply(reply))) g_download_complete = false;
+    if (gave_up) {
       line = config_no_reply_line(command);  // never an empty value: sent back it would blank the parameter
+    } else if (!value) {
+      line = config_bad_reply_line(command, reply);  // a comment: no load sends it back
     } else {
       line = config_param_line(command, separator, reply, comment);
     }
@@ -207,9 +228,22 @@ std::string tmi_download_config() {
 }
 
 std::string tmi_config_file_header() {
-  return config_header_text(tmi_get_text(TMI_TM_NAME, -1), platform::program_name(), app_version(),
-                            tmi_get_version(TMI_VERSION_REPLY, -1), tmi_get_number(TMI_UVPV_PER_RAW, -1),
-                            tmi_get_text(TMI_UID, -1), datetime_text(QDateTime::currentDateTime(), "T"));
+  const InstrumentRecord& r = tmi_record(-1);
+  const UnreadIdentity& u = r.unread;
+  // a field whose read gave up names the command, never the give-up value
+  auto shown = [](const std::string& value, const std::string& unread) {
+    return unread.empty() ? value : config_unread_value(unread);
+  };
+  const bool uid_read = u.model.empty() && u.serial.empty() && u.shaft.empty() && u.identifier.empty();
+  const std::string uid =
+      uid_read ? r.uid
+               : tmi_uid(shown(r.model, u.model), shown(r.serial, u.serial), shown(r.shaft, u.shaft),
+                         shown(r.identifier, u.identifier), r.port_name);
+  return config_header_text(
+      r.tm_name, platform::program_name(), app_version(),
+      shown(tmi_get_version(TMI_VERSION_REPLY, -1), u.version_reply),
+      shown(config_raw_per_uvpv_text(tmi_get_number(TMI_UVPV_PER_RAW, -1)), u.raw_per_uvpv), uid,
+      datetime_text(QDateTime::currentDateTime(), "T"));
 }
 
 bool tmi_last_config_complete() { return g_download_complete; }
@@ -226,7 +260,7 @@ bool tmi_save_config_file(const std::string& path, bool only_complete, std::stri
   file_print_retry(fn, text, true);
   FileError error;
   auto failed = [&](const std::string& step) {
-    if (why) *why = file_error_text(error) + "\r\nUnable to " + step + " file \"" + target + "\"";
+    if (why) *why = file_step_error_text(error, step, target);
     return false;
   };
   if (!file_close(fn, &error)) return failed("close");

@@ -19,11 +19,17 @@ std::string tmi_download_config();
 // The lines of one template entry, each ending in CR LF.
 std::string tmi_download_template_entry(const std::string& entry);
 // One line (with CR LF, or empty): asks the command up to three times while
-// the reply begins with "!". The comment is trimmed in place.
+// the reply begins with "!" or is no value of the parameter (not a number
+// where the template holds one, not hexadecimal where the entry's "??" layout
+// reads one); such a reply after the third ask gives the bad-reply line. The
+// comment is trimmed in place.
 std::string tmi_download_param(const std::string& command, const std::string& separator,
                                std::string& comment);
 
-// The five header lines, each ending in CR LF; the date is taken now.
+// The five header lines, each ending in CR LF; the date is taken now. A field
+// whose read gave up in the identification (InstrumentRecord::unread) is
+// "NO REPLY TO <command>" in place of its value: "# UID:<model>-NO REPLY TO
+// SN.<shaft>-ID:<address>-<port>".
 std::string tmi_config_file_header();
 // Writes a configuration file: downloads, then replaces the file only once the
 // whole text has been written and closed, and with only_complete only when every
@@ -34,7 +40,8 @@ std::string tmi_config_file_header();
 // failed open has asked already, and leaves it empty.
 bool tmi_save_config_file(const std::string& path, bool only_complete = false, std::string* why = nullptr);
 // False when a parameter of the last download got no reply (its line is a
-// "# NO REPLY TO" comment).
+// "# NO REPLY TO" comment) or a reply that is no value of it (a "# BAD REPLY
+// TO" comment that does not begin with "!").
 bool tmi_last_config_complete();
 // The backup: <temporary folder>/QOR-Configurations/<default file name>, kept
 // as it was when the download is incomplete. Nothing is asked or written for a
@@ -62,11 +69,18 @@ std::string config_param_line(const std::string& command, const std::string& sep
 std::string config_bad_reply_line(const std::string& command, const std::string& reply);
 // "# NO REPLY TO <command>": the exchange gave up or was skipped.
 std::string config_no_reply_line(const std::string& command);
+// "NO REPLY TO <command>": a header field in place of a value whose read gave
+// up; and whether a field read from a file is one.
+std::string config_unread_value(const std::string& command);
+bool config_value_unread(const std::string& value);
 
+// 1 / uvpv_per_raw (0 for 0) as the header shows it, 10 wide.
+std::string config_raw_per_uvpv_text(double uvpv_per_raw);
 // The header from its parts; `stamp` is the date and time as yyyy-MM-ddThh:mm:ss.
 std::string config_header_text(const std::string& family_name, const std::string& program_name,
-                               const std::string& version, const std::string& vr_reply, double uvpv_per_raw,
-                               const std::string& uid, const std::string& stamp);
+                               const std::string& version, const std::string& vr_reply,
+                               const std::string& raw_per_uvpv, const std::string& uid,
+                               const std::string& stamp);
 // A whole configuration file's text from its header and configuration text.
 std::string config_file_text(const std::string& header, const std::string& config_text);
 

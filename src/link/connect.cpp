@@ -35,7 +35,29 @@ std::string default_file_name(const InstrumentRecord& w) {
   return name;
 }
 
+// Nothing the new identification read says that it met another instrument than
+// the one `earlier` was read from; a field whose read gave up says nothing.
+bool same_instrument(const InstrumentRecord& earlier, const InstrumentRecord& now) {
+  const UnreadIdentity& u = now.unread;
+  auto agrees = [](const std::string& was, const std::string& is, const std::string& unread) {
+    return !unread.empty() || was == is;
+  };
+  return earlier.tm_type == now.tm_type && earlier.port_name == now.port_name &&
+         agrees(earlier.model, now.model, u.model) && agrees(earlier.serial, now.serial, u.serial) &&
+         agrees(earlier.shaft, now.shaft, u.shaft) &&
+         agrees(earlier.identifier, now.identifier, u.identifier) &&
+         agrees(earlier.version_numbers[3], now.version_numbers[3], u.version_reply);
+}
+
 }  // namespace
+
+std::string tmi_uid(const std::string& model, const std::string& serial, const std::string& shaft,
+                    const std::string& identifier, const std::string& port) {
+  std::string uid = model + "-" + serial;
+  if (!shaft.empty()) uid += "." + shaft;
+  if (!identifier.empty()) uid += "-ID:" + identifier;
+  return uid + "-" + port;
+}
 
 void tmi_open_port(std::int32_t& ret_tm_type, std::int16_t cmmprt, const std::string& target_id,
                    bool override_commport) {
@@ -79,12 +101,9 @@ std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::in
 
   w.file_name = default_file_name(w);
   w.number_to_average = static_cast<std::int32_t>(round_half_even(w.samples_per_second * w.testtime_s));
-  const std::string port = rs232_port_name_safe();
-  w.uid = w.model + "-" + w.serial;
-  if (!w.shaft.empty()) w.uid += "." + w.shaft;
-  if (!w.identifier.empty()) w.uid += "-ID:" + w.identifier;
-  w.uid += "-" + port;
-  w.regy_keyy = w.tm_name + "-" + port;
+  w.port_name = rs232_port_name_safe();
+  w.uid = tmi_uid(w.model, w.serial, w.shaft, w.identifier, w.port_name);
+  w.regy_keyy = w.tm_name + "-" + w.port_name;
   tmi_store_record(w, -1);
 
   w.uvpv_at_0lbfin = tmi_point_uvpv(TMI_POINT_ZERO, -1);
@@ -99,6 +118,14 @@ std::int16_t tmi_get_data_ini(std::int32_t& tm_type, std::int16_t which, std::in
   w.complete = w.complete && read_give_ups() == give_ups;
   tmi_store_record(w, -1);
   return tmi_get_index();
+}
+
+std::int16_t tmi_identify_again(std::int32_t& tm_type) {
+  const InstrumentRecord earlier = tmi_record(-1);
+  const std::int16_t index = tmi_get_data_ini(tm_type, -1, 0, "", true, false);
+  const InstrumentRecord& now = tmi_record(-1);
+  if (!now.complete && earlier.complete && same_instrument(earlier, now)) tmi_store_record(earlier, -1);
+  return index;
 }
 
 }  // namespace qor

@@ -31,6 +31,20 @@ constexpr double k_degf_to_c_offset = -17.777777777777743;
 
 std::string text(const std::string& command) { return get_text(command, k_t); }
 
+// Names the command in `unread` when a read since `give_ups` gave up, unless
+// an earlier read of the field did.
+void note_unread(std::int64_t give_ups, const std::string& command, std::string& unread) {
+  if (read_give_ups() != give_ups && unread.empty()) unread = command;
+}
+
+// A text for a field that a configuration file's header shows.
+std::string text(const std::string& command, std::string& unread) {
+  const std::int64_t give_ups = read_give_ups();
+  std::string reply = text(command);
+  note_unread(give_ups, command, unread);
+  return reply;
+}
+
 std::string channel() { return std::to_string(tmi_get_channel()); }
 
 // What a family's record is called, how its readings are asked for and what
@@ -56,7 +70,7 @@ void name_record(InstrumentRecord& w, RecordNames names) {
 // A version reply kept whole as the main and the full version, then the
 // firmware from a second "VR".
 void read_whole_version(InstrumentRecord& w) {
-  const std::string vr = text(TMI_VR);
+  const std::string vr = text(TMI_VR, w.unread.version_reply);
   w.version_numbers[3] = w.version_numbers[1] = vr;
   w.firmware = text(TMI_VR);
 }
@@ -72,10 +86,10 @@ PieceArray cut(const std::string& reply, const std::string& delims, std::int32_t
 
 void identify_axo(InstrumentRecord& w) {
   name_record(w, {"AXO", AXO_P4, TMI_DTP_DEC_INT, AXO_RCT, "A/D", ".r23"});
-  w.model = text(AXO_MD);
-  w.serial = text(AXO_SN);
-  w.shaft = text(AXO_SH);
-  w.identifier = text(AXO_ID);
+  w.model = text(AXO_MD, w.unread.model);
+  w.serial = text(AXO_SN, w.unread.serial);
+  w.shaft = text(AXO_SH, w.unread.shaft);
+  w.identifier = text(AXO_ID, w.unread.identifier);
   w.customer_name = text(AXO_CN);
   w.fs_lbfin = get_f64(AXO_CEA, k_t);
   w.plv_lbfin = get_f64(AXO_CEB, k_t);
@@ -88,9 +102,10 @@ void identify_axo(InstrumentRecord& w) {
   w.zero_raw_nominal = 0;
   w.samples_per_second = 2700;
   w.factor_for_raw = 1.0;
-  const std::string vr = text(TMI_VR);
+  const std::string vr = text(TMI_VR, w.unread.version_reply);
   w.version_numbers[3] = vr;
   w.version_numbers[2] = "0";
+  w.unread.raw_per_uvpv = w.unread.version_reply;  // the rotor board's constants
   std::int32_t n = 0;
   const PieceArray p = cut(vr, "|i|m|r", n);
   if (n == 4 && is_numeric(p[1]) && is_numeric(p[2]) && is_numeric(p[3])) {
@@ -122,9 +137,11 @@ void identify_ruvo(InstrumentRecord& w) {
   w.fs_lbfin = get_hex_float(RUVO_CCA, k_t);
   w.plv_lbfin = get_hex_float(RUVO_CCC, k_t);
   w.nlv_lbfin = get_hex_float(RUVO_CCD, k_t);
-  w.model = text(AXO_MD);
-  w.serial = text(AXO_SN);
+  w.model = text(AXO_MD, w.unread.model);
+  w.serial = text(AXO_SN, w.unread.serial);
+  const std::int64_t give_ups = read_give_ups();
   w.shaft = tmi_sp_item(AXO_WO);
+  note_unread(give_ups, RUVO_SP, w.unread.shaft);
   w.customer_name = tmi_sp_item(AXO_CN);
   std::string vr = text(TMI_VR);
   double divisor = 0;
@@ -192,11 +209,11 @@ void lut_temperature_range(InstrumentRecord& w) {
 
 void identify_lut(InstrumentRecord& w) {
   name_record(w, {"LUT", LUT_DX + channel(), TMI_DTP_HEX32_ANY, LUT_TC, "A/D", ".r31"});
-  w.model = text(LUT_UIA);
-  w.serial = text(LUT_UIB);
-  w.shaft = text(LUT_UID);
+  w.model = text(LUT_UIA, w.unread.model);
+  w.serial = text(LUT_UIB, w.unread.serial);
+  w.shaft = text(LUT_UID, w.unread.shaft);
   w.customer_name = text(LUT_UIC);
-  w.identifier = text(AXO_ID);
+  w.identifier = text(AXO_ID, w.unread.identifier);
   const double uca = get_si32(LUT_UCA, k_t);
   w.fs_lbfin = get_f64(LUT_CE1A, k_t);
   w.plv_lbfin = get_f64(LUT_CE1B, k_t) * w.fs_lbfin;
@@ -211,7 +228,7 @@ void identify_lut(InstrumentRecord& w) {
   w.min_uvpv_noise = 0.3;
   w.max_uvpv_noise = 1.0;
   w.a2d_gain = 154.84615384615384;
-  const std::string vr = text(TMI_VR);
+  const std::string vr = text(TMI_VR, w.unread.version_reply);
   w.version_numbers[3] = vr;
   std::int32_t n = 0;
   const PieceArray p = cut(vr, "|s|r", n);
@@ -227,8 +244,8 @@ void identify_lut(InstrumentRecord& w) {
 void identify_felk(InstrumentRecord& w) {
   name_record(w, {"FELK", FELK_XC1, TMI_DTP_HEX16, AXO_TP, "Counts", ".r35"});
   w.filter_affects_data = true;
-  w.model = text(AXO_MD);
-  w.serial = text(FELK_SE);
+  w.model = text(AXO_MD, w.unread.model);
+  w.serial = text(FELK_SE, w.unread.serial);
   w.fs_lbfin = get_hex_float(FELK_FS1, k_t);
   // "SC" packs two singles, 8 digits each: lbf-in per count positive, negative.
   const std::string sc = text(AXO_SC);
@@ -240,7 +257,9 @@ void identify_felk(InstrumentRecord& w) {
   w.temp_degc_at_px0 = 0;
   w.samples_per_second = 200;
   w.factor_for_raw = 1.0;
+  const std::int64_t give_ups = read_give_ups();
   const double gn = get_hex_int16(FELK_GN, k_t, false);
+  note_unread(give_ups, FELK_GN, w.unread.raw_per_uvpv);
   const double k = std::bit_cast<double>(std::uint64_t{0x409E1AE6614008FAull});  // about 1926.725
   w.uvpv_per_raw = gn == 0 ? 0 : k / gn;
   if (w.model == "No-Model-Number") {
@@ -257,9 +276,9 @@ void identify_felk(InstrumentRecord& w) {
 void identify_ospir(InstrumentRecord& w) {
   name_record(w, {"OSPIR", OSPIR_DATA, TMI_DTP_DEC_INT, AXO_TP, "A/D", ".r52"});
   w.fs_lbfin = get_si32(OSPIR_CK, k_t);
-  w.model = text(OSPIR_CR);
-  w.serial = text(OSPIR_CP);
-  w.shaft = text(OSPIR_CQ);
+  w.model = text(OSPIR_CR, w.unread.model);
+  w.serial = text(OSPIR_CP, w.unread.serial);
+  w.shaft = text(OSPIR_CQ, w.unread.shaft);
   if (text(TMI_VR) > "201") w.customer_name = text(OSPIR_CS);
   const double cd = get_si32(OSPIR_CD, k_t);
   const double ce = get_si32(OSPIR_CE, k_t);
@@ -313,18 +332,22 @@ void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
   w.tm_name = k.tm_name;
   w.file_extension = k.file_extension;
   w.filter_affects_data = true;
-  const std::string unit = text(AXO_UN + channel());
+  const std::string unit = text(AXO_UN + channel(), w.unread.model);
   w.raw_name = k.raw_named_by_unit ? unit : "A/D";
   w.model = std::string(k.model) + (unit.compare(0, 2, "dF") == 0 ? "t" : "c");
-  const std::string vr = text(TMI_VR);
+  const std::string vr = text(TMI_VR, w.unread.version_reply);
   w.firmware = k95_firmware(vr);
   w.version_numbers[3] = w.version_numbers[1] = vr;
+  const std::int64_t give_ups = read_give_ups();
   w.fs_lbfin = get_f32(K95_FS1, k_t);
+  // the firmware chooses the data word, and with it the uV/V per raw unit
+  if (!k.wide_on_every_firmware) w.unread.raw_per_uvpv = w.unread.version_reply;
   if (k.wide_on_every_firmware || w.firmware >= "7.2") {
     w.dtp = TMI_DTP_HEX32_ANY;
     w.msg_p4 = AXO_P4 + channel();
     w.plbfin_per_px = w.nlbfin_per_px = w.fs_lbfin / 6.5536e8;
     w.uvpv_per_raw = w.fs_lbfin / 32768;
+    note_unread(give_ups, K95_FS1, w.unread.raw_per_uvpv);
   } else {
     w.dtp = TMI_DTP_HEX16;
     w.msg_p4 = AXO_XC + channel();
@@ -336,6 +359,7 @@ void identify_k95_model(InstrumentRecord& w, const K95Model& k) {
     // A blank instrument (full scale 0) keeps raw readings unscaled.
     if (w.fs_lbfin != 0) w.factor_for_raw = k.raw_counts_at_fs / w.fs_lbfin;
     w.uvpv_per_raw = 2000 / k.raw_counts_at_fs;  // full scale is 2000 uV/V
+    w.unread.raw_per_uvpv.clear();
   }
   if (k.linear_range_read) {
     w.plv_lbfin = get_f32(K95_CC + channel() + "C", k_t) * w.fs_lbfin;

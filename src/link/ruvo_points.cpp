@@ -40,13 +40,13 @@ double ratio(double num, double den) { return den == 0 ? 0 : num / den; }
 
 }  // namespace
 
-void tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std::int32_t& pulses,
+bool tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std::int32_t& pulses,
                         std::int32_t& ticks) {
   pulses = 1;
   ticks = 1;
   const double k = gate_factor();
   const double b = k * target_hz;
-  if (!std::isfinite(b)) return;
+  if (!std::isfinite(b)) return false;
   const double c = qor::round(b);
   double best = std::fabs(b);  // the first pair must beat a frequency of 0
   for (double i = c - k_pair_search; i <= c + k_pair_search; ++i) {
@@ -59,9 +59,11 @@ void tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std:
       ticks = ti;
     }
   }
-  if (pulses == 1 || ticks == 1) return;
-  expect_ok(RUVO_CI + pulses_letter + std::to_string(pulses), k_t, 3);
-  expect_ok(RUVO_CI + next_letter(pulses_letter) + std::to_string(ticks), k_t, 3);
+  if (pulses == 1 || ticks == 1) return false;
+  // the ticks are sent even after the pulses got no "OK": a lost reply may hide pulses that took
+  const bool pulses_written = expect_ok(RUVO_CI + pulses_letter + std::to_string(pulses), k_t, 3);
+  const bool ticks_written = expect_ok(RUVO_CI + next_letter(pulses_letter) + std::to_string(ticks), k_t, 3);
+  return pulses_written && ticks_written;
 }
 
 double tmi_point_freq(const std::string& point) {

@@ -17,8 +17,9 @@ inline constexpr double TM_RUVO_TICKS_PER_SECOND = 60000000;
 
 // Finds the pulse and tick pair nearest the target frequency (Hz) and writes it
 // to the point whose pulses letter is given ("A", "C" or "E"; the ticks letter
-// follows it). (1, 1) and nothing written when no pair is found.
-void tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std::int32_t& pulses,
+// follows it). True when both words were acknowledged; false when a write was
+// not, or when no pair is found ((1, 1), and nothing written).
+bool tmi_set_freq_point(double target_hz, const std::string& pulses_letter, std::int32_t& pulses,
                         std::int32_t& ticks);
 // Frequency of the point "0", "+" or "-" in Hz (1.0 when its ticks are 0); 0 for
 // any other text, without an exchange.

@@ -66,6 +66,15 @@ inline constexpr std::int32_t TMI_DTP_DEC_REAL = 1505;   // decimal real
 
 inline constexpr int TMI_TABLE_SIZE = 31;
 
+// For each identity field that a configuration file's header shows, the
+// command whose read gave up in the identification; empty when the field was
+// read, or is not asked.
+struct UnreadIdentity {
+  std::string model, serial, shaft, identifier;
+  std::string version_reply;  // the whole "VR" reply
+  std::string raw_per_uvpv;   // a reply uvpv_per_raw was computed from
+};
+
 struct InstrumentRecord {
   std::int32_t dtp = 0;
   std::string uid;
@@ -119,6 +128,8 @@ struct InstrumentRecord {
   // replies: none is the give-up value of an exchange that got no reply, was
   // skipped or was cut off by leaving. Only such a record names a backup.
   bool complete = false;
+  UnreadIdentity unread;
+  std::string port_name;  // the port that uid ends with
 };
 
 // Selects the record: 0 to 29 that record; negative keeps the current one

@@ -52,12 +52,19 @@ DataDirState& st() {
   return s;
 }
 
-void close_file() {
+// A failed close is reported unless the program is ending at once, when no box may be shown.
+void close_file(bool report) {
   DataDirState& s = st();
-  if (s.file_number > 0) file_close(s.file_number);
+  FileError error;
+  const bool closed = s.file_number <= 0 || file_close(s.file_number, &error);
+  const std::string name = s.file_name;
   s.saving = false;
   s.file_name.clear();
   s.file_number = -1;
+  if (!closed && report)
+    gmb_box(file_step_error_text(error, "close", name) +
+                "\r\n\r\nData logging stopped; the file may be incomplete.",
+            "OK");
 }
 
 const char* const kOptionsTitle = "Save Options";
@@ -95,13 +102,14 @@ void dtdr_init(const std::string& regkey) {
   s.regkey = regkey;
   s.data_dir_known = false;
   // a file still open from before a reconnect is finished, not left open
-  close_file();
-  if (s.end_hook < 0) s.end_hook = platform::add_end_hook([] { close_file(); });
+  close_file(true);
+  if (s.end_hook < 0) s.end_hook = platform::add_end_hook([] { close_file(false); });
   for (;;) {
     s.tested_folder = dtdr_data_dir();
-    if (!s.tested_folder.empty() && dir_is_writable(s.tested_folder)) return;
-    gmb_box("Data Save Directory\r\n   " + s.tested_folder +
-                "\r\nis not writeable driectory\r\n\r\nSelect a writeable directory.",
+    FileError why;
+    if (dir_is_writable(s.tested_folder, &why)) return;
+    gmb_box("Data Save Directory\r\n   " + s.tested_folder + "\r\nis not writeable driectory\r\n" +
+                file_error_text(why) + "\r\n\r\nSelect a writeable directory.",
             "OK");
     show_options_window();
   }
@@ -178,7 +186,9 @@ void dtdr_save_settings(const std::string& folder, const std::string& save_rate_
 std::string dtdr_next_file(bool reset_counter) {
   DataDirState& s = st();
   if (reset_counter) s.file_counter = 0;
-  const std::string stem = dtdr_data_dir() + "/" + dtdr_basename() + ".";
+  // one call a statement: either may show a box, and "+" sets no order
+  const std::string dir = dtdr_data_dir();
+  const std::string stem = dir + "/" + dtdr_basename() + ".";
   for (;;) {
     const std::string name = stem + format_pattern(s.file_counter, "0000") + ".csv";
     if (!QFileInfo::exists(platform::to_qstring(name))) return name;
@@ -191,7 +201,7 @@ bool dtdr_toggle(const std::string& information, const std::string& columns) {
   s.event_pending = true;
   if (s.saving) {
     if (s.event_mode) return false;
-    close_file();
+    close_file(true);
     return false;
   }
   const std::string name = dtdr_next_file(false);
@@ -232,7 +242,7 @@ bool dtdr_write_line(const std::string& text, double& time_ms) {
   return true;
 }
 
-void dtdr_close() { close_file(); }
+void dtdr_close() { close_file(true); }
 
 std::string dtdr_button_caption() {
   return st().saving ? "Saved: " + int_text(st().lines_written) : "Save Data";

@@ -2,7 +2,9 @@
 // Data logging: torque samples written to numbered CSV files in the data
 // folder, "<folder>/<base name>.0000.csv" and up. Lines end in CR LF and each
 // reaches the disk when written; the open file is closed when logging stops,
-// when the module is started again and when the program leaves.
+// when the module is started again and when the program leaves. A close that
+// fails is reported with the system's reason, except when the program ends at
+// once.
 //
 // Settings live under the settings name given to dtdr_init (the
 // per-instrument name, for example "AXO-COM3").
@@ -12,7 +14,8 @@
 namespace qor {
 
 // Starts the module for a settings name. Until a writable data folder is
-// found it says so and shows the options window again.
+// found it says so, with the system's reason, and shows the options window
+// again.
 void dtdr_init(const std::string& regkey);
 // Ends the program when dtdr_init has not run yet.
 void dtdr_check_init();

@@ -87,7 +87,9 @@ frm_data_dir::frm_data_dir(QWidget* parent) : QDialog(parent) {
   set_checkbox(cb_specify, dtdr_specify_file_name() ? 1 : 0);
   set_checkbox(cb_logic_io, dtdr_logic_io_save() ? 1 : 0);
   cb_logic_io->setText(kLogicIoCaption);
-  current_choice_ = dtdr_data_dir() + "/" + dtdr_basename();
+  // one call a statement: either may show a box, and "+" sets no order
+  const std::string dir = dtdr_data_dir();
+  current_choice_ = dir + "/" + dtdr_basename();
   txt_save_rate->setEnabled(!get_checkbox(cb_event_save));
   set_tooltip(txt_save_rate, "Seconds per sample (0 means as fast as possible)");
   cb_event_save->setEnabled(true);

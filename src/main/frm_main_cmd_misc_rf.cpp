@@ -32,8 +32,9 @@ const std::string kCrLf = "\r\n";
 constexpr std::int32_t kDefaultPwa = 1544000;
 constexpr std::int32_t kDefaultPwb = 10;
 
-// A "0x" answer is read as up to eight hexadecimal digits; an answer
-// outside the range the prompt names, or none, releases the data.
+// A "0x" answer is read as up to eight hexadecimal digits, and one that is no
+// such number releases the data, as does the default or no answer; a number
+// outside the range the prompt names is sent as typed all the same.
 void fix_rotor_data() {
   const std::int32_t present = axo_read_fixed_rotor_data();
   std::string answer = trim(platform::input_box(
@@ -45,9 +46,7 @@ void fix_rotor_data() {
     const std::int32_t v = digits.size() <= 8 ? hexstr_to_long(digits, &ok) : 0;
     if (ok && hexstr_is_hex(digits)) answer = int_text(v);
   }
-  const bool in_range =
-      answer != "XX" && is_numeric(answer) && cdbl(answer) >= -500000 && cdbl(answer) <= 500000;
-  if (in_range) {
+  if (answer != "XX" && is_numeric(answer)) {
     axo_write_fixed_rotor_data(answer);
   } else {
     axo_release_rotor_data();
@@ -64,7 +63,7 @@ void power_from_duty_cycle() {
   const AxoPowerDrive drive = axo_read_power_drive(AxoWidth::bits32);
   const std::int32_t pr = drive.rate;
   const std::int32_t pd = drive.duty;
-  const std::optional<std::int16_t> supply_count = axo_coil_counts(axo_read_supply_readings()).counts[1];
+  const std::optional<std::int32_t> supply_count = axo_coil_counts(axo_read_supply_readings()).supply_32;
   const std::int32_t supply = supply_count.value_or(0);
   std::string missing;
   if (pr == 0)

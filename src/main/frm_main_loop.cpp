@@ -144,8 +144,9 @@ void frm_main::main_loop_prepare(LoopRun& run) {
   display_interval_ms = is_numeric(interval) && cdbl(interval) > 0 ? cdbl(interval) : 250;
   full_update = true;
 
+  // a close request or a Skip while this runs keeps the record start-up or the reconnect read whole
   std::int32_t family = TM_TYPE_AXO;
-  tmi_get_data_ini(family, -1, 0, "", true, false);
+  tmi_identify_again(family);
   main_build_units_menu();
 
   chart.clear_legend();

@@ -207,10 +207,16 @@ void frm_tune_rf::form_load() {
   okay_flag = cancel_flag = retune_flag = 0;
   sweep_colour = 0;
   pic_graph->setCursor(Qt::CrossCursor);
-  proc_set_caption(
-      lb_info, "MODEL:" + get_reply(AXO_MD, kMin) + "\r\nS/N:" + get_reply(AXO_SN, kMin) +
-                   "\r\nCUSTOMER:" + get_reply(AXO_CN, kMin) + "\r\nWORK ORDER:" + get_reply(AXO_WO, kMin) +
-                   "\r\nSHAFT NUMBER:" + get_reply(AXO_SH, kMin) + "\r\nFIRMWARE:" + get_reply(TMI_VR, kMin));
+  // one read a statement: the operands of one "+" chain go out in no set order
+  const std::string model = get_reply(AXO_MD, kMin);
+  const std::string serial = get_reply(AXO_SN, kMin);
+  const std::string customer = get_reply(AXO_CN, kMin);
+  const std::string work_order = get_reply(AXO_WO, kMin);
+  const std::string shaft = get_reply(AXO_SH, kMin);
+  const std::string firmware = get_reply(TMI_VR, kMin);
+  proc_set_caption(lb_info, "MODEL:" + model + "\r\nS/N:" + serial + "\r\nCUSTOMER:" + customer +
+                                "\r\nWORK ORDER:" + work_order + "\r\nSHAFT NUMBER:" + shaft +
+                                "\r\nFIRMWARE:" + firmware);
   tune_layout();
   const Geometry pic = control_geometry(pic_graph);
   const Geometry okay = control_geometry(btn_okay);

@@ -1,6 +1,7 @@
 #include "shared/files.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ struct OpenFile {
   std::int32_t mode = 0;
   bool eof = false;
   bool error = false;
+  bool line_ended = true;  // the last line read ended in CR, LF or CR LF
 };
 
 struct State {
@@ -30,7 +32,7 @@ struct State {
   std::string last_log_file;
   bool hook_added = false;
   std::uint32_t write_failures = 0;
-  std::function<int(FileStep, const std::string&)> fault_source;
+  std::function<FileFault(FileStep, const std::string&)> fault_source;
 };
 
 State& state() {
@@ -52,9 +54,9 @@ std::int16_t next_free_number() {
 
 FileError error_from_errno(int e) { return FileError{e, std::strerror(e)}; }
 
-// The error number a test makes the step fail with, 0 for none.
-int injected_fault(FileStep step, const std::string& path) {
-  return state().fault_source ? state().fault_source(step, path) : 0;
+// The fault a test makes the step fail with; error 0 for none.
+FileFault injected_fault(FileStep step, const std::string& path) {
+  return state().fault_source ? state().fault_source(step, path) : FileFault{};
 }
 
 const char* mode_word(std::int32_t mode) {
@@ -86,6 +88,28 @@ void look_ahead(OpenFile& file) {
   } else {
     std::ungetc(c, file.f);
   }
+}
+
+// Writes out from byte `done` on and adds the bytes that reached the file to done.
+bool write_rest(std::int16_t number, const std::string& out, std::size_t& done, FileError* error) {
+  OpenFile* file = find(number);
+  if (!file) {
+    if (error) *error = error_from_errno(EBADF);
+    return false;
+  }
+  const std::size_t rest = out.size() - done;
+  const FileFault fault = injected_fault(FileStep::write, file->path);
+  errno = 0;
+  const std::size_t written =
+      std::fwrite(out.data() + done, 1, fault.error != 0 ? std::min(fault.written, rest) : rest, file->f);
+  done += written;
+  int e = fault.error;
+  if (e == 0 && (written != rest || std::fflush(file->f) != 0)) e = errno ? errno : EIO;
+  if (e == 0) return true;
+  if (error) *error = error_from_errno(e);
+  std::clearerr(file->f);
+  ++state().write_failures;
+  return false;
 }
 
 }  // namespace
@@ -129,6 +153,9 @@ std::int16_t file_open_raw(const std::string& path, std::int32_t mode, FileError
     if (mode != FILE_MODE_INPUT) ++s.write_failures;
     return 0;
   }
+  // Unbuffered: each write goes to the system at once, and a write that fails
+  // part-way counts exactly the bytes that reached the file.
+  if (mode != FILE_MODE_INPUT) std::setvbuf(f, nullptr, _IONBF, 0);
   s.files[number] = OpenFile{f, path, mode, false, false};
   return number;
 }
@@ -169,6 +196,7 @@ bool file_line_input(std::int16_t number, std::string& line) {
         return false;
       }
       file->eof = true;
+      if (any) file->line_ended = false;
       return any;
     }
     any = true;
@@ -180,9 +208,15 @@ bool file_line_input(std::int16_t number, std::string& line) {
     }
     line += static_cast<char>(c);
   }
+  file->line_ended = true;
   // Look ahead, so that file_eof is true right after the last line.
   look_ahead(*file);
   return true;
+}
+
+bool file_line_ended(std::int16_t number) {
+  const OpenFile* file = find(number);
+  return !file || file->line_ended;
 }
 
 bool file_eof(std::int16_t number) {
@@ -198,29 +232,19 @@ bool file_error(std::int16_t number) {
 }
 
 bool file_print(std::int16_t number, const std::string& text, bool end_line, FileError* error) {
-  OpenFile* file = find(number);
-  if (!file) {
-    if (error) *error = error_from_errno(EBADF);
-    return false;
-  }
-  const std::string out = end_line ? text + k_crlf : text;
-  errno = 0;
-  const std::size_t written = std::fwrite(out.data(), 1, out.size(), file->f);
-  if (written != out.size() || std::fflush(file->f) != 0) {
-    if (error) *error = error_from_errno(errno ? errno : EIO);
-    std::clearerr(file->f);
-    ++state().write_failures;
-    return false;
-  }
-  return true;
+  std::size_t done = 0;
+  return write_rest(number, end_line ? text + k_crlf : text, done, error);
 }
 
 std::uint32_t file_write_failures() { return state().write_failures; }
 
 void file_print_retry(std::int16_t number, const std::string& text, bool end_line) {
+  const std::string out = end_line ? text + k_crlf : text;
+  // An unbuffered write's count is exact, so Retry writes only the missing rest and the row stays whole.
+  std::size_t done = 0;
   for (;;) {
     FileError err;
-    if (file_print(number, text, end_line, &err)) return;
+    if (write_rest(number, out, done, &err)) return;
     const std::string message =
         file_error_text(err) + k_crlf + "Unable to print to file number " + std::to_string(number);
     if (platform::system_message_box(message, platform::mb_retry_cancel) != platform::id_retry) {
@@ -235,7 +259,7 @@ bool file_close(std::int16_t number, FileError* error) {
     if (error) *error = error_from_errno(EBADF);
     return false;
   }
-  const int fault = injected_fault(FileStep::close, it->second.path);
+  const int fault = injected_fault(FileStep::close, it->second.path).error;
   errno = 0;
   const bool closed = std::fclose(it->second.f) == 0;
   const int e = fault != 0 ? fault : closed ? 0 : errno ? errno : EIO;
@@ -244,10 +268,14 @@ bool file_close(std::int16_t number, FileError* error) {
   return e == 0;
 }
 
+std::string file_step_error_text(const FileError& error, const std::string& step, const std::string& path) {
+  return file_error_text(error) + k_crlf + "Unable to " + step + " file \"" + path + "\"";
+}
+
 bool file_kill(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool file_rename(const std::string& from, const std::string& to, FileError* error) {
-  int e = injected_fault(FileStep::rename, from);
+  int e = injected_fault(FileStep::rename, from).error;
   if (e == 0) {
     errno = 0;
     if (std::rename(from.c_str(), to.c_str()) != 0) e = errno ? errno : EIO;
@@ -256,7 +284,7 @@ bool file_rename(const std::string& from, const std::string& to, FileError* erro
   return e == 0;
 }
 
-void set_file_fault_source(std::function<int(FileStep, const std::string&)> source) {
+void set_file_fault_source(std::function<FileFault(FileStep, const std::string&)> source) {
   state().fault_source = std::move(source);
 }
 

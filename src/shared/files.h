@@ -3,6 +3,7 @@
 // the open and save dialog, and dated log entries. Files are 8-bit text;
 // written lines end in CR LF and every write reaches the disk before the call
 // returns. Open files are closed when the program ends at once.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,26 +35,42 @@ std::int16_t file_open(const std::string& path, std::int32_t mode, bool quiet,
 // The next line without its line end (CR LF, LF or CR); false at the end of
 // the file or on a read error (file_error tells which).
 bool file_line_input(std::int16_t number, std::string& line);
+// Whether the line file_line_input gave last ended in a line end: false for a
+// last line that stops at the end of the file, as a file cut short does.
+bool file_line_ended(std::int16_t number);
 bool file_eof(std::int16_t number);
 bool file_error(std::int16_t number);
 // Writes text, then CR LF when end_line; false with the error on failure.
 bool file_print(std::int16_t number, const std::string& text, bool end_line, FileError* error = nullptr);
 // file_print; a failed write asks Retry or Cancel, and Cancel ends the program.
+// Retry writes only what did not reach the file, so a line that failed
+// part-way is whole after it.
 void file_print_retry(std::int16_t number, const std::string& text, bool end_line);
 // False with the error when the system's close failed (data not yet on the
 // disk may be lost); the number is free again either way.
 bool file_close(std::int16_t number, FileError* error = nullptr);
+// A failed step as the user is told it: the error, CR LF, "Unable to ", the
+// step ("close", "replace"), " file " and the path in double quotes.
+std::string file_step_error_text(const FileError& error, const std::string& step, const std::string& path);
 bool file_kill(const std::string& path);
 // Renames from to `to`, replacing a file there in one step; false with the
 // error when it failed, and then both files are as they were.
 bool file_rename(const std::string& from, const std::string& to, FileError* error = nullptr);
 
-enum class FileStep { close, rename };
-// Tests make a close or a rename fail as a full or lost drive would: the
-// function gets the step and the file's path (a rename's source) and gives
-// the error number to fail with, 0 to let the step run; an empty function
-// restores the system's own.
-void set_file_fault_source(std::function<int(FileStep, const std::string&)> source);
+enum class FileStep { close, rename, write };
+// What a step is made to fail with: error number 0 lets it run; a write
+// that fails puts its first `written` bytes in the file before the error.
+// An error number alone converts to a fault.
+struct FileFault {
+  FileFault(int error_number = 0, std::size_t written_bytes = 0)
+      : error(error_number), written(written_bytes) {}
+  int error;
+  std::size_t written;
+};
+// Tests make a close, a rename or a write fail as a full or lost drive would:
+// the function gets the step and the file's path (a rename's source) and
+// gives the fault; an empty function restores the system's own.
+void set_file_fault_source(std::function<FileFault(FileStep, const std::string&)> source);
 // How many opens for writing and writes have failed so far: what is known of
 // a folder from before a failure may no longer hold.
 std::uint32_t file_write_failures();

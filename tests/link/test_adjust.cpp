@@ -302,4 +302,27 @@ TEST_F(SpanGains, OtherFamilies) {
   EXPECT_EQ(gains(), (std::vector<double>{1048576, 1048576}));
 }
 
+// A span write the instrument refuses (three "!Refused" replies, then Skip)
+// fails the copy, and the instrument keeps its value.
+TEST_F(SpanGains, ARefusedWriteFailsTheCopy) {
+  struct Case {
+    sim::Family family;
+    const char* refused;
+  };
+  const Case cases[] = {{sim::Family::felk, "SC"}, {sim::Family::ruvo, "CIE"}, {sim::Family::ruvo, "CIF"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    start(qor::test::family_config(c.family));
+    const std::string before = sim->get(c.refused);
+    sim::Faults f;
+    f.refused_writes = {c.refused};
+    sim->set_faults(f);
+    qor::test::PromptScript script;
+    script.press(std::string("Got     :\"!Refused\""), 2);  // Skip
+    EXPECT_FALSE(tmi_copy_span(TMI_POINT_POS));
+    EXPECT_EQ(writes_of({c.refused}).size(), 3u);
+    EXPECT_EQ(sim->get(c.refused), before);
+  }
+}
+
 }  // namespace

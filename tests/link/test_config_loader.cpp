@@ -115,6 +115,21 @@ TEST(ConfigLoaderText, IdentityFromFileLines) {
   config_identity_from_line("# made with Firmware version 2.010 ", IdentityRules::ruvo, ruvo);
   EXPECT_EQ(ruvo.firmware, "2.010");
 
+  // a header field that identification did not read names nothing
+  ConfigFileIdentity unread;
+  config_identity_from_line("# UID:VEMQ61115V(5-3)-NO REPLY TO SN.NO REPLY TO SH-ID:A-COM6",
+                            IdentityRules::axo, unread);
+  EXPECT_EQ(unread.model, "VEMQ61115V(5-3)");
+  EXPECT_FALSE(unread.has_serial || unread.has_shaft);
+  EXPECT_EQ(unread.serial + unread.shaft, "");
+  config_identity_from_line("# UID:NO REPLY TO MD-21345-COM6", IdentityRules::ruvo, unread);
+  EXPECT_EQ(unread.serial, "21345");
+  EXPECT_FALSE(unread.has_model);
+  config_identity_from_line("# Firmware:NO REPLY TO VR  RawRotor / uV/V = NO REPLY TO VR",
+                            IdentityRules::ruvo, unread);
+  EXPECT_FALSE(unread.has_firmware);
+  EXPECT_EQ(unread.firmware, "");
+
   EXPECT_EQ(config_command_of("  CFA100   # Zero"), "CFA100");
   EXPECT_EQ(config_command_of("# comment"), "");
 }
@@ -520,4 +535,39 @@ TEST_F(ConfigLoad, LinesHoldingControlCharactersAreNeverSent) {
   EXPECT_EQ(count_prefix(c, "CFA1"), 0u);
   EXPECT_EQ(count_prefix(c, "UN"), 0u);
   EXPECT_TRUE(sent(c, "OL0"));
+}
+
+// A file cut inside its last value: that line is sent only when the user says
+// so; the lines before it load either way. A last line that sends nothing asks
+// nothing.
+TEST_F(ConfigLoad, LastLineWithoutLineEndIsSentOnlyWhenTheUserSaysSo) {
+  start();
+  const std::string file = saved_file();
+  const auto at = file.find("\r\nAVB10000000");
+  ASSERT_NE(at, std::string::npos);
+  const std::string path = file_with(file.substr(0, at + 2 + 6));  // "...\r\nAVB100"
+  const std::string question =
+      "The last line of the file has no line end:\r\n   AVB100\r\nThe file may have been cut short.\r\n\r\n"
+      "Do you want to load this line?";
+
+  script.press(question, 1);
+  EXPECT_GT(tmi_load_config_file(path, true), 10);
+  EXPECT_EQ(script.asked().back().buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_TRUE(sent(commands(), "AFB15000"));
+  EXPECT_TRUE(sent(commands(), "AVA0"));
+  EXPECT_EQ(count_prefix(commands(), "AVB"), 0u);
+  EXPECT_TRUE(sent(commands(), "@@"));
+  EXPECT_EQ(sim->get("AVB"), "10000000");
+
+  sim->clear_transcript();
+  script.press(question, 0);
+  EXPECT_GT(tmi_load_config_file(path, true), 10);
+  EXPECT_TRUE(sent(commands(), "AVB100"));
+  EXPECT_EQ(sim->get("AVB"), "100");
+  EXPECT_EQ(script.remaining(), 0u);
+
+  sim->clear_transcript();
+  EXPECT_GT(tmi_load_config_file(file_with(file + "# end"), true), 60);
+  EXPECT_GT(tmi_load_config_file(file_with(file.substr(0, at) + "\r\n  # AVB1"), true), 10);
+  EXPECT_EQ(script.asked().size(), 2u);
 }

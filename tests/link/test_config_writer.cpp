@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config_sim_fixture.h"
+#include "link/config_loader.h"
 #include "link/config_templates.h"
 #include "link/config_writer.h"
 #include "link/tmi_record.h"
@@ -84,7 +85,8 @@ TEST(ConfigLine, DecodedComment) {
 TEST(ConfigLine, BadReply) { EXPECT_EQ(config_bad_reply_line("MD", "!ERR"), "# BAD REPLY TO MD:!ERR"); }
 
 TEST(ConfigHeader, FiveLinesAndPadding) {
-  const std::string h = config_header_text("AXO", "axo_win", "3.40.0", "b12i3m150r1002", 0.030079856059620404,
+  const std::string h = config_header_text("AXO", "axo_win", "3.40.0", "b12i3m150r1002",
+                                           config_raw_per_uvpv_text(0.030079856059620404),
                                            "VEMQ1234-567.89-ID:A-COM3", "2024-03-07T13:05:00");
   EXPECT_EQ(h,
             "# AXO Configuration File\r\n"
@@ -92,8 +94,8 @@ TEST(ConfigHeader, FiveLinesAndPadding) {
             "# Firmware:b12i3m150r1002  RawRotor / uV/V = 33.2448399\r\n"
             "# UID:VEMQ1234-567.89-ID:A-COM3\r\n"
             "# 2024-03-07T13:05:00\r\n");
-  const std::string none =
-      config_header_text("RUVO", "axo_win", "3.40.0", "0", 0.0, "", "2024-03-07T13:05:00");
+  const std::string none = config_header_text("RUVO", "axo_win", "3.40.0", "0", config_raw_per_uvpv_text(0.0),
+                                              "", "2024-03-07T13:05:00");
   EXPECT_NE(none.find("# Firmware:0  RawRotor / uV/V = 0.00000000\r\n"), std::string::npos) << none;
 }
 
@@ -437,6 +439,90 @@ TEST_F(ConfigFileSim, NoBackupFromARecordWithAnUnansweredIdentity) {
   EXPECT_EQ(read_file_bytes(path), good);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
             1);
+}
+
+// Identification got no reply to "SN" and "VR" (Skip each): the header names
+// what it did not read instead of the give-up values, and Load Configuration
+// reads the file back as one that names no serial number.
+TEST_F(ConfigFileSim, SaveFromAnIncompleteRecordMarksTheUnreadHeaderFields) {
+  load_axo_file_state();
+  sim::Faults f;
+  f.mute_commands = {"SN", "VR"};
+  sim->set_faults(f);
+  script.press("SN", 2).press("VR", 2).press("VR", 2);  // Skip
+  std::int32_t family = TM_TYPE_AXO;
+  tmi_get_data_ini(family, -1, 0, "", true, false);
+  ASSERT_FALSE(tmi_record(-1).complete);
+  sim->set_faults({});
+  TempDir dir;
+  const std::string path = dir.file("a.r23");
+  ASSERT_TRUE(tmi_save_config_file(path));
+  // the body is downloaded afresh; without a main firmware it has no span temperatures
+  std::string body = k_axo_file;
+  body = body.substr(body.find("\r\n\r\n") + 2);
+  for (const std::string line : {"CFH1540             # Temp during +Span  (deci-degF/2)\r\n",
+                                 "CFI1540             # Temp during -Span  (deci-degF/2)\r\n"})
+    body.erase(body.find(line), line.size());
+  EXPECT_EQ(mask_date(read_file_bytes(path)),
+            "# AXO Configuration File\r\n"
+            "# axo_win Version:3.40.0\r\n"
+            "# Firmware:NO REPLY TO VR  RawRotor / uV/V = NO REPLY TO VR\r\n"
+            "# UID:VEMQ61115V(5-3)-NO REPLY TO SN.4711-ID:A-COM6\r\n"
+            "# yyyy-MM-ddThh:mm:ss\r\n" +
+                body);
+
+  sim->set("CFA", "777");
+  script
+      .press("Serial Number () in configuration file", 1)  // Load Anyway
+      .press("Model or Serial number not set!", 1);        // Load Anyway
+  EXPECT_GT(tmi_load_config_file(path, true), 60);
+  EXPECT_EQ(sim->get("CFA"), "418181");
+  EXPECT_EQ(sim->get("SN"), "21345");
+  EXPECT_TRUE(tmi_record(-1).complete);
+}
+
+// A reply with a stray byte before it, each of three asks: a number's is no
+// number, a hexadecimal record's no record. Neither is saved as the value, a
+// backup with it does not replace the whole one, and no load sends it back.
+TEST_F(ConfigFileSim, AReplyThatIsNoValueOfItsParameterIsNotSaved) {
+  load_axo_file_state();
+  TempDir tmp;
+  TempVars vars;
+  vars.set_all(tmp.path());
+  ASSERT_TRUE(tmi_save_default_config());
+  const std::string backup = tmp.file("QOR-Configurations") + "/" + tmi_get_text(TMI_FILE_NAME, -1);
+  const std::string whole = read_file_bytes(backup);
+
+  sim::Faults f;
+  f.set_replies = {{"CEB", "?1000.5"}};
+  sim->set_faults(f);
+  sim->clear_transcript();
+  TempDir dir;
+  const std::string path = dir.file("a.r23");
+  ASSERT_TRUE(tmi_save_config_file(path));
+  std::string expected = k_axo_file;
+  const std::string line = "CEB5000             # Positive load span (lbf-in)\r\n";
+  expected.replace(expected.find(line), line.size(), "# BAD REPLY TO CEB:?1000.5\r\n");
+  EXPECT_EQ(mask_date(read_file_bytes(path)), expected);
+  const auto sent = commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "CEB"), 3);
+  EXPECT_FALSE(tmi_last_config_complete());
+  EXPECT_FALSE(tmi_save_default_config());
+  EXPECT_EQ(read_file_bytes(backup), whole);
+
+  sim->set_faults({});
+  sim->set("CEB", "4000");
+  EXPECT_GT(tmi_load_config_file(path, true), 60);
+  EXPECT_EQ(sim->get("CEB"), "4000");
+  EXPECT_EQ(sim->get("CFB"), "53527139");
+
+  start(qor::test::family_config(sim::Family::ruvo));
+  f.set_replies = {{"CCA", "?459C4000"}};
+  sim->set_faults(f);
+  const std::string text = tmi_download_config();
+  EXPECT_NE(text.find("\r\n## Calibration Information\r\n# BAD REPLY TO CCA:?459C4000\r\nCCB"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ConfigFileSim, NoBackupWithoutTemporaryFolder) {

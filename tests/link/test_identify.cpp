@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "link/calpoints.h"
 #include "link/connect.h"
@@ -35,6 +38,15 @@ class IdentifyTest : public ::testing::Test {
     sim->clear_transcript();
     tmi_get_data_ini(tm_type, -1, 0, "", true, false);
     return tm_type;
+  }
+  // The commands are never answered, and each failure dialog is answered Skip.
+  void mute_skipped(qor::test::PromptScript& script, std::vector<std::string> commands) {
+    sim::Faults f;
+    f.mute_commands = std::move(commands);
+    sim->set_faults(f);
+    platform::PromptAnswer skip;
+    skip.button = 2;
+    script.always(platform::PromptKind::message_box, skip);
   }
   double num(const char* name) { return std::stod(sim->get(name)); }
   std::unique_ptr<test::SimPort> sim;
@@ -211,6 +223,73 @@ TEST_F(IdentifyTest, OtherFamiliesAskInTheirOrder) {
     EXPECT_EQ(sim->commands_unaddressed(), c.commands) << tmi_tm_type_name(c.code);
     EXPECT_EQ(tmi_get_tm_type(), c.code);
     EXPECT_TRUE(tmi_record().complete) << tmi_tm_type_name(c.code);  // every question answered
+  }
+}
+
+// A read that gives up (Skip) marks the identity field that a configuration
+// file's header shows from it, and only that field.
+TEST_F(IdentifyTest, AReadThatGaveUpNamesItsFieldAsUnread) {
+  struct Case {
+    sim::Family family;
+    std::int32_t code;
+    const char* muted;
+    const char* unread;  // model|serial|shaft|identifier|version reply|raw per uV/V
+  };
+  const Case cases[] = {
+      {sim::Family::ruvo, TM_TYPE_RUVO, "SP", "||SP|||"},  // the shaft is an item of "SP"
+      {sim::Family::felk, TM_TYPE_FELK, "GN", "|||||GN"},
+      {sim::Family::k95, TM_TYPE_K95, "UN1", "UN1|||||"},  // the model is made from the unit
+      {sim::Family::k95, TM_TYPE_K95, "VR", "||||VR|VR"},  // the firmware chooses the data word
+      {sim::Family::k95p, TM_TYPE_K95P, "VR", "||||VR|"},  // one data word, a fixed uV/V per raw unit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.muted);
+    start(c.family);
+    qor::test::PromptScript script;
+    mute_skipped(script, {c.muted});
+    identify(c.code);
+    const UnreadIdentity& u = tmi_record().unread;
+    EXPECT_EQ(u.model + "|" + u.serial + "|" + u.shaft + "|" + u.identifier + "|" + u.version_reply + "|" +
+                  u.raw_per_uvpv,
+              c.unread);
+    EXPECT_FALSE(tmi_record().complete);
+  }
+}
+
+// Identifying again on the open port without reading every field: the record
+// read whole before stays, unless what was read is another instrument's.
+TEST_F(IdentifyTest, IdentifyingAgainKeepsTheWholeRecordOfTheSameInstrument) {
+  struct Case {
+    const char* name;
+    bool leaving;        // every read gives up at once; else the customer name is skipped
+    const char* serial;  // the instrument's serial number by then
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a close request", true, "567", true},
+      {"a skipped read", false, "567", true},
+      {"a skipped read from another instrument", false, "999", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    sim->set("MD", "VEMQ1234");
+    sim->set("SN", "567");
+    sim->set("SH", "89");
+    sim->set("CN", "ACME");
+    identify(TM_TYPE_AXO);
+    ASSERT_TRUE(tmi_record().complete);
+    sim->set("SN", c.serial);
+    qor::test::PromptScript script;
+    mute_skipped(script, c.leaving ? std::vector<std::string>{} : std::vector<std::string>{"CN"});
+    rs232_set_exit_flag(c.leaving);
+    std::int32_t family = TM_TYPE_AXO;
+    tmi_identify_again(family);
+    rs232_set_exit_flag(false);
+    EXPECT_EQ(tmi_record().complete, c.kept);
+    EXPECT_EQ(tmi_get_text(TMI_SERIAL), c.serial);
+    EXPECT_EQ(tmi_get_text(TMI_CUSTOMER_NAME), c.kept ? "ACME" : "");
+    EXPECT_EQ(tmi_get_text(TMI_FILE_NAME), c.kept ? "ACME.1234-567.89.r23" : "1234-999.89.r23");
   }
 }
 

@@ -241,9 +241,9 @@ const CommandCase kCases[] = {
      {"RV", "RV1000000000"}, {}},
     {"FixRotorDataCancelReleases", 1003, {{PromptKind::input_box, "Enter Rotor data", cancelled()}},
      {"RV", "RV1000000000"}, {}},
-    // the prompt says an answer outside the range cancels, so it releases instead of being sent
-    {"FixRotorDataOutsideTheRangeReleases", 1003, {{PromptKind::input_box, "Enter Rotor data", typed("500001")}},
-     {"RV", "RV1000000000"}, {"RV5"}},
+    // the range in the prompt is not tested: a number outside it is sent as typed
+    {"FixRotorDataOutsideTheRangeIsSentAsTyped", 1003,
+     {{PromptKind::input_box, "Enter Rotor data", typed("600000")}}, {"RV", "RV600000"}, {"RV1"}},
     {"PowerFromDutyDefault", 1005, {{PromptKind::message_box, "Default PWA=1544000  PWB=10  DUTY=", press(2)}},
      {"PWA", "PWB", "PR", "PD", "AR", "PWA==1544000", "PWB==10", "PD-"}, {}},
     {"PowerFromDutyNew", 1005, {{PromptKind::message_box, "New     PWA=", press(1)}},
@@ -408,21 +408,46 @@ TEST_F(CommandTableTest, TerminalReadsTheFlagsAgainAfterwards) {
   EXPECT_TRUE(test::was_sent(sim(), "MF"));
 }
 
-// The command reads the power rate and duty as 32-bit numbers, so a rate beyond
-// the 16-bit words the panels read still gives coefficients, without a dialog.
-TEST_F(CommandTableTest, PowerFromDutyTakesARateBeyond16Bits) {
-  sim::Faults f;
-  f.set_replies = {{"PR", "70000"}, {"PD", "700"}, {"AR", "100,10000,200"}};
-  sim().set_faults(f);
-  test::PromptScript script;
-  // 700 / (70000 x 0.001) x 10000
-  script.press("New     PWA=100000  PWB= 0", 1);  // Use New
-  frm_main_test_access::post_command(w(), MN_POWER_FROM_DUTY);
-  pass();
-  EXPECT_EQ(sim().count_sent("PR"), 1u);
-  EXPECT_EQ(sim().get("PWA"), "100000");
-  EXPECT_EQ(sim().get("PWB"), "0");
-  EXPECT_TRUE(test::was_sent(sim(), "PD-"));
+// The command reads the power rate and duty and the supply of "AR" as 32-bit
+// numbers, so a rate or a supply beyond the 16-bit words the panels read still
+// gives coefficients, without a dialog.
+TEST_F(CommandTableTest, PowerFromDutyTakesNumbersBeyond16Bits) {
+  struct Case {
+    std::string rate, duty, supply_reply, message, pwa;
+  };
+  // against the stored PWA 1698894 and PWB 10
+  const Case cases[] = {
+      // 700 / (70000 x 0.001) x 10000
+      {"70000", "700", "100,10000,200",
+       "New     PWA=100000  PWB= 0  DUTY= 1.000 %\r\n"
+       "Current PWA=1698894  PWB=10  DUTY=15.989 %\r\n"
+       "Default PWA=1544000  PWB=10  DUTY=14.440 %",
+       "100000"},
+      // 100 / (1000 x 0.001) x 40000
+      {"1000", "100", "100,40000,200",
+       "New     PWA=4000000  PWB= 0  DUTY=10.000 %\r\n"
+       "Current PWA=1698894  PWB=10  DUTY= 3.247 %\r\n"
+       "Default PWA=1544000  PWB=10  DUTY= 2.860 %",
+       "4000000"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sim().set("PWA", "1698894"));
+    ASSERT_TRUE(sim().set("PWB", "10"));
+    sim::Faults f;
+    f.set_replies = {{"PR", c.rate}, {"PD", c.duty}, {"AR", c.supply_reply}};
+    sim().set_faults(f);
+    sim().clear_transcript();
+    test::PromptScript script;
+    script.press("New     PWA=", 1);  // Use New
+    frm_main_test_access::post_command(w(), MN_POWER_FROM_DUTY);
+    pass();
+    ASSERT_EQ(script.asked().size(), 1u) << c.supply_reply;
+    EXPECT_EQ(script.asked()[0].text, c.message);
+    EXPECT_EQ(sim().count_sent("PR"), 1u);
+    EXPECT_EQ(sim().get("PWA"), c.pwa);
+    EXPECT_EQ(sim().get("PWB"), "0");
+    EXPECT_TRUE(test::was_sent(sim(), "PD-"));
+  }
 }
 
 TEST_F(CommandTableTest, PowerFromDutyNeedsMainFirmwareAbove95) {

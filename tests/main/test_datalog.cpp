@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <cerrno>
+#include <functional>
 #include <regex>
+#include <utility>
 
 #include "main/datalog.h"
 #include "main/frm_data_dir.h"
@@ -15,6 +18,7 @@
 #include "platform/environment.h"
 #include "platform/prompts.h"
 #include "platform/text_qt.h"
+#include "shared/files.h"
 #include "shared/settings.h"
 #include "shared/timing.h"
 #include "support/isolated_home.h"
@@ -103,6 +107,71 @@ TEST_F(DataLogTest, ShortRunWritesHeaderAndLinesInCrLf) {
             "0.012,1.5,77.0,2.5,-0.5\r\n"
             "0.250,-0.25\r\n"
             "1.001,3,,3,-0.5\r\n");
+}
+
+// A full disk takes part of a row: after Retry every row is whole, so no reader
+// takes the written part and the row after it for one sample.
+TEST_F(DataLogTest, RetryAfterARowFailedPartWayLeavesEveryRowWhole) {
+  ASSERT_TRUE(dtdr_toggle("", " Time(s),Torque(lbf-in)"));
+  EXPECT_TRUE(offer(5500, "-54.478"));
+  bool failed = false;
+  set_file_fault_source([&](FileStep step, const std::string& path) -> FileFault {
+    if (step != FileStep::write || path != file(0) || failed) return 0;
+    failed = true;
+    return {ENOSPC, 6};  // "3.979," reaches the disk
+  });
+  {
+    test::PromptScript script;
+    script.system_answer("Error 28:No space left on device\r\nUnable to print to file number",
+                         platform::id_retry);
+    EXPECT_TRUE(offer(8979, dtdr_line_text("-54.479", "", ",54.479,-262.8125")));
+  }
+  set_file_fault_source({});
+  EXPECT_TRUE(offer(9000, "-54.480"));
+  dtdr_toggle("", "");
+  const std::string bytes = test::read_file_bytes(file(0));
+  const std::size_t rows = bytes.find("0.500,");
+  ASSERT_NE(rows, std::string::npos) << bytes;
+  EXPECT_EQ(bytes.substr(rows),
+            "0.500,-54.478\r\n"
+            "3.979,-54.479,,54.479,-262.8125\r\n"
+            "4.000,-54.480\r\n");
+}
+
+// A close that fails (a full disk, a removed medium) says so in the system's
+// words whichever way logging stops; an end at once shows nothing.
+TEST_F(DataLogTest, AFailedCloseIsReportedWithTheSystemsReason) {
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"Save Data pressed again", [] { dtdr_toggle("", ""); }},
+      {"reconnect", [] { dtdr_init(kRegkey); }},
+      {"shut-down", [] { dtdr_close(); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(dtdr_toggle("", ""));
+    const std::string path = dtdr_file_name();
+    set_file_fault_source([&](FileStep step, const std::string& file) {
+      return step == FileStep::close && file == path ? ENOSPC : 0;
+    });
+    {
+      test::PromptScript script;
+      script.press("Unable to close file", 0);
+      stop();
+      ASSERT_EQ(script.asked().size(), 1u);
+      EXPECT_EQ(script.asked()[0].text, "Error 28:No space left on device\r\nUnable to close file \"" + path +
+                                            "\"\r\n\r\nData logging stopped; the file may be incomplete.");
+    }
+    set_file_fault_source({});
+    EXPECT_FALSE(dtdr_saving());
+  }
+  ASSERT_TRUE(dtdr_toggle("", ""));
+  set_file_fault_source([](FileStep step, const std::string&) { return step == FileStep::close ? EIO : 0; });
+  {
+    test::PromptScript script;  // no prompt expected
+    platform::run_end_hooks();
+  }
+  set_file_fault_source({});
+  EXPECT_FALSE(dtdr_saving());
 }
 
 TEST_F(DataLogTest, LineTextKeepsColumnsInPlace) {
@@ -339,6 +408,28 @@ TEST(DataLogOptions, ChangeSaveDirectoryRefusesAnUnwritableFolderWithItsReason) 
   EXPECT_EQ(window.dtdr_check_save_options(), "Unable to write to directory \"" + gone +
                                                   "\"\r\nError 2:No such file or directory\r\nChoose "
                                                   "another directory");
+}
+
+// At start-up a data folder that cannot be written is named with the system's
+// reason on the line after the message's own, until the user chooses another.
+TEST(DataLogStartup, AnUnwritableFolderIsNamedWithTheSystemsReason) {
+  test::IsolatedHome home;
+  const std::string blocked = home.file(std::string("QOR-") + kRegkey + "-Data");
+  // a plain file where the data folder would be made
+  ASSERT_TRUE(QFile(platform::to_qstring(blocked)).open(QIODevice::WriteOnly));
+  test::TempDir chosen;
+  test::PromptScript script;
+  script.press("is not writeable driectory", 0)
+      .expect_form("frm_data_dir", {})
+      .on_ask([&](const platform::Prompt& p) {
+        if (p.form == "frm_data_dir") save_setting(kRegkey, "Directories", "Data Directory", chosen.path());
+      });
+  dtdr_init(kRegkey);
+  ASSERT_EQ(script.asked().size(), 2u);
+  EXPECT_EQ(script.asked()[0].text, "Data Save Directory\r\n   " + blocked +
+                                        "\r\nis not writeable driectory\r\nError 20:Not a directory\r\n\r\n"
+                                        "Select a writeable directory.");
+  EXPECT_EQ(dtdr_data_dir(), chosen.path());
 }
 
 // Finding the data folder tries a file in it, so the folder found is kept

@@ -14,8 +14,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "support/prompt_script.h"
@@ -277,6 +282,42 @@ TEST(LeaveOnSigterm, OrdinaryLinesSampleOnAndLeaveWithTheWholeBackupAndTheCommit
   }
 }
 
+// A folder of the machine's own, as it was before the test: files the test
+// made are removed, files it changed get their bytes back, and a folder the
+// test made goes too.
+class FolderPutBack {
+ public:
+  explicit FolderPutBack(std::filesystem::path path) : path_(std::move(path)) {
+    std::error_code ec;
+    existed_ = std::filesystem::is_directory(path_, ec);
+    if (!existed_) return;
+    for (const auto& e : std::filesystem::directory_iterator(path_, ec))
+      if (e.is_regular_file(ec)) before_[e.path()] = test::read_file_bytes(e.path().string());
+  }
+  ~FolderPutBack() {
+    std::error_code ec;
+    if (!existed_) {
+      std::filesystem::remove_all(path_, ec);
+      return;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) {
+      const auto was = before_.find(e.path());
+      if (was == before_.end()) {
+        std::filesystem::remove_all(e.path(), ec);
+      } else if (test::read_file_bytes(e.path().string()) != was->second) {
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << was->second;
+      }
+    }
+  }
+  FolderPutBack(const FolderPutBack&) = delete;
+  FolderPutBack& operator=(const FolderPutBack&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  bool existed_ = false;
+  std::map<std::filesystem::path, std::string> before_;
+};
+
 TEST(LeaveOnSigterm, BackupGoesToTheSystemsTemporaryFolderWhenNoVariableNamesOne) {
   test::TempDir dir;
   const std::string transcript = dir.file("transcript.txt");
@@ -291,6 +332,8 @@ TEST(LeaveOnSigterm, BackupGoesToTheSystemsTemporaryFolderWhenNoVariableNamesOne
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
   env.insert("QOR_COM1", QString::fromLatin1(sim.readLine()).trimmed());
+  // the only test that writes there: without TMPDIR the platform's folder is /tmp
+  const FolderPutBack put_back("/tmp/QOR-Configurations");
   const QDir backups("/tmp/QOR-Configurations");
   const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
   QProcess win;

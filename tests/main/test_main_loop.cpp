@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
+#include <regex>
 
+#include "link/config_writer.h"
 #include "link/tmi_record.h"
 #include "main/datalog.h"
 #include "main_loop_fixture.h"
@@ -311,12 +313,25 @@ TEST_F(LoopTest, QuitLeavesThroughTheShutDownSequence) {
   rs232_set_exit_flag(false);
 }
 
-// A close request while the loop's preparation identifies the instrument:
-// from then on identification stores no replies, so leaving writes no backup
-// from that record (it would be named and headed by give-up values), the
-// instrument's backup stays as it was, and the commit is still made.
-TEST_F(LoopTest, CloseDuringIdentificationKeepsThePreviousBackup) {
+// A close request while the loop's preparation identifies the instrument
+// again: the record read whole before stays, and leaving writes the backup
+// from it, as a backup of the same instrument written before, and commits.
+TEST_F(LoopTest, CloseDuringIdentificationBacksUpFromTheWholeRecord) {
   prepare();
+  ASSERT_TRUE(tmi_record().complete);
+  const InstrumentRecord whole = tmi_record();
+  const QString folder = QString::fromStdString(folder_.file("QOR-Configurations"));
+  const std::string path = folder.toStdString() + "/" + tmi_get_text(TMI_FILE_NAME);
+  ASSERT_TRUE(tmi_save_default_config());
+  // the date and time line masked
+  auto undated = [](const std::string& file) {
+    return std::regex_replace(file, std::regex("\r\n# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\r\n"),
+                              "\r\n# date\r\n");
+  };
+  const std::string good = undated(test::read_file_bytes(path));
+  ASSERT_NE(good.find("\r\n# UID:" + whole.uid + "\r\n# date\r\n\r\nIDA "), std::string::npos) << good;
+  std::ofstream(path, std::ios::binary) << "# AXO Configuration File\r\n# an earlier backup\r\n";
+
   sim().clear_transcript();
   prepare();
   const std::vector<std::string> prepared = test::commands_sent(sim());
@@ -324,13 +339,6 @@ TEST_F(LoopTest, CloseDuringIdentificationKeepsThePreviousBackup) {
   const auto at = std::search(prepared.begin(), prepared.end(), identity.begin(), identity.end());
   ASSERT_NE(at, prepared.end());
   const auto serial_query = static_cast<std::size_t>(at - prepared.begin()) + 2;  // counted from 1
-
-  const QString folder = QString::fromStdString(folder_.file("QOR-Configurations"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const std::string name = tmi_get_text(TMI_FILE_NAME);
-  const std::string previous = folder.toStdString() + "/" + name;
-  const std::string bytes = "# AXO Configuration File\r\n# the earlier backup\r\n";
-  std::ofstream(previous, std::ios::binary) << bytes;
 
   sim().clear_transcript();
   sim::Faults f;
@@ -350,9 +358,10 @@ TEST_F(LoopTest, CloseDuringIdentificationKeepsThePreviousBackup) {
   A::timer1_timer(w());
   EXPECT_TRUE(closed);
   EXPECT_TRUE(unloaded);
-  EXPECT_FALSE(tmi_record().complete);
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(" ").toStdString(), name);
-  EXPECT_EQ(test::read_file_bytes(previous), bytes);
+  EXPECT_TRUE(tmi_record().complete);
+  EXPECT_EQ(tmi_get_text(TMI_UID), whole.uid);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(" ").toStdString(), whole.file_name);
+  EXPECT_EQ(undated(test::read_file_bytes(path)), good);
   const auto sent = test::commands_sent(sim());
   ASSERT_GE(sent.size(), 3u);
   EXPECT_EQ(sent[sent.size() - 3], "@@");

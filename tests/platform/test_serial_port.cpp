@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,12 +307,12 @@ TEST_F(SerialPortOnPeer, InputInPiecesComesOutWholeAndInOrder) {
 class ModeFile {
  public:
   explicit ModeFile(mode_t mode) {
-    char path[] = "/tmp/qor-serial-XXXXXX";
-    const int fd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "qor-serial-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
     EXPECT_GE(fd, 0);
     if (fd >= 0) ::close(fd);
     path_ = path;
-    ::chmod(path, mode);
+    ::chmod(path.c_str(), mode);
   }
   ~ModeFile() { ::unlink(path_.c_str()); }
   const std::string& path() const { return path_; }

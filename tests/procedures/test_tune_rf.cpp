@@ -1,10 +1,12 @@
 // The RF tuning window: the band table, the window search, and sweeps against
 // the simulator's receiver: the chosen register for a known fidelity curve,
-// a band without a good step, Cancel, Retune, and the screenshot file.
+// a band without a good step, Cancel, Retune, the screenshot file, and the
+// order of the identity reads.
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "form_driver.h"
 #include "procedure_fixture.h"
@@ -157,6 +159,25 @@ TEST_F(TuneRfTest, SweepWritesTheCentreOfTheGoodStepsAndOkaySavesTheScreenshot) 
   EXPECT_EQ(param("OFA"), "20050000");
   EXPECT_EQ(shot, data_.path() + "/" + param("SH") + "-" + param("SX") + ".bmp");
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(shot)));
+}
+
+// The identity lines are read one by one, in the order the box shows them.
+TEST_F(TuneRfTest, LoadReadsTheIdentityInTheOrderOfItsLines) {
+  start_made();
+  Driver d(TUNE_WINDOW_NAME);
+  driver(d);
+  std::string info;
+  d.steps = {Driver::act([&](frm_tune_rf& w) {
+    info = proc_caption_of(w.lb_info);
+    w.btn_cancel->click();
+  })};
+  tune_show();
+  const std::vector<std::string> sent = commands();
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), std::find(sent.begin(), sent.end(), "OFA")),
+            (std::vector<std::string>{"OS", "MF", "MD", "SN", "CN", "WO", "SH", "VR"}));
+  EXPECT_EQ(info,
+            "MODEL:VEMQ61115V(5-3)\r\nS/N:345\r\nCUSTOMER:ACME Test Lab\r\nWORK ORDER:80412\r\n"
+            "SHAFT NUMBER:4711\r\nFIRMWARE:i78m165r1005");
 }
 
 // The longest result line keeps its room beside a long identity, whose box

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include "shared/files.h"
 #include "support/prompt_script.h"
@@ -58,15 +60,19 @@ TEST(Files, ReadsLinesWithAnyLineEnd) {
   const std::int16_t n = file_open(path, FILE_MODE_INPUT, true);
   ASSERT_NE(n, 0);
   std::vector<std::string> lines;
+  std::vector<bool> ended;
   std::string line;
   while (!file_eof(n)) {
     ASSERT_TRUE(file_line_input(n, line));
     lines.push_back(line);
+    ended.push_back(file_line_ended(n));
   }
   EXPECT_FALSE(file_line_input(n, line));
+  EXPECT_FALSE(file_line_ended(n));  // still of the last line
   EXPECT_FALSE(file_error(n));
   file_close(n);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
+  EXPECT_EQ(ended, (std::vector<bool>{true, true, true, true, true, false}));
 
   write_bytes(path, "");
   const std::int16_t e = file_open(path, FILE_MODE_INPUT, true);
@@ -164,6 +170,45 @@ TEST(Files, FailedWriteOffersRetryAndCancelEnds) {
     EXPECT_EQ(script.asked()[0].text.rfind("Error ", 0), 0u);
   }
   file_close(n);
+}
+
+// A full disk takes part of a line: Retry writes only what is missing, so the
+// line is whole, however much of it got through and however often it failed.
+TEST(Files, RetryAfterAWriteFailedPartWayLeavesTheLineWhole) {
+  const std::string line = "3.979,-54.479,72.5";  // 20 bytes with its CR LF
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> written;  // of each failing try, in turn
+  };
+  const Case cases[] = {
+      {"nothing written", {0}},    {"in a number", {9}},       {"before the CR LF", {18}},
+      {"between CR and LF", {19}}, {"twice in a row", {9, 4}}, {"then nothing", {9, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("log.csv");
+    const std::int16_t n = file_open(path, FILE_MODE_OUTPUT, false);
+    ASSERT_NE(n, 0);
+    file_print_retry(n, "0.000,1", true);
+    std::size_t failing = 0;
+    set_file_fault_source([&](FileStep step, const std::string& file) -> FileFault {
+      if (step != FileStep::write || file != path || failing == c.written.size()) return 0;
+      return {ENOSPC, c.written[failing++]};
+    });
+    {
+      PromptScript script;
+      for (std::size_t i = 0; i < c.written.size(); ++i)
+        script.system_answer(
+            "Error 28:No space left on device\r\nUnable to print to file number " + std::to_string(n),
+            id_retry);
+      file_print_retry(n, line, true);
+    }
+    set_file_fault_source({});
+    file_print_retry(n, "4.000,2", true);
+    file_close(n);
+    EXPECT_EQ(read_file_bytes(path), "0.000,1\r\n3.979,-54.479,72.5\r\n4.000,2\r\n");
+  }
 }
 
 TEST(Files, PathPieces) {

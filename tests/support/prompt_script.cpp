@@ -94,9 +94,21 @@ void install_ender_running_end_hooks() {
   });
 }
 
+namespace {
+
+std::string& temp_dir_base() {
+  static std::string base;
+  return base;
+}
+
+}  // namespace
+
+void set_temp_dir_base(const std::string& folder) { temp_dir_base() = folder; }
+
 TempDir::TempDir() {
   std::random_device rd;
-  const auto base = std::filesystem::temp_directory_path();
+  const std::filesystem::path base = temp_dir_base().empty() ? std::filesystem::temp_directory_path()
+                                                             : std::filesystem::path(temp_dir_base());
   for (;;) {
     auto p = base / ("qor-test-" + std::to_string(rd()));
     if (std::filesystem::create_directory(p)) {

@@ -59,7 +59,8 @@ void install_throwing_ender();
 // end at once leaves behind. The test main's ender is back at the next test.
 void install_ender_running_end_hooks();
 
-// A fresh temporary folder, removed at the end of the scope.
+// A fresh temporary folder, removed at the end of the scope: in the folder
+// set_temp_dir_base names, else in the system's temporary folder.
 class TempDir {
  public:
   TempDir();
@@ -70,6 +71,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The test main names each test's own temporary folder here, so that a
+// test that clears TMPDIR still makes its folders inside it.
+void set_temp_dir_base(const std::string& folder);
 
 std::string read_file_bytes(const std::string& path);
 

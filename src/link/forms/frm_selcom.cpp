@@ -1,6 +1,8 @@
 #include "link/forms/frm_selcom.h"
 
 #include <QFont>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -183,6 +185,15 @@ void frm_selcom::lay_out() {
 void frm_selcom::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   lay_out();
+}
+
+void frm_selcom::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    if (btn_abort->isVisible() && btn_abort->isEnabled()) btn_abort->click();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/serial_port.h"
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -44,6 +45,8 @@ class frm_selcom : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Escape presses Abort, the cancel button, instead of closing the window.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Shows the failure in lines that fit a box this wide (twips).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -120,6 +121,25 @@ TEST_F(ChooserWindowTest, RealWindowPicksAndRetries) {
   EXPECT_EQ(get_setting("AXO", "Communications", "ID", ""), "B");
   EXPECT_EQ(rs232_get_id_prefix(), "B");
   when_shown([](frm_selcom& f) { f.btn_abort->click(); });
+  EXPECT_THROW(selcom_show_modal(), qor::test::ProgramEnded);
+}
+
+// Escape is the cancel button's key: it ends the program as Abort does. The
+// window closed by other means only closes the port, and the search goes on.
+TEST_F(ChooserWindowTest, EscapeIsAbort) {
+  serve(3);
+  bool closed = false;
+  when_shown([&](frm_selcom& f) {
+    closed = true;
+    f.close();
+  });
+  selcom_show_modal();
+  EXPECT_TRUE(closed);
+  when_shown([](frm_selcom& f) {
+    QWidget* focus = f.focusWidget() != nullptr ? f.focusWidget() : &f;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &escape);
+  });
   EXPECT_THROW(selcom_show_modal(), qor::test::ProgramEnded);
 }
 
