@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "link/axo_commands.h"
 #include "link/settings_names.h"
+#include "link/tmi_commands.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/open_modals.h"
@@ -22,53 +24,69 @@ namespace qor {
 namespace {
 
 bool g_rs232_exit_flag = false;
-// A send whose reply has not come yet. The instrument answers its commands in
-// order, one reply each, so every line end answers the oldest of these (or a
-// later one when the replies before it were lost).
+// A send whose reply has not come. The instrument answers the commands it
+// receives in order, one reply each or none, but promises nothing about
+// when: a line answers one of these, and once a later send's reply has come
+// no earlier send is answered any more.
 struct OwedSend {
-  std::string line;  // as sent: address prefix and command
-  double sent_ms = 0;
-  double wait_ms = 0;
-  std::uint64_t exchange = 0;
+  std::string line;     // as sent: address prefix and command
+  std::string address;  // the prefix it was sent with
+  double sent_ms = 0;   // for a late reply's latency
+  // A barrier's: the reply it is known to get ("VR": the version text; "ID"
+  // on a bus: the address letter). Empty for any other send.
+  std::string known;
+  // A line came for it out of step: it is answered or lost, but only a
+  // barrier's reply proves which (a line sent twice would move the rest).
+  bool heard = false;
 };
-// Every exchange (a get_reply, a probe, a send and wait of its own) is
-// numbered; its sends carry the number.
-std::uint64_t g_rs232_exchange = 0;
 std::deque<OwedSend> g_rs232_owed_sends;
-// Bytes of a reply whose line end has not come yet, and when its first byte came.
+// Order is in doubt (a failed pass, a port reset, a cut, garbled or unowed
+// line, an exchange left with sends owed): before the next command a barrier
+// goes out, and every line before its known reply is dropped.
+bool g_rs232_doubt = false;
+// The barrier's reply: the version text of the last "VR" answered in step,
+// and the text of the last such "VR", which a new text must match.
+std::string g_rs232_version_text;
+std::string g_rs232_version_candidate;
+// The line of the last barrier sent, and the known reply of the last one answered.
+std::string g_rs232_barrier_line;
+std::string g_rs232_last_barrier_known;
+// The text of the last line taken.
+std::string g_rs232_last_text;
+// Commands that were answered later than their wait: the wait their next sends get.
+std::map<std::string, double> g_rs232_slow_waits;
+// Bytes of a reply whose line end has not come yet.
 std::string g_rs232_partial;
-double g_rs232_partial_from_ms = 0;
-bool g_rs232_headless = false;        // the start of the line now coming was dropped: it is nobody's reply
-bool g_rs232_cut_line_ended = false;  // a line that is nobody's reply has ended since this was cleared
+bool g_rs232_headless = false;  // the start of the line now coming was dropped: it is nobody's reply
 bool g_rs232_after_cr = false;  // the last byte taken was a CR: an LF right after it belongs to that line end
-bool g_rs232_crlf_seen = false;  // this line has ended a reply in CR LF: after a CR its LF may be on its way
-bool g_rs232_cr_seen = false;  // this line has ended a reply in CR alone: a byte other than LF came after it
+bool g_rs232_crlf_seen = false;   // this line has ended a reply in CR LF: a lone LF then ends a cut line
 bool g_rs232_cr_unbroken = true;  // no port reset since the last byte taken
-double g_rs232_last_line_end_ms = 0;
-double g_rs232_last_read_ms = 0;
-// The last exchange that was answered. Its sends still owed then were queued
-// behind the reply it took, so the instrument answers them soon after it or
-// never (their replies were lost).
-std::uint64_t g_rs232_answered_exchange = 0;
-double g_rs232_answered_from_ms = 0;  // when the reply it took began
-// A reply that has not come this long after its send (or after its wait,
-// when that is longer) is not coming.
-constexpr double k_reply_lost_after_ms = 1000;
+bool g_rs232_reset_since_line = false;  // a port reset since the last line ended
 // A failed pass rests this long before the port is reset.
 constexpr int k_pass_rest_ms = 100;
-// How long after their sends the replies began that were the only ones owed
-// and came within their waits, the latest few: what an ordinary reply time is
-// on this line.
-constexpr std::size_t k_reply_times_kept = 8;
-std::deque<double> g_rs232_reply_times;
+// A late reply's latency sets its command's wait: this much more than it took, and at most the cap.
+constexpr double k_slow_wait_margin = 1.5;
+constexpr double k_slow_wait_cap_ms = 1500;
+// Leaving, an instrument that sends no whole line this long from an
+// exchange's first send, or from its last whole line, while a barrier is out
+// counts as gone; one that keeps answering but never a barrier, at the most.
+constexpr double k_gone_after_ms = 2000;
+constexpr double k_gone_at_most_ms = 10000;
+// Leaving, a live instrument's exchange gives up after this many failed sends of its command.
+constexpr std::int32_t k_leaving_sends = 4;
+// The probe: how long another address's sends may still be answered once the
+// instrument has been found at this one, from the first of them.
+constexpr double k_other_address_ms = 1600;
+// Without a known version text (before the first "VR"), order is settled by
+// this much quiet after the last byte and the last send.
+constexpr double k_quiet_settles_ms = 1000;
 bool g_rs232_reopening = false;  // a port reset: the line and what it owes stay
 bool g_rs232_write_failed = false;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
-// Leaving, the last exchange gave up though the instrument was heard (bytes
-// came, but no reply the link could take): the next one to do so finds it gone.
-bool g_rs232_gave_up_while_leaving = false;
-std::uint64_t g_rs232_bytes_taken = 0;  // the bytes taken from the port so far, less the LFs of earlier CRs
+std::uint64_t g_rs232_bytes_taken = 0;    // the bytes taken from the port so far, less the LFs of earlier CRs
+double g_rs232_last_byte_ms = 0;
+double g_rs232_last_line_ms = 0;  // the last line end, or the late LF of one
 bool g_rs232_last_reply_gave_up = false;
 std::string g_rs232_id_prefix;
 bool g_rs232_busy = false;
@@ -114,66 +132,23 @@ bool gone() { return g_rs232_gone_while_leaving && platform::leave_requested(); 
 
 // A reply line taken from the port.
 struct TakenLine {
-  std::string text;    // with its one line-end character
-  bool whole = true;   // false: its start was dropped
-  double from_ms = 0;  // when its first byte was taken
+  std::string text;          // with its one line-end character
+  bool whole = true;         // false: its start was dropped or cut off by a port reset
+  bool garbled = false;      // it holds a byte that no reply holds
+  bool after_reset = false;  // the first to end since a port reset
+  double end_ms = 0;
 };
-double g_rs232_taken_from_ms = 0;  // the first byte of the last reply take_reply gave
 
-double lost_at(const OwedSend& s) { return s.sent_ms + std::max(s.wait_ms, k_reply_lost_after_ms); }
-
-// Sends whose reply has not come by now are lost.
-void forget_lost_sends(double now) {
-  while (!g_rs232_owed_sends.empty() && now > lost_at(g_rs232_owed_sends.front()))
-    g_rs232_owed_sends.pop_front();
-}
-
-void note_reply_time(double ms) {
-  g_rs232_reply_times.push_back(ms);
-  if (g_rs232_reply_times.size() > k_reply_times_kept) g_rs232_reply_times.pop_front();
-}
-
-// How long a reply took to begin after the send it answered, as far as the
-// line shows it: the last reply's from the oldest send it may answer (an
-// overestimate when that send's reply was lost).
-double g_rs232_last_latency_ms = 0;
-
-// When the replies queued behind the last one have come, or will not: on a
-// line whose ordinary reply time is known, within it after that reply's end
-// (twice the longest of the line's last replies that were the only ones owed,
-// with room for the system's own delays). On a line that has not shown one
-// (its replies all come later than their waits), the last reply's latency
-// after the latest send, and the least wait more.
-double queued_replies_done_at() {
-  if (!g_rs232_reply_times.empty()) {
-    const double longest = *std::max_element(g_rs232_reply_times.begin(), g_rs232_reply_times.end());
-    return g_rs232_last_line_end_ms + 2 * longest + 10;
-  }
-  double latest = g_rs232_last_line_end_ms;
-  if (!g_rs232_owed_sends.empty())
-    latest = std::max(latest, g_rs232_owed_sends.back().sent_ms + g_rs232_last_latency_ms);
-  return latest + g_rs232_min_timeout_ms;
+// A control character other than the line ends and the tab (the RUVO's "SP"
+// items are tab-separated), DEL or 0xFF: a stray byte of a noisy line or a
+// collision, which no reply of the instrument holds.
+bool stray_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\r' && c != '\n' && c != '\t') || u == 0x7F || u == 0xFF;
 }
 
 // A line that never ends is no reply: what is kept of it stays bounded.
 constexpr std::size_t k_partial_cap = 4096;
-
-// A line end that came after the read before (at `since`): it answers the
-// oldest owed send, skipping those lost by then. A reply that was the only
-// one owed shows how long an ordinary reply takes to begin.
-void end_line(double since, double now) {
-  forget_lost_sends(since);
-  g_rs232_last_line_end_ms = now;
-  if (g_rs232_owed_sends.empty()) return;
-  const double began = g_rs232_partial_from_ms - g_rs232_owed_sends.front().sent_ms;
-  if (!g_rs232_headless && began >= 0) {
-    g_rs232_last_latency_ms = began;
-    // one later than the rest after its pass's wait is no ordinary reply
-    if (g_rs232_owed_sends.size() == 1 && began <= g_rs232_owed_sends.front().wait_ms + k_pass_rest_ms)
-      note_reply_time(began);
-  }
-  g_rs232_owed_sends.pop_front();
-}
 
 // Takes what waits on the port and cuts it into reply lines. A line end is
 // CR, LF or CR LF: an LF right after a CR belongs to it however late it comes
@@ -182,39 +157,38 @@ void end_line(double since, double now) {
 std::string take_input(std::vector<TakenLine>* lines) {
   const std::string in = rs232_read_input(*g_rs232_comm);
   const double now = ms_counter();
-  // what this read takes came after the read before
-  const double since = g_rs232_last_read_ms;
-  g_rs232_last_read_ms = now;
   std::string taken;
   if (in.empty()) return taken;
+  g_rs232_last_byte_ms = now;
   for (const char c : in) {
     if (c == '\n' && g_rs232_after_cr) {
-      // the reply before ends here: what is queued behind it comes after this
       g_rs232_after_cr = false;
-      g_rs232_crlf_seen = true;
-      g_rs232_last_line_end_ms = now;
+      // (unless a reset came between them: the CR's line may have been cut)
+      if (g_rs232_cr_unbroken) g_rs232_crlf_seen = true;
+      // (a busy transmitter's late LF: the instrument is still sending)
+      g_rs232_last_line_ms = now;
       continue;
     }
-    // (unless a reset came between them: the LF may have come while the port was closed)
-    if (g_rs232_after_cr && c != '\n' && g_rs232_cr_unbroken) g_rs232_cr_seen = true;
     g_rs232_after_cr = c == '\r';
     g_rs232_cr_unbroken = true;
     taken += c;
     ++g_rs232_bytes_taken;
     if (c != '\r' && c != '\n') {
-      if (g_rs232_partial.empty()) g_rs232_partial_from_ms = now;
       if (g_rs232_partial.size() >= k_partial_cap) g_rs232_partial.erase(0, 1);
       g_rs232_partial += c;
       continue;
     }
-    if (g_rs232_partial.empty()) g_rs232_partial_from_ms = now;
     TakenLine line;
     line.text = g_rs232_partial + c;
-    line.from_ms = g_rs232_partial_from_ms;
+    line.end_ms = now;
     // on a CR LF line, an LF alone is the end of a line whose start and CR were lost
     line.whole = !g_rs232_headless && !(c == '\n' && g_rs232_crlf_seen && g_rs232_partial.empty());
-    end_line(since, now);
-    if (!line.whole) g_rs232_cut_line_ended = true;
+    line.garbled = std::any_of(g_rs232_partial.begin(), g_rs232_partial.end(), stray_byte);
+    // the first line after a reset may be the end of one whose start came while the port was closed
+    line.after_reset = g_rs232_reset_since_line;
+    g_rs232_reset_since_line = false;
+    // (a cut or garbled line too: an instrument that ends lines is there)
+    g_rs232_last_line_ms = now;
     g_rs232_partial.clear();
     g_rs232_headless = false;
     if (lines) lines->push_back(std::move(line));
@@ -222,160 +196,296 @@ std::string take_input(std::vector<TakenLine>* lines) {
   return taken;
 }
 
-// Drops what waits: nothing owed is still to come when this is called, so it
-// is nobody's reply. The rest of a line begun now is dropped with it when it
-// comes.
-void drop_waiting_input() {
-  take_input(nullptr);
-  if (!g_rs232_partial.empty()) g_rs232_headless = true;
-  g_rs232_partial.clear();
+// A pass ends answered, in step again (a barrier's reply came), in doubt (a
+// line came that may not be the reply), with nothing by its deadline, or by the leaving flag.
+enum class Pass { answered, in_step, doubt, failed, ended };
+
+bool is_barrier(const OwedSend& s) { return !s.known.empty(); }
+
+bool own(const OwedSend& s) { return s.address == g_rs232_id_prefix; }
+
+// A send of the version query: its reply may be the version text, or another once it changed.
+bool asks_version(const OwedSend& s) { return !is_barrier(s) && s.line == s.address + TMI_VR; }
+
+bool is_version(const std::string& text) {
+  return !g_rs232_version_text.empty() && text == g_rs232_version_text;
 }
 
-// Takes the last whole reply line that has come, if any. Every line of an
-// exchange answers one of its own sends, in order: a later one began after
-// the earlier ones ended, so it is whole where the first may be the end of a
-// reply whose start came while the port was closed.
-bool take_reply(std::string& reply) {
+// Whether a line with this text can answer the send: a barrier only with
+// its known reply; this address's other sends with any text but the version
+// text, which answers only "VR"; another address's only with a reply known
+// by its content (its letter, or the version text to its probe's "VR").
+bool can_give(const OwedSend& s, const std::string& text) {
+  if (is_barrier(s)) return s.known == text;
+  if (asks_version(s)) return own(s) || is_version(text);
+  return own(s) && !is_version(text);
+}
+
+// Another address's send whose reply may be the version text (its "VR", a
+// barrier by it, or any command of its): while one is owed, the version text
+// proves nothing about this address's order.
+bool others_may_give_version() {
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [](const OwedSend& s) {
+    return !own(s) && (!is_barrier(s) || s.known == g_rs232_version_text);
+  });
+}
+
+// A send of this address whose reply can be any line: while one is owed, no
+// command goes out, for a line could be either's.
+bool owes_open_reply() {
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                     [](const OwedSend& s) { return own(s) && !is_barrier(s); });
+}
+
+// On a bus, another address's command whose reply can be any line: only its
+// own letter tells when it has answered.
+bool mixed_bus() {
+  if (g_rs232_id_prefix.empty() || g_rs232_id_prefix == "*") return false;
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                     [](const OwedSend& s) { return !own(s) && !is_barrier(s) && !asks_version(s); });
+}
+
+// Commands may go out: no doubt, and no send owed whose reply could be taken for theirs.
+bool in_step() { return !g_rs232_doubt && !owes_open_reply() && !mixed_bus(); }
+
+Pass confirm_address(double wait_ms);
+
+// A late reply to the oldest owed send of a command: its later sends wait long enough for it.
+void note_latency(const OwedSend& s, double end_ms) {
+  const double took = end_ms - s.sent_ms;
+  const double wait = std::min(k_slow_wait_cap_ms, took * k_slow_wait_margin + 10);
+  double& kept = g_rs232_slow_waits[s.line];
+  kept = std::max(kept, wait);
+}
+
+// The wait a send of the line gets: the caller's (or the least), or longer
+// when its command was answered late before.
+double wait_for(const std::string& line, double timeout_ms) {
+  double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
+  const auto slow = g_rs232_slow_waits.find(line);
+  if (slow != g_rs232_slow_waits.end()) wait = std::max(wait, slow->second);
+  return wait;
+}
+
+// No reply in the wait and the rest: the line's next send waits twice as long, up to the cap.
+void lengthen_wait(const std::string& line, double timeout_ms) {
+  double& kept = g_rs232_slow_waits[line];
+  kept = std::min(k_slow_wait_cap_ms, std::max(kept, 2 * wait_for(line, timeout_ms)));
+}
+
+enum class Seen { reply, barrier, dropped };
+
+// What one line is, by the order of the sends it may answer and its content;
+// `line` is the command line of the exchange waiting for it. The instrument
+// answers in order, so a line answers the first owed send that can give it
+// or a later one: that send, and every send of its address before it, are
+// answered or lost by now. Sends between it and the one really answered stay
+// owed, which costs a wait at most and never a wrong reply.
+Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
+  std::string text = l.text;
+  text.pop_back();
+  // A line whose start was lost, or that holds a stray byte, answered a send
+  // but is no value; so may the first after a reset, unless it is a whole
+  // version text, which no reply's end is.
+  const bool damaged = !l.whole || l.garbled || (l.after_reset && !is_version(text));
+  // (what is left of any reply: it answers at the soonest the first send owed)
+  const auto found =
+      std::find_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [&](const OwedSend& s) {
+        if (s.heard) return false;
+        return damaged ? own(s) : can_give(s, text);
+      });
+  // a line that answers no send: a copy, or a stray
+  if (found == g_rs232_owed_sends.end()) {
+    g_rs232_doubt = true;
+    return Seen::dropped;
+  }
+  // the version text is this address's barrier's only when no other address may still give it
+  if (!damaged && own(*found) && is_barrier(*found) && found->known == g_rs232_version_text &&
+      others_may_give_version()) {
+    g_rs232_doubt = true;
+    return Seen::dropped;
+  }
+  const bool mine = !damaged && !g_rs232_doubt && !is_barrier(*found) && found->line == line;
+  // A copy of the reply of the barrier that put the line in step is no other
+  // command's reply (on a clean line no barrier goes, and this never applies).
+  const bool barrier_copy = !text.empty() && text == g_rs232_last_barrier_known &&
+                            line != g_rs232_id_prefix + AXO_ID && line != g_rs232_id_prefix + TMI_VR;
+  if (mine && barrier_copy) {
+    g_rs232_doubt = true;
+    return Seen::dropped;
+  }
+  // Out of step, a line for one of this address's commands: its latency is
+  // seen, and it stays owed until a barrier's reply ends the doubt.
+  if (!mine && own(*found) && !is_barrier(*found)) {
+    note_latency(*found, l.end_ms);
+    found->heard = true;
+    g_rs232_doubt = true;
+    return Seen::dropped;
+  }
+  // On a bus, a barrier's reply equal to the line before it may be that line
+  // sent twice; the next barrier, of the other kind, tells.
+  const bool bus = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
+  if (bus && !damaged && is_barrier(*found) && text == g_rs232_last_text) {
+    g_rs232_last_text.clear();
+    g_rs232_doubt = true;
+    return Seen::dropped;
+  }
+  const OwedSend answered = *found;
+  const auto upto = found - g_rs232_owed_sends.begin();
+  note_latency(answered, l.end_ms);
+  std::deque<OwedSend> rest;
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(g_rs232_owed_sends.size()); ++i) {
+    const OwedSend& s = g_rs232_owed_sends[static_cast<std::size_t>(i)];
+    if (i > upto || s.address != answered.address) rest.push_back(s);
+  }
+  g_rs232_owed_sends.swap(rest);
+  if (damaged) g_rs232_doubt = true;
+  // its known reply came: what was in doubt before it is answered or lost
+  if (!damaged && is_barrier(answered) && own(answered)) {
+    g_rs232_doubt = false;
+    g_rs232_last_barrier_known = answered.known;
+  }
+  if (!damaged) {
+    g_rs232_last_text = text;
+  }
+  if (!mine) return is_barrier(answered) ? Seen::barrier : Seen::dropped;
+  reply = l.text;
+  return Seen::reply;
+}
+
+// Judges every line that has come; the first reply (or barrier end) is kept,
+// every later line is judged too. The barrier, when wanted, ends the wait.
+bool take_lines(const std::string& line, std::string& reply, bool want_barrier, bool& barrier_done) {
   std::vector<TakenLine> lines;
   take_input(&lines);
-  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-    if (l->whole) {
-      reply = std::move(l->text);
-      g_rs232_taken_from_ms = l->from_ms;
-      return true;
+  bool answered = false;
+  bool barrier = false;
+  for (const TakenLine& l : lines) {
+    std::string r;
+    const Seen seen = judge(l, line, r);
+    if (seen == Seen::reply && !answered && !want_barrier) {
+      reply = std::move(r);
+      answered = true;
     }
+    barrier = barrier || seen == Seen::barrier;
   }
-  return false;
+  barrier_done = barrier;
+  return answered;
 }
 
-bool owed_to_another(const std::string& line) {
-  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                     [&](const OwedSend& s) { return s.line != line; });
+// Drops what waits: it answers earlier sends, or nothing (a line then is a doubt).
+void judge_waiting(const std::string& line) {
+  std::string ignored;
+  bool done = false;
+  take_lines(line, ignored, true, done);
 }
 
-// A reply may still be on its way: a line has begun, or after a CR its LF
-// may come (the line ends its replies in CR LF, or has not shown yet that it
-// does not).
-bool line_busy() {
-  return !g_rs232_partial.empty() || (g_rs232_after_cr && (g_rs232_crlf_seen || !g_rs232_cr_seen));
-}
-
-// When what is owed to other lines is known not to come: the sends of the
-// last answered exchange were queued behind its reply, so once the line has
-// been quiet for an ordinary reply time after it they were lost. Anything
-// else is waited for until it is lost.
-double owed_settled_at() {
-  const bool queued =
-      std::all_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [](const OwedSend& s) {
-        return s.exchange == g_rs232_answered_exchange && s.sent_ms < g_rs232_answered_from_ms;
-      });
-  if (queued && !line_busy()) return queued_replies_done_at();
-  double at = 0;
-  for (const OwedSend& s : g_rs232_owed_sends) at = std::max(at, lost_at(s));
-  return at;
-}
-
-// Before a command goes out, every reply still owed to another command has
-// come or is known not to come, so that none can be taken for this one's.
-// Sends of this same command may stay owed: a reply to any of them is a true
-// answer. Leaving, an ended link waits on nothing.
-void settle_owed_replies(const std::string& line) {
-  if (!g_rs232_comm) return;
-  for (;;) {
-    take_input(nullptr);
-    const double now = ms_counter();
-    forget_lost_sends(now);
-    if (!owed_to_another(line) || g_rs232_exit_flag || gone()) return;
-    const double until = owed_settled_at();
-    if (now >= until) {
-      g_rs232_owed_sends.clear();
-      // a line still coming then answers nothing owed: it is nobody's
-      if (!g_rs232_partial.empty()) g_rs232_headless = true;
-      return;
-    }
-    g_rs232_comm->wait_for_input_or_events(static_cast<int>(std::ceil(until - now)));
-    if (!rs232_is_open(*g_rs232_comm)) return;
-  }
-}
+bool line_busy() { return !g_rs232_partial.empty(); }
 
 // Writes prefix, command and LF; the send is owed a reply from now on.
-void send_line(const std::string& command, double wait_ms) {
+void send_line(const std::string& command, const std::string& known = {}) {
   if (!g_rs232_comm) return;
   const std::string line = g_rs232_id_prefix + command;
   if (!g_rs232_comm->write(line + k_eol)) g_rs232_write_failed = true;
-  g_rs232_owed_sends.push_back({line, ms_counter(), wait_ms, g_rs232_exchange});
+  g_rs232_owed_sends.push_back({line, g_rs232_id_prefix, ms_counter(), known});
 }
 
-void note_answered() {
-  g_rs232_answered_exchange = g_rs232_exchange;
-  g_rs232_answered_from_ms = g_rs232_taken_from_ms;
-}
-
-// Waits until a whole reply line comes or the deadline passes; the leaving
-// flag ends the wait, and so does the end of a cut line when asked to.
-bool wait_for_reply(double deadline, std::string& reply, bool until_cut) {
-  g_rs232_cut_line_ended = false;
-  for (std::int64_t pass = 1;; ++pass) {
-    if (pass % 10000 == 0) do_events_sleep(0);
-    // the reply cannot be in the moment the command has gone: the first pass
-    // goes straight to the wait, which ends at once on input
-    if (pass > 1 && take_reply(reply)) return true;
-    if (g_rs232_exit_flag || (until_cut && g_rs232_cut_line_ended)) return false;
+// Waits until the deadline, judging each line: a reply for the exchange's
+// line, or the end of the doubt when a barrier is out. The leaving flag
+// ends the wait at once.
+Pass wait_judging(const std::string& line, double deadline, std::string& reply, bool barrier,
+                  bool end_on_doubt = true) {
+  for (std::int64_t poll = 1;; ++poll) {
+    if (poll % 10000 == 0) do_events_sleep(0);
+    bool barrier_seen = false;
+    if (take_lines(line, reply, barrier, barrier_seen)) return Pass::answered;
+    if (barrier && in_step()) return Pass::in_step;
+    // the barrier's reply came, and then a line that answers nothing
+    if (barrier_seen && g_rs232_doubt) return Pass::doubt;
+    if (!barrier && end_on_doubt && g_rs232_doubt) return Pass::doubt;
+    if (g_rs232_exit_flag) return Pass::ended;
     const double now = ms_counter();
-    if (now >= deadline) return false;
+    if (now >= deadline) return Pass::failed;
     pause_between_polls(deadline, now);
   }
 }
 
-// One send and its wait: the reply with its line end, else what has come of
-// it. until_cut: the wait ends when a cut line ends (the instrument is there
-// and answering).
-std::string send_and_wait_once(const std::string& command, double timeout_ms, bool until_cut = false) {
-  if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
-  const double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
-  send_line(command, wait);
-  std::string reply;
-  if (!wait_for_reply(ms_counter() + wait, reply, until_cut)) return g_rs232_partial;
-  note_answered();
-  std::string text = reply;
-  text.pop_back();
-  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
-  return reply;
-}
-
-// Waits for the replies queued behind this one (queued_replies_done_at, and
-// for a line begun by then to end); when one comes it takes the place of
-// reply. False when the leaving flag ended the wait first.
-bool take_next_reply(std::string& reply) {
-  std::string next;
-  while (!g_rs232_owed_sends.empty()) {
-    if (take_reply(next)) {
-      reply = std::move(next);
-      return true;
+// The barrier: a read whose reply is known and no other owed send gives.
+// Without a known version text yet, order is settled by quiet instead.
+Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
+  std::string ignored;
+  if (mixed_bus()) return confirm_address(std::max(wait_ms, wait_for(g_rs232_id_prefix + AXO_ID, -1)));
+  if (g_rs232_version_text.empty()) {
+    const double give_up_at = ms_counter() + k_quiet_settles_ms + wait_ms;
+    for (;;) {
+      judge_waiting(line);
+      if (g_rs232_exit_flag) return Pass::ended;
+      const double now = ms_counter();
+      double quiet_from = g_rs232_last_byte_ms;
+      for (const OwedSend& s : g_rs232_owed_sends) quiet_from = std::max(quiet_from, s.sent_ms);
+      if (!line_busy() && now >= quiet_from + k_quiet_settles_ms) {
+        g_rs232_owed_sends.clear();
+        g_rs232_doubt = false;
+        // (what a reset cut would have ended by now)
+        g_rs232_reset_since_line = false;
+        g_rs232_headless = false;
+        return Pass::in_step;
+      }
+      if (now >= give_up_at) return Pass::failed;
+      pause_between_polls(std::min(std::max(quiet_from + k_quiet_settles_ms, now + 1), give_up_at), now);
     }
-    if (g_rs232_exit_flag) return false;
-    const double now = ms_counter();
-    // a line begun is a reply on its way, however long its pieces take
-    const double end = line_busy() ? lost_at(g_rs232_owed_sends.back()) : queued_replies_done_at();
-    if (now >= end) break;
-    pause_between_polls(end, now);
   }
-  return true;
+  // On a bus the barrier takes turns between the version text and the
+  // address letter, so that a copy of the last barrier's reply never ends
+  // this one (a kind whose earlier barrier is still owed, and the other is
+  // not, waits its turn).
+  const bool letter = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
+  auto owes_kind = [](const std::string& known) {
+    return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [&](const OwedSend& s) {
+      return own(s) && (s.known == known || (known == g_rs232_version_text && asks_version(s)));
+    });
+  };
+  bool by_letter = g_rs232_barrier_line == g_rs232_id_prefix + TMI_VR;
+  if (owes_kind(by_letter ? g_rs232_id_prefix : g_rs232_version_text) &&
+      !owes_kind(by_letter ? g_rs232_version_text : g_rs232_id_prefix))
+    by_letter = !by_letter;
+  // another address may still send the version text: only the letter is this address's own
+  if (letter && others_may_give_version()) by_letter = true;
+  const std::string command = letter && by_letter ? AXO_ID : TMI_VR;
+  send_line(command, command == AXO_ID ? g_rs232_id_prefix : g_rs232_version_text);
+  g_rs232_barrier_line = g_rs232_id_prefix + command;
+  const double wait = exact ? wait_ms : std::max(wait_ms, wait_for(g_rs232_id_prefix + command, -1));
+  return wait_judging(line, ms_counter() + wait, ignored, true);
 }
 
-// A fresh line (a port opened, not reset): nothing is owed on it and its
-// reply times are still to be seen.
+// A "VR" answered in step. The first on a line is the barrier's reply; a
+// new text takes its place only when two in a row agree on it (a rotor
+// board's version can change it), so a stray line taken once for a "VR"
+// never becomes the barrier's reply.
+void learn_version(const std::string& text) {
+  if (g_rs232_version_text.empty() || text == g_rs232_version_candidate) g_rs232_version_text = text;
+  g_rs232_version_candidate = text;
+}
+
+// A fresh line (a port opened, not reset): nothing is owed on it.
 void start_line() {
   g_rs232_owed_sends.clear();
+  // another instrument may answer here now: its version and its slow commands are still to be seen
+  g_rs232_version_text.clear();
+  g_rs232_version_candidate.clear();
+  g_rs232_slow_waits.clear();
+  g_rs232_last_text.clear();
+  g_rs232_last_barrier_known.clear();
+  g_rs232_doubt = false;
   g_rs232_partial.clear();
   g_rs232_headless = false;
   g_rs232_after_cr = false;
   g_rs232_crlf_seen = false;
-  g_rs232_cr_seen = false;
-  g_rs232_reply_times.clear();
-  g_rs232_answered_exchange = 0;
-  g_rs232_last_read_ms = ms_counter();
-  g_rs232_last_line_end_ms = g_rs232_last_read_ms;
+  g_rs232_cr_unbroken = true;
+  g_rs232_reset_since_line = false;
+  g_rs232_last_byte_ms = ms_counter();
+  g_rs232_last_line_ms = g_rs232_last_byte_ms;
+  g_rs232_barrier_line.clear();
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -497,10 +607,7 @@ void rs232_set_id(const std::string& id) {
 
 std::string rs232_get_id_prefix() { return g_rs232_id_prefix; }
 
-void rs232_send(const std::string& command) {
-  ++g_rs232_exchange;
-  send_line(command, g_rs232_min_timeout_ms);
-}
+void rs232_send(const std::string& command) { send_line(command); }
 
 bool rs232_poll_input(std::string& buffer) {
   if (!g_rs232_comm) return false;
@@ -518,37 +625,132 @@ bool rs232_is_address_change(const std::string& command, const std::string& repl
   return command.size() == 3 && command.compare(0, 2, AXO_ID) == 0 && reply == AXO_OK;
 }
 
+namespace {
+
+// One send and its wait, once the line is in step: the reply with its line
+// end, else what has come of it (the send stays owed, and the next exchange
+// starts with a barrier). A barrier that ends in no reply leaves nothing sent.
+std::string send_and_wait_in_step(const std::string& command, double timeout_ms) {
+  const std::string line = g_rs232_id_prefix + command;
+  judge_waiting(line);
+  if (!in_step()) {
+    if (barrier_pass(line, g_rs232_min_timeout_ms) != Pass::in_step) return {};
+  }
+  send_line(command);
+  std::string reply;
+  if (wait_judging(line, ms_counter() + wait_for(line, timeout_ms), reply, false) != Pass::answered) {
+    g_rs232_doubt = true;
+    return g_rs232_partial;
+  }
+  std::string text = reply;
+  text.pop_back();
+  if (command == TMI_VR) learn_version(text);
+  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
+  return reply;
+}
+
+// A plain send and wait for the probe, with no barrier: a line counts when
+// only this line's sends are owed.
+std::string probe_send(const std::string& command, double timeout_ms) {
+  const std::string line = g_rs232_id_prefix + command;
+  send_line(command);
+  std::string reply;
+  if (wait_judging(line, ms_counter() + wait_for(line, timeout_ms), reply, false, false) == Pass::answered)
+    return reply;
+  return g_rs232_partial;
+}
+
+// Order on a bus where another address may still answer (the probe found
+// a reply while earlier addresses' sends were owed, or an exchange with
+// another address left sends owed). Each of those addresses is asked its
+// "ID", which it answers with its own letter after whatever it still owes,
+// and so is this one: this address is in step once its letter comes within
+// the wait. Another address's sends count as lost once its letter came, or
+// once k_other_address_ms have passed since the first of them.
+Pass confirm_address(double wait_ms) {
+  const std::string self = g_rs232_id_prefix;
+  std::vector<std::string> others;
+  double others_from = ms_counter();
+  auto note_other = [&](const OwedSend& s) {
+    if (s.address == self || s.address.empty()) return;
+    if (std::find(others.begin(), others.end(), s.address) == others.end()) others.push_back(s.address);
+    others_from = std::min(others_from, s.sent_ms);
+  };
+  for (const OwedSend& s : g_rs232_owed_sends) note_other(s);
+  auto asks_letter = [](const std::string& address) {
+    return [&address](const OwedSend& s) { return s.address == address && s.known == address; };
+  };
+  for (const std::string& other : others) {
+    // its letter is asked for already
+    if (std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), asks_letter(other))) continue;
+    g_rs232_id_prefix = other;
+    send_line(AXO_ID, other);
+  }
+  g_rs232_id_prefix = self;
+  send_line(AXO_ID, self);
+  const double own_deadline = ms_counter() + wait_ms;
+  const double others_deadline = std::max(others_from + k_other_address_ms, own_deadline);
+  auto owes = [](const std::string& address) {
+    return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                       [&](const OwedSend& s) { return s.address == address; });
+  };
+  bool found = false;
+  for (;;) {
+    judge_waiting(self + AXO_ID);
+    found = found || !owes(self);
+    const bool others_settled = std::none_of(others.begin(), others.end(), owes);
+    const double now = ms_counter();
+    if (g_rs232_exit_flag) return Pass::ended;
+    if (!found && now >= own_deadline) return Pass::failed;
+    if (found && (others_settled || now >= others_deadline)) break;
+    pause_between_polls(found ? others_deadline : own_deadline, now);
+  }
+  // Another address that did not answer by now may still send its letter;
+  // its other sends count as lost (a version text equal to this address's
+  // would otherwise be taken for its "VR" reply for ever).
+  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return s.address == self || !is_barrier(s); });
+  g_rs232_doubt = false;
+  return Pass::in_step;
+}
+
+}  // namespace
+
 std::string rs232_send_and_wait(const std::string& command, double timeout_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   if (gone()) return {};
-  const std::string line = g_rs232_id_prefix + command;
-  ++g_rs232_exchange;
-  // what is owed to another command could otherwise be taken for this one's
-  if (owed_to_another(line)) {
-    settle_owed_replies(line);
-    drop_waiting_input();
-  }
-  return send_and_wait_once(command, timeout_ms);
+  return send_and_wait_in_step(command, timeout_ms);
 }
 
 std::string rs232_probe_exchange(const std::string& command, double first_ms, double second_ms) {
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   const std::string line = g_rs232_id_prefix + command;
-  ++g_rs232_exchange;
-  // what waits answered earlier sends; the rest of a line begun is dropped with it
-  drop_waiting_input();
-  forget_lost_sends(ms_counter());
-  const bool others_owed = owed_to_another(line);
-  const std::string first = send_and_wait_once(command, first_ms);
-  const std::string second = send_and_wait_once(command, second_ms);
-  if (!others_owed || !(rs232_ends_with_eol(first) || rs232_ends_with_eol(second))) return second;
-  // A reply in these waits may be a late one to another line (an earlier bus
-  // address): the find counts only when this line answers once the line is
-  // quiet, within its own wait.
-  settle_owed_replies(line);
-  g_rs232_owed_sends.clear();
-  drop_waiting_input();
-  return send_and_wait_once(command, second_ms);
+  judge_waiting(line);
+  const bool others_owed = g_rs232_doubt || !g_rs232_owed_sends.empty();
+  const std::uint64_t heard_before = g_rs232_bytes_taken;
+  const std::string first = probe_send(command, first_ms);
+  std::string second = probe_send(command, second_ms);
+  // Only the two sends were owed: a whole reply taken in step answers one of
+  // them, so it is the version text even when the other is still owed.
+  const bool taken_in_step = !g_rs232_doubt;
+  if (!g_rs232_owed_sends.empty()) g_rs232_doubt = true;
+  if (!others_owed) {
+    if (rs232_ends_with_eol(second) && taken_in_step && command == TMI_VR)
+      learn_version(second.substr(0, second.size() - 1));
+    return second;
+  }
+  // Nothing came: nothing to confirm, and a scan where nothing answers costs only its waits.
+  if (g_rs232_bytes_taken == heard_before) return second;
+  // a line in these waits may be another address's late reply
+  const bool bus = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
+  if ((bus ? confirm_address(std::max(second_ms, 1.0 * g_rs232_min_timeout_ms))
+           : barrier_pass(line, second_ms)) != Pass::in_step)
+    return {};
+  second = probe_send(command, second_ms);
+  // (other addresses' version queries may still be answered: their text tells them)
+  if (owes_open_reply()) g_rs232_doubt = true;
+  if (rs232_ends_with_eol(second) && !g_rs232_doubt && command == TMI_VR)
+    learn_version(second.substr(0, second.size() - 1));
+  return second;
 }
 
 std::string rs232_send_and_wait_line(const std::string& command, double timeout_ms) {
@@ -578,87 +780,136 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   } leave{saved_title, window};
   if (!platform::leave_requested()) {
     g_rs232_gone_while_leaving = false;
-    g_rs232_gave_up_while_leaving = false;
   }
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
   if (g_rs232_exit_flag) return {};
   const std::string line = g_rs232_id_prefix + command;
-  settle_owed_replies(line);
-  ++g_rs232_exchange;
-  // the end of a line a reset cut would have come by now: the next line is whole
-  if (g_rs232_owed_sends.empty() && g_rs232_partial.empty()) g_rs232_headless = false;
   // what waits now came for an earlier exchange
-  drop_waiting_input();
-  std::int32_t passes = 0;
-  std::string buffer;
-  bool have_window = false;
-  // The reply: every line of this exchange answers one of its own sends.
-  // After a port reset the first line may be an earlier send's whose start
-  // came while the port was closed; a send still owed then was queued behind
-  // it and is answered soon after: that line is whole.
-  auto answered = [&](std::string reply, bool after_reset) -> std::string {
-    // leaving before the reply could be told from a cut one: nothing is taken
-    if (after_reset && !take_next_reply(reply)) return {};
+  judge_waiting(line);
+  auto answered = [&](std::string reply) -> std::string {
     reply.pop_back();
+    if (command == TMI_VR) learn_version(reply);
     if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
-    note_answered();
     g_rs232_last_reply_gave_up = false;
-    g_rs232_gave_up_while_leaving = false;
     return reply;
   };
-  std::int32_t asked_again = -1;
-  std::int32_t silent_passes = 0;  // the passes in a row that heard nothing at all
+  const double first_send_ms = ms_counter();
+  std::int32_t passes = 0;
+  std::int32_t command_passes = 0;  // leaving: the command's own passes that failed
+  std::string buffer;
+  bool have_window = false;
   while (!g_rs232_exit_flag) {
-    const std::uint64_t heard_before = g_rs232_bytes_taken;
-    // After a reset the end of a line it cut may come: the instrument is
-    // there, and the command is sent again at once, once a pass.
-    std::string reply = send_and_wait_once(command, timeout_ms, passes > 0 && asked_again < passes);
-    if (rs232_ends_with_eol(reply)) return answered(reply, passes > 0);
-    if (passes > 0 && asked_again < passes && g_rs232_cut_line_ended) {
-      asked_again = passes;
+    std::string reply;
+    Pass pass;
+    const bool barrier = !in_step();
+    const bool closed = !rs232_is_open(*g_rs232_comm);
+    if (closed) {
+      // a reset that could not reopen the port: the pass gets the closed-port reply
+      pass = Pass::failed;
+    } else if (barrier && platform::leave_requested() && g_rs232_version_text.empty()) {
+      // Leaving before any version text was read, no barrier can be known:
+      // an instrument that has sent nothing since the exchange began gets the
+      // command again, and after three passes is gone; one that has sent
+      // something is waited for to be quiet.
+      if (g_rs232_last_byte_ms <= first_send_ms) {
+        if (passes >= 3) {
+          g_rs232_gone_while_leaving = true;
+          break;
+        }
+        g_rs232_owed_sends.clear();
+        g_rs232_doubt = false;
+        continue;
+      }
+      pass = barrier_pass(line, g_rs232_min_timeout_ms);
+      if (pass == Pass::in_step) continue;
+    } else if (barrier && platform::leave_requested()) {
+      // Leaving, barriers one after another at the least wait, until one is
+      // answered or the instrument has been silent long enough since the
+      // exchange began or since its last whole line (a lost reply or three
+      // are no pulled cable; a slow instrument's replies move the end on, and
+      // bytes that never end a line do not), or answers no barrier for
+      // longest: then it is gone.
+      auto gone_at = [&] {
+        return std::min(std::max(first_send_ms, g_rs232_last_line_ms) + k_gone_after_ms,
+                        first_send_ms + k_gone_at_most_ms);
+      };
+      for (;;) {
+        pass = barrier_pass(line, g_rs232_min_timeout_ms, true);
+        if (pass == Pass::failed) pass = wait_judging(line, ms_counter() + k_pass_rest_ms, reply, true);
+        if (pass != Pass::failed || ms_counter() >= gone_at()) break;
+      }
+      if (pass == Pass::in_step) continue;
+      if (pass == Pass::failed) g_rs232_gone_while_leaving = true;
+      if (pass != Pass::doubt) break;
+    } else if (barrier) {
+      // order first: every line before the barrier's reply answers an earlier send
+      pass = barrier_pass(line, g_rs232_min_timeout_ms);
+      if (pass == Pass::in_step) continue;
+    } else {
+      send_line(command);
+      pass = wait_judging(line, ms_counter() + wait_for(line, timeout_ms), reply, false);
+      if (pass == Pass::answered) return answered(reply);
+    }
+    const std::string waited = barrier ? g_rs232_barrier_line : line;
+    // the leaving flag ends the exchange at once, without a failed pass
+    if (pass == Pass::ended) break;
+    buffer = closed ? closed_port_reply() : g_rs232_partial;
+    ++passes;
+    // A line that may not be the reply: the barrier, then the command again,
+    // with no rest and no reset. Leaving, the third gives up.
+    if (pass == Pass::doubt) {
+      if (platform::leave_requested() && ++command_passes >= k_leaving_sends) break;
+      if (!platform::leave_requested() && passes % 3 == 0 &&
+          rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2)
+        break;
       continue;
     }
-    // the leaving flag ends the exchange at once, without a failed pass
-    if (g_rs232_exit_flag) break;
-    buffer = reply;
-    ++passes;
-    silent_passes = g_rs232_bytes_taken == heard_before ? silent_passes + 1 : 0;
-    // Leaving, an exchange that got no reply in the passes up to the dialog,
-    // or whose port failed, gives up without asking. The instrument is gone
-    // when its port failed, its last two passes heard nothing at all, or the
-    // exchange before gave up too: no more retries for the rest.
     const bool port_failed = g_rs232_write_failed || !rs232_is_open(*g_rs232_comm);
-    if (platform::leave_requested() && (passes >= 3 || port_failed)) {
-      if (port_failed || silent_passes >= 2 || g_rs232_gave_up_while_leaving) {
+    if (!platform::leave_requested()) {
+      if (!have_window) {
+        window = platform::WindowRef::active();
+        have_window = window.alive();
+      }
+      if (window.alive()) {
+        if (saved_title.empty()) saved_title = trim(left(window.title(), 128));
+        if (!saved_title.empty()) {
+          window.set_title(shown("No replie to \"" + command + "\"  Recieved \"" + buffer + "\""));
+          platform::flash_active_window();
+        }
+      }
+      if (passes % 3 == 0 && rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2) break;
+    }
+    // a reply that comes in the pass's rest is that pass's: nothing is sent again
+    pass = wait_judging(line, ms_counter() + k_pass_rest_ms, reply, barrier);
+    if (pass == Pass::answered) return answered(reply);
+    if (pass == Pass::ended) break;
+    if (pass == Pass::in_step) continue;
+    // A reply may be on its way, later than the wait and the rest: the next
+    // send of the command waits twice as long (its reply may come while the
+    // port is closed, where its latency is never seen).
+    if (!closed) lengthen_wait(waited, timeout_ms);
+    // Leaving, nothing is asked. The instrument is gone when its port failed,
+    // or when a barrier is not answered and a last one, given k_gone_after_ms
+    // from the exchange's first send, is not either; bytes that are no reply
+    // (another address, a line that never ends) do not keep it. A live one
+    // gets the command k_leaving_sends times before the exchange gives up.
+    if (platform::leave_requested()) {
+      if (!barrier) ++command_passes;
+      if (port_failed) {
         g_rs232_gone_while_leaving = true;
         break;
       }
-      // it was heard: a reply on its way comes within the pass's rest
-      platform::sleep_ms(k_pass_rest_ms);
-      if (take_reply(reply)) return answered(reply, passes > 1);
-      g_rs232_gave_up_while_leaving = true;
-      break;
+      if (barrier || command_passes >= k_leaving_sends) break;
     }
-    if (!have_window) {
-      window = platform::WindowRef::active();
-      have_window = window.alive();
-    }
-    if (window.alive()) {
-      if (saved_title.empty()) saved_title = trim(left(window.title(), 128));
-      if (!saved_title.empty()) {
-        window.set_title(shown("No replie to \"" + command + "\"  Recieved \"" + buffer + "\""));
-        platform::flash_active_window();
-      }
-    }
-    if (passes % 3 == 0 && rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2) break;
-    platform::sleep_ms(k_pass_rest_ms);
-    // a reply that came after the pass's wait is that pass's: nothing is sent again
-    if (take_reply(reply)) return answered(reply, passes > 1);
-    rs232_reset_port();
+    // A barrier that was not answered is sent again without a reset: the
+    // port's closed time would lose a late reply to it, and with it the
+    // proof of order. A command's failed pass resets the port.
+    if (!barrier) rs232_reset_port();
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }
+  if (!g_rs232_owed_sends.empty()) g_rs232_doubt = true;
   return {};
 }
 
@@ -683,6 +934,9 @@ void rs232_reset_port() {
   // what had come of a reply is cut off: its rest, when it comes, is nobody's reply
   if (!g_rs232_partial.empty()) g_rs232_headless = true;
   g_rs232_partial.clear();
+  // a reply whose start came while the port was closed ends in what looks like a whole line
+  g_rs232_doubt = true;
+  g_rs232_reset_since_line = true;
 }
 
 std::int32_t rs232_comm_failure_dialog(const std::string& command, const std::string& received,

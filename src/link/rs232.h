@@ -10,20 +10,22 @@
 // link removes the line end. A reply beginning with "!" is the instrument's
 // error report. On a closed port an exchange returns "!COMn Not Open!".
 //
-// A reply ends at its first line end. Every send is owed a reply until it
-// comes or is lost (a second after the send); the instrument answers in
-// order, so a line end answers the oldest owed send. A command goes out only
-// when nothing owed to another command can still come: what an answered
-// exchange still owes was queued behind its reply and comes within an
-// ordinary reply time after it or not at all; anything else is waited for,
-// a second at most. A line cut by a port reset is no reply, and after a reset
-// the last whole line that comes within the queued replies' time is taken.
-// The probe takes a reply as its line's only when that line answers again
-// once nothing else is owed.
+// A reply ends at its first line end. The instrument answers the commands
+// it receives in order, one reply each or none, at no time it promises:
+// every send stays owed until a line shows it answered or lost, and a line
+// answers the first owed send that can give it. A command goes out only in
+// step: no doubt, and nothing owed whose reply could be taken for its own.
+// After a doubt (a failed pass, a port reset, a cut, garbled or unowed line,
+// an exchange left with sends owed) a barrier goes first: "VR", whose reply
+// is the version text read in step, or on a bus "ID", answered with the
+// address letter, in turns; lines before its reply answer earlier sends. A
+// command answered late waits longer on its later sends. While other
+// addresses' sends are owed, the probe takes an address only when it
+// answers its "ID" with its letter.
 //
-// Leaving, an exchange retries as ever and gives up after three passes; the
-// instrument counts as gone when the last two of them heard nothing, two
-// exchanges in a row gave up, or its port failed, and from then on every
+// Leaving, nothing is asked; barriers go out until one is answered, and the
+// instrument is gone when no line ended for 2 s (10 s at most while it ends
+// lines but answers no barrier) or its port failed; from then on every
 // exchange returns at once.
 //
 // Time-outs are milliseconds; the wait is never shorter than

@@ -164,7 +164,8 @@ PromptAnswer ask(const Prompt& prompt) {
     default:
       break;
   }
-  std::fprintf(stderr, "no window registered for prompt kind %s\n", prompt_kind_name(prompt.kind));
+  std::fprintf(stderr, "no window registered for prompt kind %s: %s\n", prompt_kind_name(prompt.kind),
+               prompt.text.c_str());
   return {};
 }
 

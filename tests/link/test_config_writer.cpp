@@ -449,6 +449,9 @@ TEST_F(ConfigFileSim, SaveFromAnIncompleteRecordMarksTheUnreadHeaderFields) {
   sim::Faults f;
   f.mute_commands = {"SN", "VR"};
   sim->set_faults(f);
+  // a fresh line: its version text is still to be read, so no barrier waits for the muted "VR"
+  port.close();
+  ASSERT_EQ(rs232_open(port, "115200"), "");
   script.press("SN", 2).press("VR", 2).press("VR", 2);  // Skip
   std::int32_t family = TM_TYPE_AXO;
   tmi_get_data_ini(family, -1, 0, "", true, false);

@@ -284,8 +284,8 @@ TEST_F(LinkTest, ReplyWaitingAtTheStartIsNotTheNewCommandsReply) {
 
 // Every reply later than the wait: each exchange still gets its own reply, one
 // line, never the one before joined to it or credited to the next command. At
-// 350 ms the reply comes only after the resend, and the instrument then answers
-// that resend 350 ms later still: the next exchange must wait that out.
+// 350 ms the first reply comes only after the port reset, and the instrument
+// then answers the barrier 350 ms later still.
 TEST_F(LinkTest, RepliesLaterThanTheWaitAreEachTheirOwnCommands) {
   for (const double late_ms : {130.0, 350.0}) {  // past the 77 ms wait at this rate
     SCOPED_TRACE(late_ms);
@@ -304,10 +304,8 @@ TEST_F(LinkTest, RepliesLaterThanTheWaitAreEachTheirOwnCommands) {
       EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
       EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "i78m165r1005");
     }
-    // at 350 ms every exchange was sent again before its reply came
-    if (late_ms > 300) {
-      EXPECT_GE(sim->count_sent("SN"), 6U);
-    }
+    // once a command has been answered late, its later sends wait long enough for it
+    EXPECT_LE(sim->count_sent("SN"), 4U);
   }
 }
 
@@ -344,8 +342,9 @@ TEST_F(LinkTest, CrLfIsOneLineEndHoweverLateTheLfComes) {
   }
 }
 
-// A lost reply costs the one failed pass that resends it and nothing after:
-// the resend's reply settles the exchange and the next command goes at once.
+// A lost reply costs the one failed pass, a barrier whose known reply puts the
+// line in step again, and the command sent once more; the next command then
+// goes at once.
 TEST_F(LinkTest, AnsweredResendLeavesNothingOwed) {
   test::SimOptions o;
   o.pacing = true;
@@ -361,16 +360,17 @@ TEST_F(LinkTest, AnsweredResendLeavesNothingOwed) {
   EXPECT_EQ(get_reply("MD", RS232_MIN_TIMEOUT), model);
   EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), serial);
   const auto t = sim->transcript();
-  ASSERT_EQ(t.size(), 5U);
+  ASSERT_EQ(t.size(), 6U);
   EXPECT_EQ(t[2].command, "AMD");
-  EXPECT_EQ(t[3].command, "AMD");
-  // no wait for the lost reply (which would be 154 ms and more) before the next command
-  EXPECT_LT(t[4].time_ms - t[3].time_ms, 60);
+  EXPECT_EQ(t[3].command, "AVR");
+  EXPECT_EQ(t[4].command, "AMD");
+  // no wait for the lost reply before the next command
+  EXPECT_LT(t[5].time_ms - t[4].time_ms, 60);
 }
 
 // Leaving, a lost reply is retried as ever and the commit still goes out; an
-// instrument that answers none of three passes is gone, and then every
-// exchange returns at once without sending.
+// instrument that answers none of three passes, nor the barrier after them,
+// is gone, and then every exchange returns at once without sending.
 TEST_F(LinkTest, LeavingRetriesALostReplyAndGivesUpOnlyAfterThreePasses) {
   test::SimOptions o;
   o.pacing = true;
@@ -387,11 +387,15 @@ TEST_F(LinkTest, LeavingRetriesALostReplyAndGivesUpOnlyAfterThreePasses) {
   EXPECT_TRUE(expect_ok("@@", 1000, 3));
   EXPECT_EQ(sim->commit_count(), 1);
   sim->set_faults(silent());
+  const double from = ms_counter();
   EXPECT_EQ(get_reply("SN", RS232_MIN_TIMEOUT), "");
   EXPECT_TRUE(rs232_instrument_gone());
-  EXPECT_EQ(sim->count_sent("SN"), 3U);
+  // the first pass sends SN, then barriers until the line has been silent 2 s
+  EXPECT_EQ(sim->count_sent("SN"), 1U);
+  EXPECT_LT(ms_counter() - from, 2500);
+  const std::size_t sent = sim->commands().size();
   EXPECT_EQ(get_reply("VR", RS232_MIN_TIMEOUT), "");
-  EXPECT_EQ(sim->count_sent("VR"), 1U);
+  EXPECT_EQ(sim->commands().size(), sent);
   platform::clear_leave_request();
 }
 

@@ -125,9 +125,10 @@ TEST_F(ChooserTest, AddressesTriedAreSavedThenTargetThenAbc) {
   EXPECT_TRUE(selcom_opened_and_talking(tm_type, "A", override_commport));
   std::vector<std::string> c;
   for (const auto& t : s.transcript()) c.push_back(t.command);
-  // C's find is confirmed by a third exchange of its own, as the earlier addresses' sends were owed
+  // The earlier addresses' sends were owed, so C's replies might be theirs: each
+  // address is asked its "ID", C answers with its letter, and C's version is read in step.
   EXPECT_EQ(c, (std::vector<std::string>{"BVR", "BVR", "AVR", "AVR", "AVR", "AVR", "BVR", "BVR", "CVR", "CVR",
-                                         "CVR"}));
+                                         "BID", "AID", "CID", "CVR"}));
   EXPECT_EQ(rs232_get_id_prefix(), "C");
 }
 

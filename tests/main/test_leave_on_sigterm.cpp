@@ -219,7 +219,8 @@ TEST(LeaveOnSigterm, LosingTheInstrumentEndsAtOnceAndKeepsTheGoodBackup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const qint64 took = run_until_sigterm(dir, {"--fault", c.fault}, 300, c.lost_for).took_ms;
-    EXPECT_LT(took, 2000);
+    // two seconds of silence while a barrier is out, and the exchange it came in
+    EXPECT_LT(took, 2500);
     EXPECT_EQ(test::read_file_bytes(backup), good);
     EXPECT_EQ(backups.entryList(QDir::Files), files);
   }

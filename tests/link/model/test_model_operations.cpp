@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "link/readers.h"
 #include "link/rs232.h"
 #include "link/shunt_cal.h"
+#include "link/tmi_commands.h"
 #include "link/tmi_record.h"
 #include "platform/environment.h"
 #include "platform/open_modals.h"
@@ -62,10 +64,16 @@ class Meter {
   sim::Instrument& instrument() { return meter_; }
   // From this virtual time on it answers nothing (the cable pulled, the power gone).
   void go_silent_at(double t) { silent_from_ = t; }
+  // The sends of a write this picks are refused ("!Refused"), the parameter
+  // left as it was; prefix_size is the bus address's part of each line.
+  void refuse_when(std::size_t prefix_size, std::function<bool(const std::string& line)> refuse) {
+    prefix_size_ = prefix_size;
+    refuse_ = std::move(refuse);
+  }
   vline::Responder responder() {
     return [this](const std::string& line, double now) -> std::optional<std::string> {
       if (silent_from_ >= 0 && now >= silent_from_) return std::nullopt;
-      std::string reply = meter_.exchange(line, now);
+      std::string reply = exchange(line, now);
       while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n')) reply.pop_back();
       if (reply.empty()) return std::nullopt;
       return reply;
@@ -75,17 +83,29 @@ class Meter {
   // writes its memory) on top.
   vline::Planner planner(Schedule* s, const PlanChange& change) {
     return [this, s, change](std::size_t, const std::string& line) {
-      vline::Plan p = s ? s->plan() : vline::Plan{};
+      vline::Plan p = s ? s->plan(line) : vline::Plan{};
       if (change) change(line, p);
       p.delay_ms += meter_.last_busy_ms();
-      p.queued_ms += meter_.last_busy_ms();
       return p;
     };
   }
 
  private:
+  std::string exchange(const std::string& line, double now) {
+    if (!refuse_ || line.size() <= prefix_size_ + 1 || !refuse_(line)) return meter_.exchange(line, now);
+    const sim::Faults kept = meter_.faults();
+    sim::Faults refusing = kept;
+    // the instrument refuses a write whose text is the entry and more: its text less the last character
+    refusing.refused_writes.push_back(line.substr(prefix_size_, line.size() - prefix_size_ - 1));
+    meter_.set_faults(refusing);
+    std::string reply = meter_.exchange(line, now);
+    meter_.set_faults(kept);
+    return reply;
+  }
   sim::Instrument meter_;
   double silent_from_ = -1;
+  std::size_t prefix_size_ = 0;
+  std::function<bool(const std::string&)> refuse_;
 };
 
 // The user at the link's failure dialog: Retry twice, then Skip; Skip at once
@@ -94,6 +114,8 @@ struct Dialogs {
   std::function<bool()> gone;
   std::vector<std::string> failed;  // the line of each failure dialog, in order
   std::vector<std::string> boxes;   // the texts of the other boxes
+  // the lines whose "OK" dialog (expect_ok's, after its tries) was skipped: writes it counts as failed
+  std::vector<std::string> skipped_writes;
   int skips = 0;
   int in_a_row = 0;
 
@@ -116,6 +138,8 @@ struct Dialogs {
     failed.push_back(line);
     a.button = (gone && gone()) || in_a_row > 2 ? 2 : 1;
     if (a.button == 2) ++skips;
+    if (a.button == 2 && p.text.find("Expecting a \"OK\"") != std::string::npos)
+      skipped_writes.push_back(line);
     return a;
   }
   void install() {
@@ -137,32 +161,68 @@ std::vector<std::string> writes_received() {
   return out;
 }
 
-// A read met the cut reply the link cannot tell from a whole one: what is
-// computed from it may be another value.
-bool read_met_undecidable_cut() {
-  for (const vline::Command& c : vline::line().commands())
-    if (c.answer && !is_write(c) && undecidable_cut_of(c.line)) return true;
-  return false;
+// The instrument answered "OK" to a send of this line, and that reply came
+// whole to the open port by t: the write is acknowledged.
+bool acknowledged(const std::string& line, double t) {
+  const auto& c = vline::line().commands();
+  return std::any_of(c.begin(), c.end(), [&](const vline::Command& x) {
+    return x.line == line && x.answer == "OK" && x.answered_by(t);
+  });
 }
 
-// Writes every send of which the instrument refused ("!"): none of them may
-// count as acknowledged, so each got the failure dialog.
-std::vector<std::string> refused_writes() {
-  std::vector<std::string> out;
-  const auto& c = vline::line().commands();
-  for (std::size_t i = 0; i < c.size();) {
-    std::size_t j = i;
-    bool refused = true;
-    bool answered = false;
-    for (; j < c.size() && c[j].line == c[i].line; ++j) {
-      if (!c[j].answer) continue;
-      answered = true;
-      refused = refused && c[j].answer->rfind('!', 0) == 0;
-    }
-    if (answered && refused) out.push_back(c[i].line);
-    i = j;
+// The instrument answered every send of this line it answered with a refusal or an error.
+bool refused_every_time(const std::string& line) {
+  bool refused = false;
+  for (const vline::Command& c : vline::line().commands()) {
+    if (c.line != line || !c.answer) continue;
+    if (c.answer->rfind('!', 0) != 0) return false;
+    refused = true;
   }
-  return out;
+  return refused;
+}
+
+// A duplicated line is outside what the instrument promises, and no content
+// tells a copy from a later send's own reply (an "OK", a refusal to a
+// resend, a barrier's version text): the copy may be taken for the next
+// send's, and each later reply one behind for as long as every reply comes
+// after the next send has gone, through barriers too. So a copy come whole
+// to the open port before the line after this write's last send went out
+// (or by end_ms) leaves the write's acknowledgment undecided.
+bool maybe_acknowledged_by_a_copy(const std::string& line, double end_ms) {
+  const auto& c = vline::line().commands();
+  const auto is_line = [&](const vline::Command& x) { return x.line == line; };
+  const auto last_it = std::find_if(c.rbegin(), c.rend(), is_line);
+  if (last_it == c.rend()) return false;
+  double until = end_ms;
+  for (auto it = last_it.base(); it != c.end(); ++it) {
+    if (it->line == line) continue;
+    until = it->at_ms;
+    break;
+  }
+  return std::any_of(c.begin(), c.end(), [&](const vline::Command& x) {
+    return x.copies.size() > 1 && x.copies[1].whole_at_open_port(x.plan.unended) &&
+           x.copies[1].end_ms <= until;
+  });
+}
+
+// The parameter a write sets: the longest parameter name its text (less the
+// bus address) begins with; empty when none does.
+std::string parameter_of(const std::string& write, std::size_t prefix_size,
+                         const std::map<std::string, std::string>& parameters) {
+  std::string best;
+  const std::string text = write.substr(std::min(prefix_size, write.size()));
+  for (const auto& entry : parameters)
+    if (text.rfind(entry.first, 0) == 0 && entry.first.size() > best.size()) best = entry.first;
+  return best;
+}
+
+bool sent(const std::string& line) {
+  const auto& c = vline::line().commands();
+  return std::any_of(c.begin(), c.end(), [&](const vline::Command& x) { return x.line == line; });
+}
+
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
 }
 
 bool is_subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
@@ -304,15 +364,24 @@ class ModelOperations : public ModelLink {
              const std::string& id = "A", const std::string& settings = "115200,n,8,1",
              const PlanChange& change = nullptr) {
     meter = std::make_unique<Meter>(config, prepare);
-    start(meter->responder(), meter->planner(s, change), id, settings);
+    // the instrument at its bus address, so that the judges see which lines it received
+    const char address = id.empty() ? 0 : id[0];
+    start({vline::Talker{address, meter->responder(), meter->planner(s, change)}}, id, settings);
     dialogs = Dialogs{};
     dialogs.gone = [this] { return silent_from >= 0 && vline::line().now() >= silent_from; };
     dialogs.install();
     silent_from = -1;
-    if (s && s->silent_at_ms >= 0) {
-      silent_from = vline::line().now() + s->silent_at_ms;
-      meter->go_silent_at(silent_from);
-    }
+    // The version text, on a quiet line, as the port chooser's probe reads it
+    // before every identification: the link's proof of order needs it.
+    if (s) s->quiet = true;
+    get_reply(TMI_VR, RS232_MIN_TIMEOUT);
+    if (s) faults_from_now(*s);
+  }
+  // The schedule's faults and the instrument's silence count from now on.
+  void faults_from_now(Schedule& s) {
+    s.begin_faults(vline::line().now());
+    silent_from = s.silent_at_ms >= 0 ? vline::line().now() + s.silent_at_ms : -1;
+    meter->go_silent_at(silent_from);
   }
   static void identify(std::int32_t family) { tmi_get_data_ini(family, -1, 0, "", true, false); }
   // A replayed seed shows its whole log.
@@ -354,7 +423,7 @@ void distinct_axo(sim::Instrument& m) {
                  {"SN", "1234-567"},
                  {"SH", "89"},
                  {"SX", "89"},
-                 {"CN", "A"},
+                 {"CN", "Lab 7"},
                  {"CEB", "1000.5"},
                  {"CEC", "-999.5"},
                  {"CFB", "1500000"},
@@ -370,17 +439,19 @@ Prepare distinct_axo_or_ospir(const sim::InstrumentConfig& c) {
   return c.family == sim::Family::ospir ? Prepare(distinct_ospir) : Prepare(distinct_axo);
 }
 
-// What an operation left: what it reported, the writes, the parameters.
+// What an operation left: what it reported, the writes the instrument
+// received and those the operation counted as acknowledged, the parameters.
 struct Outcome {
   std::string report;
   std::vector<std::string> writes;
+  std::vector<std::string> counted;
   std::map<std::string, std::string> working, stored;
-  int skips = 0;
+  double end_ms = 0;
 };
 
 // One operation of the table: its instrument, its state before, and the
 // operation itself giving what it reports (a give-up reports otherwise than
-// the clean run does).
+// the clean run does, unless reports_writes is false).
 struct Operation {
   const char* name;
   sim::InstrumentConfig config;
@@ -389,7 +460,40 @@ struct Operation {
   std::string id = "A";
   std::string settings = "115200,n,8,1";
   std::vector<double> waits_ms = {k_wait_ms};
+  bool reports_writes = true;
 };
+
+// A schedule's refusals: each send of one of the clean run's writes (the
+// commit aside) refused at these odds. Their own generator, from the seed,
+// leaves the schedule's other draws as they were.
+struct Refusals {
+  double odds = 0;
+  std::vector<std::string> writes;
+  std::mt19937_64 rng;
+  Refusals(std::uint64_t seed, const std::vector<std::string>& clean_writes) : rng(seed ^ 0x5eed0f0dULL) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    if (unit(rng) < 0.3) odds = 0.1 + 0.4 * unit(rng);
+    for (const std::string& w : clean_writes)
+      if (w.find("@@") == std::string::npos) writes.push_back(w);
+  }
+  bool operator()(const std::string& line) {
+    return odds > 0 && contains(writes, line) && std::uniform_real_distribution<double>(0, 1)(rng) < odds;
+  }
+};
+
+// The parameters that differ from the clean run's, those named aside.
+std::string differing_parameters(const std::map<std::string, std::string>& got,
+                                 const std::map<std::string, std::string>& clean,
+                                 const std::vector<std::string>& aside) {
+  std::string out;
+  for (const auto& [name, value] : got) {
+    if (contains(aside, name)) continue;
+    const auto c = clean.find(name);
+    if (c == clean.end() || c->second != value)
+      out += " " + name + "=" + value + " (clean: " + (c == clean.end() ? "none" : c->second) + ")";
+  }
+  return out;
+}
 
 class ModelReadThenWrite : public ModelOperations {
  protected:
@@ -399,31 +503,53 @@ class ModelReadThenWrite : public ModelOperations {
     identify(static_cast<std::int32_t>(op.config.family));
     record = tmi_record(-1);
   }
-  Outcome run(const Operation& op, Schedule* s) {
+  Outcome run(const Operation& op, Schedule* s, Refusals* refusals = nullptr,
+              const std::vector<std::string>& clean_writes = {}) {
     begin(op.config, op.prepare, s, op.id, op.settings);
+    if (refusals) meter->refuse_when(op.id.size(), std::ref(*refusals));
     tmi_store_record(record, -1);
     Outcome o;
     o.report = op.run();
+    o.end_ms = vline::line().now();
     o.writes = writes_received();
+    // a write sent that expect_ok did not give up (its dialog skipped) it counted as acknowledged
+    std::vector<std::string> candidates = clean_writes.empty() ? o.writes : clean_writes;
+    for (const std::string& w : o.writes)
+      if (!contains(candidates, w)) candidates.push_back(w);
+    for (const std::string& w : candidates)
+      if (sent(w) && !contains(dialogs.skipped_writes, w) && !contains(o.counted, w)) o.counted.push_back(w);
     o.working = meter->instrument().parameters(sim::Memory::working);
     o.stored = meter->instrument().parameters(sim::Memory::nonvolatile);
-    o.skips = dialogs.skips;
     return o;
   }
-  std::string fault(const Outcome& got, const Outcome& clean) const {
-    for (const std::string& w : refused_writes()) {
-      if (std::find(dialogs.failed.begin(), dialogs.failed.end(), w) == dialogs.failed.end())
-        return "\"" + w + "\" was refused every time, yet counted as acknowledged";
+  static std::string fault(const Operation& op, const Outcome& got, const Outcome& clean) {
+    // the parameters of writes whose acknowledgment a duplicated "OK" leaves undecided
+    std::vector<std::string> undecided;
+    for (const std::string& w : got.counted) {
+      if (!contains(clean.writes, w))
+        return "counted \"" + w + "\" as acknowledged, a value the clean run did not write (" +
+               joined(clean.writes) + ")";
+      if (acknowledged(w, got.end_ms)) continue;
+      if (maybe_acknowledged_by_a_copy(w, got.end_ms)) {
+        undecided.push_back(parameter_of(w, op.id.size(), clean.working));
+        continue;
+      }
+      return "counted \"" + w + "\" as acknowledged, yet " +
+             (refused_every_time(w) ? "the instrument refused every send of it"
+                                    : "no \"OK\" of the instrument to it reached the open port");
     }
-    if (read_met_undecidable_cut()) return {};
-    const bool success = got.report == clean.report && got.skips == clean.skips;
-    if (success && got.writes != clean.writes)
-      return "reported \"" + got.report + "\" having written " + joined(got.writes) + "; the clean run " +
-             joined(clean.writes);
     if (!is_subsequence(got.writes, clean.writes))
       return "wrote " + joined(got.writes) + "; the clean run " + joined(clean.writes);
-    if (success && (got.working != clean.working || got.stored != clean.stored))
-      return "reported \"" + got.report + "\" with other parameters than the clean run's";
+    const bool all_counted = std::all_of(clean.counted.begin(), clean.counted.end(),
+                                         [&](const std::string& w) { return contains(got.counted, w); });
+    if (op.reports_writes && got.report == clean.report && !all_counted)
+      return "reported \"" + got.report + "\" as the clean run did, counting only " + joined(got.counted) +
+             " acknowledged of " + joined(clean.counted);
+    if (!all_counted) return {};
+    const std::string working = differing_parameters(got.working, clean.working, undecided);
+    const std::string stored = differing_parameters(got.stored, clean.stored, undecided);
+    if (!working.empty() || !stored.empty())
+      return "counted every write acknowledged, yet the parameters differ:" + working + "; stored:" + stored;
     return {};
   }
   void explore(const Operation& op, int count) {
@@ -438,12 +564,17 @@ class ModelReadThenWrite : public ModelOperations {
       Schedule s = Schedule::from_seed(seed, 3000);
       // a close request makes sense at leaving only
       s.close_at_ms = -1;
+      // no operation here asks another address, so an instrument there would never be sent a line
+      s.second_address = false;
       s.waits_ms = op.waits_ms;
-      const Outcome got = run(op, &s);
-      const std::string f = fault(got, clean);
+      Refusals refusals(seed, clean.writes);
+      const Outcome got = run(op, &s, &refusals, clean.writes);
+      const std::string f = fault(op, got, clean);
       if (!f.empty()) {
-        report(s, std::string(op.name) + ": " + f);
-        if (++failures == 3) return;
+        const std::string refused =
+            refusals.odds > 0 ? ", writes refused at " + std::to_string(refusals.odds) : "";
+        report(s, std::string(op.name) + refused + ": " + f);
+        if (++failures == max_failures()) return;
       }
     }
   }
@@ -459,7 +590,7 @@ std::string push_and_pop() {
   return std::to_string(pushed) + "," + std::to_string(popped);
 }
 
-TEST_F(ModelReadThenWrite, EveryWriteCarriesTheInstrumentsOwnValues) {
+TEST_F(ModelReadThenWrite, EveryScheduleWritesTheInstrumentsOwnValues) {
   const Operation operations[] = {
       {"copy span", axo_config(), distinct_axo, [] { return yes_no(tmi_copy_span(TMI_POINT_POS)); }},
       {"copy span back", axo_config(), distinct_axo, [] { return yes_no(tmi_copy_span(TMI_POINT_NEG)); }},
@@ -480,13 +611,26 @@ TEST_F(ModelReadThenWrite, EveryWriteCarriesTheInstrumentsOwnValues) {
          const std::int32_t fl = get_si32("FL", RS232_MIN_TIMEOUT);
          return std::to_string(fl) + yes_no(clear_bits("MF", 4, RS232_MIN_TIMEOUT));
        }},
-      {"filter push and pop", axo_config(), distinct_axo, push_and_pop},
-      {"filter push and pop at the fast filter", axo_config(),
+      // the cut-offs reported are read back, which a write whose "OK" was lost sets as well
+      {"filter push and pop",
+       axo_config(),
+       distinct_axo,
+       push_and_pop,
+       "A",
+       "115200,n,8,1",
+       {k_wait_ms},
+       false},
+      {"filter push and pop at the fast filter",
+       axo_config(),
        [](sim::Instrument& m) {
          distinct_axo(m);
          set_stored(m, {{"FL", "0"}, {"MF", "13"}});
        },
-       push_and_pop},
+       push_and_pop,
+       "A",
+       "115200,n,8,1",
+       {k_wait_ms},
+       false},
   };
   for (const Operation& op : operations) explore(op, 150);
 }
@@ -494,7 +638,7 @@ TEST_F(ModelReadThenWrite, EveryWriteCarriesTheInstrumentsOwnValues) {
 // Load Configuration of a file saved from the instrument as a user left it,
 // into the same instrument as it was before: every line written, each "OK"
 // its own. The instrument refuses one parameter ("ACC"), which is never loaded.
-TEST_F(ModelReadThenWrite, LoadConfigurationWritesTheFilesValuesEachAcknowledgedByItsOwnOk) {
+TEST_F(ModelReadThenWrite, EveryScheduleOfLoadConfigurationWritesEachValueAcknowledgedByItsOwnOk) {
   const Prepare as_left = [](sim::Instrument& m) {
     distinct_axo(m);
     set_stored(m, {{"AFA", "10500"},
@@ -514,14 +658,20 @@ TEST_F(ModelReadThenWrite, LoadConfigurationWritesTheFilesValuesEachAcknowledged
   begin(axo_config(), as_left, nullptr);
   identify(TM_TYPE_AXO);
   ASSERT_TRUE(tmi_save_config_file(path, true));
-  const Operation load{"load configuration", axo_config(),
+  const Operation load{"load configuration",
+                       axo_config(),
                        [](sim::Instrument& m) {
                          distinct_axo(m);
                          sim::Faults f;
                          f.error_commands = {"ACC"};
                          m.set_faults(f);
                        },
-                       [path] { return std::to_string(tmi_load_config_file(path, false)); }};
+                       [path] { return std::to_string(tmi_load_config_file(path, false)); },
+                       "A",
+                       "115200,n,8,1",
+                       {k_wait_ms},
+                       // it counts the lines it sent, acknowledged or not
+                       false};
   explore(load, 100);
 }
 
@@ -566,18 +716,25 @@ TEST_F(ModelOperations, AReadThatGaveUpIsNoValue) {
 // leaving flag cleared for the backup and the commit, set again after them.
 // The commit's ("@@") wait, ms.
 constexpr double k_commit_wait_ms = 1100;
+// A close request returns the operation in progress this soon (virtual ms),
+// and a port reset's closed time more: the program runs no events while the port is closed.
+constexpr double k_close_return_ms = 50 + 100;
+// Leaving ends this soon once the instrument is gone.
+constexpr double k_gone_leave_ms = 2500;
 
 class ModelShutDown : public ModelOperations {
  protected:
   struct Run {
+    double identified_at = 0;
     double leave_from = 0;
     double left_at = 0;
   };
   Run identify_and_leave() {
     identify(TM_TYPE_AXO);
+    Run r;
+    r.identified_at = vline::line().now();
     // the user closes the window later, when it has not been closed yet
     if (!platform::leave_requested()) close_request();
-    Run r;
     r.leave_from = vline::line().now();
     rs232_set_exit_flag(false);
     tmi_save_default_config();
@@ -595,42 +752,41 @@ class ModelShutDown : public ModelOperations {
     std::filesystem::create_directory(folder.file("QOR-Configurations"), ec);
     write_file(backup_path(), text);
   }
-  // Leaving, every exchange got a whole reply at the open port within its
-  // three passes (at the least wait, a pass and its resend 277 ms): the
-  // instrument answered everything asked of it.
-  static bool answered_every_exchange_from(double t) {
-    const auto& c = vline::line().commands();
-    for (std::size_t i = 0; i < c.size();) {
-      std::size_t j = i;
-      bool answered = false;
-      for (; j < c.size() && c[j].line == c[i].line; ++j) {
-        answered = answered || (c[j].delivered && c[j].lost_while_closed == 0 &&
-                                c[j].cr_ms <= c[i].at_ms + 2 * k_resend_ms + k_wait_ms);
-      }
-      if (c[i].at_ms >= t && !answered) return false;
-      i = j;
-    }
-    return true;
-  }
   static bool received(const std::string& line) {
     const auto& c = vline::line().commands();
     return std::any_of(c.begin(), c.end(),
                        [&](const vline::Command& x) { return x.line == line && x.answer; });
   }
   // What a schedule broke of the record, the backup, the commit and the time leaving took.
-  std::string fault(const Run& run, bool had_backup) const {
-    // Gone, leaving ends within 2 s. A record identification did not read
+  std::string fault(const Schedule& s, const Run& run, bool had_backup) const {
+    if (close_at >= 0 && close_at < run.identified_at && run.identified_at - close_at > k_close_return_ms)
+      return "identification returned " + std::to_string(run.identified_at - close_at) +
+             " ms after the close request";
+    // Gone, leaving ends within 2.5 s. A record identification did not read
     // is not backed up, so the commit's exchange is the first to find the
     // instrument gone: its three passes wait the commit's 1100 ms each.
-    const double gone_from = std::max(run.leave_from, silent_from);
-    const double bound = tmi_record(-1).complete ? 2000 : 2000 + 3 * (k_commit_wait_ms - k_wait_ms);
+    // (silent from when it takes no more commands, or from its last byte heard, if later)
+    double heard_until = silent_from;
+    for (const vline::Command& c : vline::line().commands())
+      if (c.answer && !c.plan.lost && c.last_ms <= run.left_at)
+        heard_until = std::max(heard_until, c.last_ms);
+    const double gone_from = std::max(run.leave_from, heard_until);
+    const double bound =
+        tmi_record(-1).complete ? k_gone_leave_ms : k_gone_leave_ms + 3 * (k_commit_wait_ms - k_wait_ms);
     if (silent_from >= 0 && run.left_at - gone_from > bound)
       return "leaving took " + std::to_string(run.left_at - gone_from) + " ms with the instrument gone";
-    const bool live = silent_from < 0 || silent_from > run.left_at;
-    if (live && answered_every_exchange_from(run.leave_from) && !(received("A@@") && received("AUPC")))
-      return "a live instrument was not committed";
+    // Live: it answers whatever leaving asks, and is neither silent nor past
+    // its time of unended replies by the end (what leaving asked alone cannot
+    // tell when it asked nothing).
+    const bool unended = s.past(s.unended_at_ms, run.left_at);
+    const bool silent = silent_from >= 0 && silent_from <= run.left_at;
+    if (!unended && !silent && instrument_live_from(run.leave_from, 'A')) {
+      if (meter->instrument().commit_count() == 0) return "a live instrument was not committed";
+      for (const char* line : {"A@@", "AUPC"})
+        if (!answered_at_open_port(line, run.leave_from, run.left_at))
+          return std::string("a live instrument's \"OK\" to \"") + line + "\" never reached the open port";
+    }
     if (!is_subsequence(writes_received(), {"A@@", "AUPC"})) return "wrote " + joined(writes_received());
-    if (read_met_undecidable_cut()) return {};
     const InstrumentRecord& got = tmi_record(-1);
     if (got.complete && record_text(got) != record_text(clean_record))
       return "the record differs:\n" + differing_lines(record_text(got), record_text(clean_record));
@@ -649,6 +805,8 @@ class ModelShutDown : public ModelOperations {
     return backup_fault(backup, clean_backup, !had_backup);
   }
   static constexpr const char* k_previous = "# the backup before\r\n";
+  // the schedule's close request, virtual ms (negative: none)
+  double close_at = -1;
   TempFolder folder;
   InstrumentRecord clean_record;
   std::string clean_backup;
@@ -665,6 +823,8 @@ TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsA
   int failures = 0;
   for (const std::uint64_t seed : seeds(200)) {
     Schedule s = Schedule::from_seed(seed, 2000);
+    // leaving asks no other address either
+    s.second_address = false;
     // the identification's waits and the backup's
     s.waits_ms = {k_wait_ms, 200};
     tmi_reset_table();
@@ -672,22 +832,25 @@ TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsA
     const bool had_backup = seed % 2 == 0;
     set_previous_backup(had_backup ? k_previous : "");
     begin(axo_config(), distinct_axo, &s);
-    // one close request: the window's, or the schedule's when it comes first
-    if (s.close_at_ms >= 0) {
-      vline::line().at(vline::line().now() + s.close_at_ms, [] {
-        if (!platform::leave_requested()) close_request();
+    // one close request: the window's, or the schedule's when it comes first,
+    // timed from the user's click, which the program sees when it next runs the window's events
+    close_at = s.close_at_ms >= 0 ? vline::line().now() + s.close_at_ms : -1;
+    if (close_at >= 0) {
+      vline::line().at(close_at, [t = close_at] {
+        if (platform::leave_requested()) return;
+        close_request();
+        close_requested_at() = t;
       });
     }
-    const std::string f = fault(identify_and_leave(), had_backup);
+    const std::string f = fault(s, identify_and_leave(), had_backup);
     if (!f.empty()) {
       report(s, f);
-      if (++failures == 3) break;
+      if (++failures == max_failures()) break;
     }
   }
 }
 
-// The issue's cases, each at the timing that went wrong: one slow reply that
-// came just after its resend.
+// One slow reply that comes just after its resend, at the timing that went wrong.
 class ModelSlowReply : public ModelShutDown {
  protected:
   // 13 ms after the resend of a 77 ms wait
@@ -754,7 +917,7 @@ TEST_F(ModelSlowReply, IdentificationWithOneLateReplyNamesTheInstrumentAsItIs) {
   begin(axo_config(), distinct_axo, nullptr, "A", "115200,n,8,1", one_slow_reply("ASN", k_after_resend_ms));
   identify(TM_TYPE_AXO);
   EXPECT_EQ(record_text(tmi_record(-1)), record_text(clean_record)) << line_log();
-  EXPECT_EQ(tmi_record(-1).file_name, "A.50505V-1234-567.89.r23");
+  EXPECT_EQ(tmi_record(-1).file_name, "Lab_7.50505V-1234-567.89.r23");
 }
 
 }  // namespace

@@ -17,12 +17,16 @@ namespace qor::test::vline {
 namespace {
 
 std::string shown(const std::string& bytes) {
+  static const char* const hex = "0123456789ABCDEF";
   std::string out;
   for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
     if (c == '\r') {
       out += "<CR>";
     } else if (c == '\n') {
       out += "<LF>";
+    } else if (u < 0x20 || u >= 0x7f) {
+      out += std::string("<") + hex[u >> 4] + hex[u & 15] + ">";
     } else {
       out += c;
     }
@@ -37,9 +41,6 @@ std::string at_text(double t) {
   return s.str();
 }
 
-// A reply whose last byte would come later than this after its command is lost.
-constexpr double k_reply_lost_after_ms = 1000;
-
 }  // namespace
 
 Line& line() {
@@ -47,16 +48,27 @@ Line& line() {
   return l;
 }
 
-void Line::reset(Responder responder, Planner planner, double start_ms) {
-  responder_ = std::move(responder);
-  planner_ = std::move(planner);
+std::optional<std::string> model_answer(char address, const std::string& line) {
+  std::string command = line;
+  if (address != 0) {
+    if (line.empty() || line[0] != address) return std::nullopt;
+    command = line.substr(1);
+    if (command == "ID") return std::string(1, address);
+  }
+  if (command == "VR") return std::string(k_version_text);
+  return "<" + line + ">";
+}
+
+void Line::reset(std::vector<Talker> talkers, double start_ms) {
+  talkers_.clear();
+  for (Talker& t : talkers) talkers_.push_back(TalkerState{std::move(t), 0});
+  wire_busy_.clear();
   now_ms_ = start_ms;
   open_ = false;
   unplugged = false;
   baud = 115200;
   input_.clear();
   pending_command_.clear();
-  transmitter_free_ms_ = 0;
   on_wire_.clear();
   events_.clear();
   events_run_ = 0;
@@ -64,16 +76,24 @@ void Line::reset(Responder responder, Planner planner, double start_ms) {
   log_.clear();
 }
 
+void Line::reset(Responder responder, Planner planner, double start_ms) {
+  reset(std::vector<Talker>{Talker{0, std::move(responder), std::move(planner)}}, start_ms);
+}
+
 void Line::note(const std::string& text) { log_.push_back(at_text(now_ms_) + " " + text); }
 
 void Line::deliver_until(double t) {
   while (!on_wire_.empty() && on_wire_.begin()->first <= t) {
     const auto it = on_wire_.begin();
+    const OnWire& w = it->second;
+    Command& c = commands_[w.command];
     if (open_) {
-      input_ += it->second.bytes;
+      input_ += w.bytes;
+      if (w.of_line) c.copies[w.copy].at_open_port += w.bytes.size();
     } else {
-      commands_[it->second.command].lost_while_closed += it->second.bytes.size();
-      log_.push_back(at_text(it->first) + " lost while closed: " + shown(it->second.bytes));
+      c.lost_while_closed += w.bytes.size();
+      if (w.of_line) c.copies[w.copy].lost_while_closed += w.bytes.size();
+      log_.push_back(at_text(it->first) + " lost while closed: " + shown(w.bytes));
     }
     on_wire_.erase(it);
   }
@@ -125,6 +145,83 @@ void Line::close() {
   note("close");
 }
 
+double Line::book_wire(double t, double length) {
+  // what has left the wire can no longer be in the way
+  std::erase_if(wire_busy_, [this](const std::pair<double, double>& b) { return b.second < now_ms_; });
+  for (bool moved = true; moved;) {
+    moved = false;
+    // bytes at one instant go out in the order they were booked: sharing the
+    // other's first instant would put this reply's last byte after it
+    for (const auto& [from, to] : wire_busy_) {
+      if (from <= t + length && t < to) {
+        t = to;
+        moved = true;
+      }
+    }
+  }
+  wire_busy_.emplace_back(t, t + length);
+  return t;
+}
+
+void Line::receive(Command& c, std::size_t index) {
+  TalkerState* talker = nullptr;
+  for (TalkerState& s : talkers_) {
+    if (s.talker.address == 0 || (!c.line.empty() && c.line[0] == s.talker.address)) {
+      talker = &s;
+      break;
+    }
+  }
+  if (!talker) return;
+  c.received = true;
+  c.talker = talker->talker.address;
+  c.answer = talker->talker.responder ? talker->talker.responder(c.line, now_ms_) : std::nullopt;
+  if (!c.answer) return;
+  const Plan p = talker->talker.planner ? talker->talker.planner(index, c.line) : Plan{};
+  c.plan = p;
+  // one command at a time: its time to answer starts when the one before has gone out
+  const double ready = std::max(now_ms_, talker->free_ms);
+  if (p.lost) {
+    talker->free_ms = ready;
+    return;
+  }
+  const std::string& text = *c.answer;
+  // never more pieces than characters: an empty first piece would delay the reply's start
+  const std::size_t pieces = std::min(p.gaps_ms.size() + 1, std::max<std::size_t>(text.size(), 1));
+  std::vector<std::pair<double, std::string>> parts;  // ms after the first byte, bytes
+  double offset = 0;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const std::size_t from = text.size() * i / pieces;
+    const std::size_t to = text.size() * (i + 1) / pieces;
+    std::string part = text.substr(from, to - from);
+    if (i == 0 && p.stray) part.insert(part.begin(), *p.stray);
+    if (i + 1 == pieces && !p.unended) part += '\r';
+    size += part.size();
+    if (!part.empty()) parts.emplace_back(offset, std::move(part));
+    if (i + 1 < pieces) offset += p.gaps_ms[i];
+  }
+  const bool lf = !p.unended && p.lf_after_ms >= 0;
+  const double length = offset + (lf ? p.lf_after_ms : 0);
+  // it holds the wire from its first byte to its last, gaps and late LF included
+  const double start = book_wire(std::max(ready + p.delay_ms, now_ms_ + p.floor_ms), length);
+  for (auto& [when, part] : parts) on_wire_.emplace(start + when, OnWire{std::move(part), index, 0, true});
+  if (lf) on_wire_.emplace(start + length, OnWire{"\n", index, 0, false});
+  c.first_ms = start;
+  c.cr_ms = start + offset;
+  c.last_ms = start + length;
+  c.delivered = !p.unended;
+  c.copies.push_back(Copy{start, c.cr_ms, size, 0, 0});
+  talker->free_ms = c.last_ms;
+  if (p.duplicate_after_ms >= 0 && !p.unended) {
+    const double again = book_wire(c.last_ms + p.duplicate_after_ms, 0);
+    on_wire_.emplace(again, OnWire{text + '\r', index, 1, true});
+    if (lf) on_wire_.emplace(again, OnWire{"\n", index, 1, false});
+    c.copies.push_back(Copy{again, again, text.size() + 1, 0, 0});
+    c.last_ms = again;
+    talker->free_ms = again;
+  }
+}
+
 void Line::write(const std::string& bytes) {
   deliver_until(now_ms_);
   pending_command_ += bytes;
@@ -134,44 +231,24 @@ void Line::write(const std::string& bytes) {
     c.at_ms = now_ms_;
     c.line = pending_command_.substr(0, lf);
     pending_command_.erase(0, lf + 1);
-    c.answer = responder_ ? responder_(c.line, now_ms_) : std::nullopt;
     const std::size_t index = commands_.size();
+    receive(c, index);
+    std::string what = "(no answer)";
     if (c.answer) {
-      const Plan p = planner_ ? planner_(index, c.line) : Plan{};
-      const double start = transmitter_free_ms_ > now_ms_
-                               ? std::max(transmitter_free_ms_ + p.queued_ms, now_ms_ + p.floor_ms)
-                               : now_ms_ + p.delay_ms;
-      const std::string& text = *c.answer;
-      // never more pieces than characters: an empty first piece would delay the reply's start
-      const std::size_t pieces = std::min(p.gaps_ms.size() + 1, std::max<std::size_t>(text.size(), 1));
-      double t = start;
-      std::vector<std::pair<double, std::string>> parts;
-      for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t from = text.size() * i / pieces;
-        const std::size_t to = text.size() * (i + 1) / pieces;
-        std::string part = text.substr(from, to - from);
-        if (i + 1 == pieces) part += '\r';
-        if (!part.empty()) parts.emplace_back(t, part);
-        if (i + 1 < pieces) t += p.gaps_ms[i];
-      }
-      c.first_ms = start;
-      c.cr_ms = t;
-      const double last_byte = t + std::max(p.lf_after_ms, 0.0);
-      c.delivered = !p.lost && last_byte - now_ms_ <= k_reply_lost_after_ms;
-      if (c.delivered) {
-        for (auto& [when, part] : parts) on_wire_.emplace(when, OnWire{std::move(part), index});
-        double last = t;
-        if (p.lf_after_ms >= 0) {
-          last = t + p.lf_after_ms;
-          on_wire_.emplace(last, OnWire{"\n", index});
-        }
-        transmitter_free_ms_ = last;
+      what = "\"" + shown(*c.answer) + "\"";
+      if (c.plan.lost) {
+        what += " lost";
+      } else {
+        if (c.plan.stray) what += " after " + shown(std::string(1, *c.plan.stray));
+        what += " at " + at_text(c.first_ms) + ".." + at_text(c.cr_ms);
+        if (c.plan.unended) what += " without a line end";
+        if (c.cr_ms < c.last_ms && c.copies.size() == 1) what += ", LF " + at_text(c.last_ms);
+        if (c.copies.size() > 1) what += ", again at " + at_text(c.copies[1].end_ms);
       }
     }
-    log_.push_back(at_text(now_ms_) + " command " + std::to_string(index) + " \"" + c.line + "\" -> " +
-                   (c.answer ? "\"" + *c.answer + "\"" : std::string("(no answer)")) +
-                   (c.answer && !c.delivered ? " lost" : "") +
-                   (c.answer && c.delivered ? " at " + at_text(c.first_ms) + ".." + at_text(c.cr_ms) : ""));
+    const std::string to = c.talker != 0 ? std::string(" to ") + c.talker : "";
+    log_.push_back(at_text(now_ms_) + " command " + std::to_string(index) + to + " \"" + c.line + "\" -> " +
+                   what);
     commands_.push_back(std::move(c));
   }
 }
