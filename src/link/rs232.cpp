@@ -288,11 +288,14 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   // but is no value; so may the first after a reset, unless it is a whole
   // version text, which no reply's end is.
   const bool damaged = !l.whole || l.garbled || (l.after_reset && !is_version(text));
-  // (what is left of any reply: it answers at the soonest the first send owed)
+  // (what is left of any reply: it answers at the soonest the first send
+  // owed, unless another address may have sent it)
+  const bool others_owed = std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                       [](const OwedSend& s) { return !own(s); });
   const auto found =
       std::find_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [&](const OwedSend& s) {
         if (s.heard) return false;
-        return damaged ? own(s) : can_give(s, text);
+        return damaged ? own(s) && !others_owed : can_give(s, text);
       });
   // a line that answers no send: a copy, or a stray
   if (found == g_rs232_owed_sends.end()) {
@@ -449,6 +452,11 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   if (owes_kind(by_letter ? g_rs232_id_prefix : g_rs232_version_text) &&
       !owes_kind(by_letter ? g_rs232_version_text : g_rs232_id_prefix))
     by_letter = !by_letter;
+  // a kind seen to be slower to answer than the other is not taken: a
+  // barrier sent every pass would queue behind it ever further
+  const double letter_wait = wait_for(g_rs232_id_prefix + AXO_ID, -1);
+  const double version_wait = wait_for(g_rs232_id_prefix + TMI_VR, -1);
+  if (letter_wait != version_wait) by_letter = letter_wait < version_wait;
   // another address may still send the version text: only the letter is this address's own
   if (letter && others_may_give_version()) by_letter = true;
   const std::string command = letter && by_letter ? AXO_ID : TMI_VR;
@@ -456,6 +464,32 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   g_rs232_barrier_line = g_rs232_id_prefix + command;
   const double wait = exact ? wait_ms : std::max(wait_ms, wait_for(g_rs232_id_prefix + command, -1));
   return wait_judging(line, ms_counter() + wait, ignored, true);
+}
+
+// In step with later barriers still owed (a slow barrier's reply came after
+// the next went): the instrument answers them before any command sent now,
+// so their replies are waited for first, until the line is quiet for a least
+// wait and a rest (they stay owed: a late one is known by its content).
+// False when the wait ended in doubt or by the leaving flag.
+bool drain_barriers(const std::string& line) {
+  auto owes_barrier = [] {
+    return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                       [](const OwedSend& s) { return own(s) && is_barrier(s); });
+  };
+  double heard = g_rs232_last_line_ms;
+  double quiet_until = ms_counter() + g_rs232_min_timeout_ms + k_pass_rest_ms;
+  while (owes_barrier()) {
+    judge_waiting(line);
+    if (g_rs232_exit_flag || !in_step()) return false;
+    const double now = ms_counter();
+    if (g_rs232_last_line_ms > heard) {
+      heard = g_rs232_last_line_ms;
+      quiet_until = now + g_rs232_min_timeout_ms + k_pass_rest_ms;
+    }
+    if (now >= quiet_until) break;
+    pause_between_polls(quiet_until, now);
+  }
+  return true;
 }
 
 // A "VR" answered in step. The first on a line is the barrier's reply; a
@@ -636,6 +670,7 @@ std::string send_and_wait_in_step(const std::string& command, double timeout_ms)
   if (!in_step()) {
     if (barrier_pass(line, g_rs232_min_timeout_ms) != Pass::in_step) return {};
   }
+  if (!drain_barriers(line)) return {};
   send_line(command);
   std::string reply;
   if (wait_judging(line, ms_counter() + wait_for(line, timeout_ms), reply, false) != Pass::answered) {
@@ -834,8 +869,19 @@ std::string get_reply(const std::string& command, double timeout_ms) {
         return std::min(std::max(first_send_ms, g_rs232_last_line_ms) + k_gone_after_ms,
                         first_send_ms + k_gone_at_most_ms);
       };
+      double listened_from = -1;
       for (;;) {
-        pass = barrier_pass(line, g_rs232_min_timeout_ms, true);
+        // A line ended during the last pass while a barrier is owed: the
+        // instrument is still working through what it owes, and another
+        // barrier would only queue behind it; it is listened to instead.
+        const bool talking = listened_from >= 0 && g_rs232_last_line_ms > listened_from &&
+                             std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                         [](const OwedSend& s) { return own(s) && is_barrier(s); });
+        listened_from = ms_counter();
+        if (talking)
+          pass = wait_judging(line, ms_counter() + g_rs232_min_timeout_ms, reply, true);
+        else
+          pass = barrier_pass(line, g_rs232_min_timeout_ms, true);
         if (pass == Pass::failed) pass = wait_judging(line, ms_counter() + k_pass_rest_ms, reply, true);
         if (pass != Pass::failed || ms_counter() >= gone_at()) break;
       }
@@ -847,6 +893,10 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       pass = barrier_pass(line, g_rs232_min_timeout_ms);
       if (pass == Pass::in_step) continue;
     } else {
+      if (!drain_barriers(line)) {
+        if (g_rs232_exit_flag) break;
+        continue;
+      }
       send_line(command);
       pass = wait_judging(line, ms_counter() + wait_for(line, timeout_ms), reply, false);
       if (pass == Pass::answered) return answered(reply);

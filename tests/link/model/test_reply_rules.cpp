@@ -593,10 +593,17 @@ TEST_F(ProbeRules, EveryScheduleFindsAnInstrumentAtItsOwnAddressOrNone) {
     const char second = "ABCDEF"[(seed / 6 + seed + 1) % 6];
     if ((s.second_address || seed % 3 == 0) && second != at[0]) at += second;
     const double late = at.size() > 1 ? s.uniform(300, 1500) : -1;
+    // On a bus another address's reply counts as lost 1.6 s after its send:
+    // within that promise, no reply of two instruments is later than a second.
+    const bool bus_bound = at.size() > 1 && !exploring();
     std::vector<vline::Talker> talkers;
     for (const char a : at) {
-      talkers.push_back(instrument(a, a == at.back() ? late : -1,
-                                   [&s](std::size_t, const std::string& line) { return s.plan(line); }));
+      talkers.push_back(
+          instrument(a, a == at.back() ? late : -1, [&s, bus_bound](std::size_t, const std::string& line) {
+            vline::Plan p = s.plan(line);
+            if (bus_bound) p.delay_ms = std::min(p.delay_ms, 1000.0);
+            return p;
+          }));
     }
     start(std::move(talkers));
     dialogs = 0;
