@@ -632,7 +632,8 @@ TEST_F(ModelReadThenWrite, EveryScheduleWritesTheInstrumentsOwnValues) {
        {k_wait_ms},
        false},
   };
-  for (const Operation& op : operations) explore(op, 150);
+  // (the A/D limits' two writes need more schedules for one refused and the other not)
+  for (const Operation& op : operations) explore(op, std::string(op.name) == "A/D limits" ? 400 : 150);
 }
 
 // Load Configuration of a file saved from the instrument as a user left it,
@@ -795,7 +796,8 @@ class ModelShutDown : public ModelOperations {
       if (!f.empty()) return f;
     }
     const std::vector<std::string> files = files_in(folder.file("QOR-Configurations"));
-    if (files.empty() && !had_backup) return {};
+    // none before: a whole record is backed up, with gaps for what it could not read
+    if (files.empty() && !had_backup) return got.complete ? "no backup was written from a whole record" : "";
     if (files != std::vector<std::string>{clean_record.file_name})
       return "the backup folder holds " + joined(files);
     const std::string backup = read_file_bytes(backup_path());
