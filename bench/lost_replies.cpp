@@ -16,6 +16,7 @@
 #include "bench/bench_support.h"
 #include "link/axo_commands.h"
 #include "link/rs232.h"
+#include "link/tmi_commands.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   if (!bench::connect(port, *sim)) return 1;
   // the failure dialog after a third pass without a reply in a row: Retry
   answer_dialogs(1);
+  // the version text, as the port chooser's probe reads it before every
+  // identification: the reply the link's barrier after a lost reply expects
+  qor::get_reply(qor::TMI_VR, qor::RS232_MIN_TIMEOUT);
   run_exchanges(0.2);  // warm up: the line's ordinary reply time
   // one failed pass as this machine runs it: three on a silent line, then Skip
   answer_dialogs(2);
