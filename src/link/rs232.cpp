@@ -237,10 +237,19 @@ bool owes_open_reply() {
                      [](const OwedSend& s) { return own(s) && !is_barrier(s); });
 }
 
+// A bus address (a letter, not "*" nor none): it answers "ID" with its letter.
+bool on_bus() { return !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*"; }
+
+// A barrier of this address is owed.
+bool owes_own_barrier() {
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                     [](const OwedSend& s) { return own(s) && is_barrier(s); });
+}
+
 // On a bus, another address's command whose reply can be any line: only its
 // own letter tells when it has answered.
 bool mixed_bus() {
-  if (g_rs232_id_prefix.empty() || g_rs232_id_prefix == "*") return false;
+  if (!on_bus()) return false;
   return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                      [](const OwedSend& s) { return !own(s) && !is_barrier(s) && !asks_version(s); });
 }
@@ -327,8 +336,7 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   }
   // On a bus, a barrier's reply equal to the line before it may be that line
   // sent twice; the next barrier, of the other kind, tells.
-  const bool bus = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
-  if (bus && !damaged && is_barrier(*found) && text == g_rs232_last_text) {
+  if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text) {
     g_rs232_last_text.clear();
     g_rs232_doubt = true;
     return Seen::dropped;
@@ -442,7 +450,7 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   // address letter, so that a copy of the last barrier's reply never ends
   // this one (a kind whose earlier barrier is still owed, and the other is
   // not, waits its turn).
-  const bool letter = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
+  const bool letter = on_bus();
   auto owes_kind = [](const std::string& known) {
     return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [&](const OwedSend& s) {
       return own(s) && (s.known == known || (known == g_rs232_version_text && asks_version(s)));
@@ -472,13 +480,9 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
 // wait and a rest (they stay owed: a late one is known by its content).
 // False when the wait ended in doubt or by the leaving flag.
 bool drain_barriers(const std::string& line) {
-  auto owes_barrier = [] {
-    return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                       [](const OwedSend& s) { return own(s) && is_barrier(s); });
-  };
   double heard = g_rs232_last_line_ms;
   double quiet_until = ms_counter() + g_rs232_min_timeout_ms + k_pass_rest_ms;
-  while (owes_barrier()) {
+  while (owes_own_barrier()) {
     judge_waiting(line);
     if (g_rs232_exit_flag || !in_step()) return false;
     const double now = ms_counter();
@@ -499,6 +503,13 @@ bool drain_barriers(const std::string& line) {
 void learn_version(const std::string& text) {
   if (g_rs232_version_text.empty() || text == g_rs232_version_candidate) g_rs232_version_text = text;
   g_rs232_version_candidate = text;
+}
+
+// What an answered command's reply (its line end removed) teaches the link:
+// the version text, or the address it moved to.
+void learn_from_reply(const std::string& command, const std::string& text) {
+  if (command == TMI_VR) learn_version(text);
+  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
 }
 
 // A fresh line (a port opened, not reset): nothing is owed on it.
@@ -677,10 +688,7 @@ std::string send_and_wait_in_step(const std::string& command, double timeout_ms)
     g_rs232_doubt = true;
     return g_rs232_partial;
   }
-  std::string text = reply;
-  text.pop_back();
-  if (command == TMI_VR) learn_version(text);
-  if (rs232_is_address_change(command, text)) rs232_set_id(command.substr(2, 1));
+  learn_from_reply(command, reply.substr(0, reply.size() - 1));
   return reply;
 }
 
@@ -762,29 +770,31 @@ std::string rs232_probe_exchange(const std::string& command, double first_ms, do
   judge_waiting(line);
   const bool others_owed = g_rs232_doubt || !g_rs232_owed_sends.empty();
   const std::uint64_t heard_before = g_rs232_bytes_taken;
-  const std::string first = probe_send(command, first_ms);
+  // the first send's reply is not judged: the second's is
+  probe_send(command, first_ms);
   std::string second = probe_send(command, second_ms);
+  auto learn = [&](bool in_step) {
+    if (rs232_ends_with_eol(second) && in_step && command == TMI_VR)
+      learn_version(second.substr(0, second.size() - 1));
+  };
   // Only the two sends were owed: a whole reply taken in step answers one of
   // them, so it is the version text even when the other is still owed.
   const bool taken_in_step = !g_rs232_doubt;
   if (!g_rs232_owed_sends.empty()) g_rs232_doubt = true;
   if (!others_owed) {
-    if (rs232_ends_with_eol(second) && taken_in_step && command == TMI_VR)
-      learn_version(second.substr(0, second.size() - 1));
+    learn(taken_in_step);
     return second;
   }
   // Nothing came: nothing to confirm, and a scan where nothing answers costs only its waits.
   if (g_rs232_bytes_taken == heard_before) return second;
   // a line in these waits may be another address's late reply
-  const bool bus = !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*";
-  if ((bus ? confirm_address(std::max(second_ms, 1.0 * g_rs232_min_timeout_ms))
-           : barrier_pass(line, second_ms)) != Pass::in_step)
+  if ((on_bus() ? confirm_address(std::max(second_ms, 1.0 * g_rs232_min_timeout_ms))
+                : barrier_pass(line, second_ms)) != Pass::in_step)
     return {};
   second = probe_send(command, second_ms);
   // (other addresses' version queries may still be answered: their text tells them)
   if (owes_open_reply()) g_rs232_doubt = true;
-  if (rs232_ends_with_eol(second) && !g_rs232_doubt && command == TMI_VR)
-    learn_version(second.substr(0, second.size() - 1));
+  learn(!g_rs232_doubt);
   return second;
 }
 
@@ -824,8 +834,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   judge_waiting(line);
   auto answered = [&](std::string reply) -> std::string {
     reply.pop_back();
-    if (command == TMI_VR) learn_version(reply);
-    if (rs232_is_address_change(command, reply)) rs232_set_id(command.substr(2, 1));
+    learn_from_reply(command, reply);
     g_rs232_last_reply_gave_up = false;
     return reply;
   };
@@ -874,9 +883,7 @@ std::string get_reply(const std::string& command, double timeout_ms) {
         // A line ended during the last pass while a barrier is owed: the
         // instrument is still working through what it owes, and another
         // barrier would only queue behind it; it is listened to instead.
-        const bool talking = listened_from >= 0 && g_rs232_last_line_ms > listened_from &&
-                             std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                                         [](const OwedSend& s) { return own(s) && is_barrier(s); });
+        const bool talking = listened_from >= 0 && g_rs232_last_line_ms > listened_from && owes_own_barrier();
         listened_from = ms_counter();
         if (talking)
           pass = wait_judging(line, ms_counter() + g_rs232_min_timeout_ms, reply, true);
