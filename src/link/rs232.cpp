@@ -51,10 +51,15 @@ std::string g_rs232_version_candidate;
 // The line of the last barrier sent, and the known reply of the last one answered.
 std::string g_rs232_barrier_line;
 std::string g_rs232_last_barrier_known;
+// The last barrier's known reply came while an earlier command was owed: it may be either's.
+bool g_rs232_barrier_unsure = false;
 // The text of the last line taken.
 std::string g_rs232_last_text;
 // Commands that were answered later than their wait: the wait their next sends get.
 std::map<std::string, double> g_rs232_slow_waits;
+// Lines whose last send got nothing in its wait and rest: the wait their next
+// sends get until one is answered (a lost reply is no slow command).
+std::map<std::string, double> g_rs232_lengthened_waits;
 // Bytes of a reply whose line end has not come yet.
 std::string g_rs232_partial;
 bool g_rs232_headless = false;  // the start of the line now coming was dropped: it is nobody's reply
@@ -259,12 +264,22 @@ bool in_step() { return !g_rs232_doubt && !owes_open_reply() && !mixed_bus(); }
 
 Pass confirm_address(double wait_ms);
 
-// A late reply to the oldest owed send of a command: its later sends wait long enough for it.
+// Sends of the line still owed.
+std::ptrdiff_t owed_of(const std::string& line) {
+  return std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                       [&](const OwedSend& o) { return o.line == line; });
+}
+
+// A reply to an owed send of a command: its later sends wait long enough for
+// it. With no other send of it owed the reply is its own, and the wait fits
+// it, shorter or longer than before; with several it may answer a later one
+// (the earlier replies lost), and the longest it may have taken leaves the
+// wait no shorter.
 void note_latency(const OwedSend& s, double end_ms) {
   const double took = end_ms - s.sent_ms;
   const double wait = std::min(k_slow_wait_cap_ms, took * k_slow_wait_margin + 10);
   double& kept = g_rs232_slow_waits[s.line];
-  kept = std::max(kept, wait);
+  kept = owed_of(s.line) == 1 ? wait : std::max(kept, wait);
 }
 
 // The wait a send of the line gets: the caller's (or the least), or longer
@@ -273,16 +288,20 @@ double wait_for(const std::string& line, double timeout_ms) {
   double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
   const auto slow = g_rs232_slow_waits.find(line);
   if (slow != g_rs232_slow_waits.end()) wait = std::max(wait, slow->second);
+  const auto lengthened = g_rs232_lengthened_waits.find(line);
+  if (lengthened != g_rs232_lengthened_waits.end()) wait = std::max(wait, lengthened->second);
   return wait;
 }
 
 // No reply in the wait and the rest: the line's next send waits twice as long, up to the cap.
 void lengthen_wait(const std::string& line, double timeout_ms) {
-  double& kept = g_rs232_slow_waits[line];
-  kept = std::min(k_slow_wait_cap_ms, std::max(kept, 2 * wait_for(line, timeout_ms)));
+  const double longer = std::min(k_slow_wait_cap_ms, 2 * wait_for(line, timeout_ms));
+  double& kept = g_rs232_lengthened_waits[line];
+  kept = std::max(kept, longer);
 }
 
-enum class Seen { reply, barrier, dropped };
+// unsure: a line that an owed barrier's known reply and an earlier send may both have given
+enum class Seen { reply, barrier, unsure, dropped };
 
 // What one line is, by the order of the sends it may answer and its content;
 // `line` is the command line of the exchange waiting for it. The instrument
@@ -329,14 +348,31 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   // Out of step, a line for one of this address's commands: its latency is
   // seen, and it stays owed until a barrier's reply ends the doubt.
   if (!mine && own(*found) && !is_barrier(*found)) {
-    note_latency(*found, l.end_ms);
+    // (a barrier's known reply may be the barrier's, not the command's)
+    const bool barrier_may_give = std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                              [&](const OwedSend& s) { return own(s) && s.known == text; });
+    if (!barrier_may_give) note_latency(*found, l.end_ms);
     found->heard = true;
+    // (the line before the next barrier's reply: a copy of it is no reply)
+    g_rs232_last_text = text;
     g_rs232_doubt = true;
-    return Seen::dropped;
+    if (!barrier_may_give) return Seen::dropped;
+    g_rs232_barrier_unsure = true;
+    return Seen::unsure;
   }
   // On a bus, a barrier's reply equal to the line before it may be that line
-  // sent twice; the next barrier, of the other kind, tells.
-  if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text) {
+  // sent twice; the next barrier, of the other kind, tells. Unless it is the
+  // version text, no command of this address is owed before the barrier and
+  // one (not "VR") after it: a copy taken for it then leaves no reply to be
+  // taken for another's, and puts nothing in step (a slow "VR" answers two
+  // barriers in a row alike).
+  const bool before_open = std::any_of(g_rs232_owed_sends.begin(), found,
+                                       [](const OwedSend& s) { return own(s) && !is_barrier(s); });
+  const bool after_open = std::any_of(found, g_rs232_owed_sends.end(), [](const OwedSend& s) {
+    return own(s) && !is_barrier(s) && !asks_version(s);
+  });
+  if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text &&
+      (found->known != g_rs232_version_text || before_open || !after_open)) {
     g_rs232_last_text.clear();
     g_rs232_doubt = true;
     return Seen::dropped;
@@ -344,6 +380,9 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   const OwedSend answered = *found;
   const auto upto = found - g_rs232_owed_sends.begin();
   note_latency(answered, l.end_ms);
+  // (answered in its wait, or in the lengthened one: when no other send of it
+  // is owed, the reply is its own)
+  if (!damaged && owed_of(answered.line) == 1) g_rs232_lengthened_waits.erase(answered.line);
   std::deque<OwedSend> rest;
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(g_rs232_owed_sends.size()); ++i) {
     const OwedSend& s = g_rs232_owed_sends[static_cast<std::size_t>(i)];
@@ -358,6 +397,20 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   }
   if (!damaged) {
     g_rs232_last_text = text;
+  }
+  // The exchange's command is this barrier's own ("ID", "VR") and is owed
+  // after it: the line is its reply whichever of the two it answers. Which,
+  // only the next barrier tells, so the command stays owed (its reply, the
+  // same text, may still come).
+  if (!mine && !damaged && is_barrier(answered) && own(answered) && answered.line == line) {
+    const auto command =
+        std::find_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                     [&](const OwedSend& s) { return s.line == line && !is_barrier(s) && !s.heard; });
+    if (command != g_rs232_owed_sends.end()) {
+      g_rs232_doubt = true;
+      reply = l.text;
+      return Seen::reply;
+    }
   }
   if (!mine) return is_barrier(answered) ? Seen::barrier : Seen::dropped;
   reply = l.text;
@@ -378,7 +431,8 @@ bool take_lines(const std::string& line, std::string& reply, bool want_barrier, 
       reply = std::move(r);
       answered = true;
     }
-    barrier = barrier || seen == Seen::barrier;
+    // (the barrier's reply may have come: waiting longer for it proves nothing)
+    barrier = barrier || seen == Seen::barrier || seen == Seen::unsure;
   }
   barrier_done = barrier;
   return answered;
@@ -464,7 +518,10 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   // barrier sent every pass would queue behind it ever further
   const double letter_wait = wait_for(g_rs232_id_prefix + AXO_ID, -1);
   const double version_wait = wait_for(g_rs232_id_prefix + TMI_VR, -1);
-  if (letter_wait != version_wait) by_letter = letter_wait < version_wait;
+  // (after an unsure reply the other kind goes at once, whose reply the
+  // command owed cannot be taken for)
+  if (letter_wait != version_wait && !g_rs232_barrier_unsure) by_letter = letter_wait < version_wait;
+  g_rs232_barrier_unsure = false;
   // another address may still send the version text: only the letter is this address's own
   if (letter && others_may_give_version()) by_letter = true;
   const std::string command = letter && by_letter ? AXO_ID : TMI_VR;
@@ -519,6 +576,7 @@ void start_line() {
   g_rs232_version_text.clear();
   g_rs232_version_candidate.clear();
   g_rs232_slow_waits.clear();
+  g_rs232_lengthened_waits.clear();
   g_rs232_last_text.clear();
   g_rs232_last_barrier_known.clear();
   g_rs232_doubt = false;
@@ -531,6 +589,7 @@ void start_line() {
   g_rs232_last_byte_ms = ms_counter();
   g_rs232_last_line_ms = g_rs232_last_byte_ms;
   g_rs232_barrier_line.clear();
+  g_rs232_barrier_unsure = false;
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -911,6 +970,10 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     const std::string waited = barrier ? g_rs232_barrier_line : line;
     // the leaving flag ends the exchange at once, without a failed pass
     if (pass == Pass::ended) break;
+    // The barrier's known reply came with a command owed that may have given
+    // it: the instrument answers, and the other kind goes at once. (Each such
+    // line takes one owed command: it cannot come again and again.)
+    if (pass == Pass::doubt && barrier && g_rs232_barrier_unsure) continue;
     buffer = closed ? closed_port_reply() : g_rs232_partial;
     ++passes;
     // A line that may not be the reply: the barrier, then the command again,

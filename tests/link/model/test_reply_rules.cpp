@@ -220,6 +220,31 @@ TEST_F(ReplyRules, LostReplyCostsAFailedPassAndAnOrdinaryReplyTime) {
   EXPECT_LE(ms_counter() - before, 1.2 * k_resend_ms);
 }
 
+// On the bus the barrier after a lost reply is "ID", whose letter the lost
+// command could have given too: the version-text barrier settles it at once.
+// Every lost reply costs a failed pass, the last as the first, even after a
+// silent spell (its barriers, lost too, are answered late by none).
+TEST_F(ReplyRules, EveryLostReplyCostsAFailedPassEvenAfterASilentSpell) {
+  auto silent_until = std::make_shared<double>(-1);
+  begin([silent_until](const std::string& line, int nth) {
+    vline::Plan p;
+    p.lost = vline::line().now() < *silent_until || (line == "AXC" && nth % 5 == 2);
+    return p;
+  });
+  *silent_until = vline::line().now() + 3 * k_resend_ms;
+  x.get("SN");
+  ASSERT_EQ(x.fault(), "") << line_log();
+  std::vector<double> lost_ms;
+  for (int i = 0; i < 30; ++i) {
+    const double from = ms_counter();
+    x.get("XC");
+    ASSERT_EQ(x.fault(), "") << line_log();
+    if (ms_counter() - from > k_wait_ms) lost_ms.push_back(ms_counter() - from);
+  }
+  ASSERT_GE(lost_ms.size(), 5u) << line_log();
+  for (const double ms : lost_ms) EXPECT_LE(ms, 1.2 * k_resend_ms) << line_log();
+}
+
 // A duplicated line is outside what the instrument promises: its copy may
 // be taken by the one exchange it reached first, and by no later one.
 TEST_F(ReplyRules, DuplicatedLineIsTakenByNoLaterExchange) {
@@ -594,16 +619,19 @@ TEST_F(ProbeRules, EveryScheduleFindsAnInstrumentAtItsOwnAddressOrNone) {
     if ((s.second_address || seed % 3 == 0) && second != at[0]) at += second;
     const double late = at.size() > 1 ? s.uniform(300, 1500) : -1;
     // On a bus another address's reply counts as lost 1.6 s after its send:
-    // within that promise, no reply of two instruments is later than a second.
+    // within that promise, no reply of two instruments is later than a
+    // second, and none queued behind the late "VR" reply ends later than
+    // 1.5 s after that "VR".
     const bool bus_bound = at.size() > 1 && !exploring();
     std::vector<vline::Talker> talkers;
     for (const char a : at) {
-      talkers.push_back(
-          instrument(a, a == at.back() ? late : -1, [&s, bus_bound](std::size_t, const std::string& line) {
-            vline::Plan p = s.plan(line);
-            if (bus_bound) p.delay_ms = std::min(p.delay_ms, 1000.0);
-            return p;
-          }));
+      const double cap_ms = a == at.back() ? std::max(0.0, 1500 - late) : 1000.0;
+      talkers.push_back(instrument(a, a == at.back() ? late : -1,
+                                   [&s, bus_bound, cap_ms](std::size_t, const std::string& line) {
+                                     vline::Plan p = s.plan(line);
+                                     if (bus_bound) p.delay_ms = std::min(p.delay_ms, cap_ms);
+                                     return p;
+                                   }));
     }
     start(std::move(talkers));
     dialogs = 0;
