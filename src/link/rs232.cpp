@@ -296,12 +296,24 @@ double wait_for(const std::string& line, double timeout_ms) {
 // No reply in the wait and the rest: the line's next send waits twice as long, up to the cap.
 void lengthen_wait(const std::string& line, double timeout_ms) {
   const double longer = std::min(k_slow_wait_cap_ms, 2 * wait_for(line, timeout_ms));
-  double& kept = g_rs232_lengthened_waits[line];
-  kept = std::max(kept, longer);
+  g_rs232_lengthened_waits[line] = longer;
 }
 
 // unsure: a line that an owed barrier's known reply and an earlier send may both have given
 enum class Seen { reply, barrier, unsure, dropped };
+
+// Whether a copy of the line before, taken for this barrier's reply, could
+// leave a reply to be taken for another command's. Not when it is the version
+// text, no command of this address is owed before the barrier and one (not
+// "VR") after it: then it puts nothing in step (a slow "VR" answers two
+// barriers in a row alike).
+bool copy_may_mislead(std::deque<OwedSend>::const_iterator barrier) {
+  if (barrier->known != g_rs232_version_text) return true;
+  const auto command = [](const OwedSend& s) { return own(s) && !is_barrier(s); };
+  return std::any_of(g_rs232_owed_sends.cbegin(), barrier, command) ||
+         std::none_of(barrier, g_rs232_owed_sends.cend(),
+                      [&](const OwedSend& s) { return command(s) && !asks_version(s); });
+}
 
 // What one line is, by the order of the sends it may answer and its content;
 // `line` is the command line of the exchange waiting for it. The instrument
@@ -361,18 +373,8 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     return Seen::unsure;
   }
   // On a bus, a barrier's reply equal to the line before it may be that line
-  // sent twice; the next barrier, of the other kind, tells. Unless it is the
-  // version text, no command of this address is owed before the barrier and
-  // one (not "VR") after it: a copy taken for it then leaves no reply to be
-  // taken for another's, and puts nothing in step (a slow "VR" answers two
-  // barriers in a row alike).
-  const bool before_open = std::any_of(g_rs232_owed_sends.begin(), found,
-                                       [](const OwedSend& s) { return own(s) && !is_barrier(s); });
-  const bool after_open = std::any_of(found, g_rs232_owed_sends.end(), [](const OwedSend& s) {
-    return own(s) && !is_barrier(s) && !asks_version(s);
-  });
-  if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text &&
-      (found->known != g_rs232_version_text || before_open || !after_open)) {
+  // sent twice; the next barrier, of the other kind, tells.
+  if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text && copy_may_mislead(found)) {
     g_rs232_last_text.clear();
     g_rs232_doubt = true;
     return Seen::dropped;
