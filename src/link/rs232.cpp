@@ -361,8 +361,9 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   // seen, and it stays owed until a barrier's reply ends the doubt.
   if (!mine && own(*found) && !is_barrier(*found)) {
     // (a barrier's known reply may be the barrier's, not the command's)
-    const bool barrier_may_give = std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
-                                              [&](const OwedSend& s) { return own(s) && s.known == text; });
+    const bool barrier_may_give =
+        std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                    [&](const OwedSend& s) { return own(s) && is_barrier(s) && s.known == text; });
     if (!barrier_may_give) note_latency(*found, l.end_ms);
     found->heard = true;
     // (the line before the next barrier's reply: a copy of it is no reply)
