@@ -307,7 +307,7 @@ enum class Seen { reply, barrier, unsure, dropped };
 // text, no command of this address is owed before the barrier and one (not
 // "VR") after it: then it puts nothing in step (a slow "VR" answers two
 // barriers in a row alike).
-bool copy_may_mislead(std::deque<OwedSend>::const_iterator barrier) {
+bool copy_may_mislead(const std::deque<OwedSend>::const_iterator& barrier) {
   if (barrier->known != g_rs232_version_text) return true;
   const auto command = [](const OwedSend& s) { return own(s) && !is_barrier(s); };
   return std::any_of(g_rs232_owed_sends.cbegin(), barrier, command) ||
