@@ -287,6 +287,9 @@ std::string Instrument::exchange(std::string_view line, double now_ms) {
       last_busy_ms_ = 150;
     }
   }
+  if (const auto slow = faults_.slow_commands.find(std::string(*command));
+      slow != faults_.slow_commands.end())
+    last_busy_ms_ += slow->second;
   if (faults_.silent) return {};
   if (faults_.silent_after >= 0 && commands_since_faults() > static_cast<std::size_t>(faults_.silent_after))
     return {};

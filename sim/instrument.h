@@ -183,6 +183,9 @@ struct Faults {
   // Commands answered with a set text in place of their own answer (a firmware that
   // adds or drops a piece, say): a command matches when its text (address prefix removed) is the key.
   std::map<std::string, std::string> set_replies;
+  // Commands answered this many ms later than usual every time (paced servers only): a
+  // command matches when its text (address prefix removed) is the key.
+  std::map<std::string, double> slow_commands;
   int close_after = -1;  // PtyServer only: answer N commands, then close the device (cable pulled); -1 off
 };
 

@@ -172,6 +172,24 @@ TEST(SimPty, CommitTakesLongerThanAQuery) {
   EXPECT_LT(timed("APD-"), 77);
 }
 
+TEST(SimPty, SlowCommandIsAnsweredLateEveryTimeAndTheNextInTurn) {
+  PtyServer sim;
+  ASSERT_TRUE(sim.start());
+  Port port(sim.device_path());
+  const std::string own = port.exchange("ACN", 1000);
+  ASSERT_FALSE(own.empty());
+  Faults f;
+  f.slow_commands["CN"] = 300;
+  sim.set_faults(f);
+  auto timed = [&](const std::string& cmd, const std::string& reply) {
+    auto t0 = Clock::now();
+    EXPECT_EQ(port.exchange(cmd, 1000), reply) << cmd;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_GE(timed("ACN", own), 300);
+  EXPECT_LT(timed("AVR", "i78m165r1005\r"), 300);
+}
+
 TEST(SimPty, PacedReplyArrivesCharacterByCharacter) {
   InstrumentConfig config;
   config.baud = 600;  // 16.7 ms a character

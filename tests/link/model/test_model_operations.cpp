@@ -720,8 +720,10 @@ constexpr double k_commit_wait_ms = 1100;
 // A close request returns the operation in progress this soon (virtual ms),
 // and a port reset's closed time more: the program runs no events while the port is closed.
 constexpr double k_close_return_ms = 50 + 100;
-// Leaving ends this soon once the instrument is gone.
+// Leaving ends this soon once the instrument is gone; this much later when
+// it still sends bytes but never a line end.
 constexpr double k_gone_leave_ms = 2500;
+constexpr double k_unended_leave_more_ms = 2500;
 
 class ModelShutDown : public ModelOperations {
  protected:
@@ -776,6 +778,17 @@ class ModelShutDown : public ModelOperations {
         tmi_record(-1).complete ? k_gone_leave_ms : k_gone_leave_ms + 3 * (k_commit_wait_ms - k_wait_ms);
     if (silent_from >= 0 && run.left_at - gone_from > bound)
       return "leaving took " + std::to_string(run.left_at - gone_from) + " ms with the instrument gone";
+    // Heard but never ending a reply from some moment on: gone as well, once
+    // its last whole reply has come (its bytes are no answer).
+    if (s.unended_at_ms >= 0 && s.from_ms + s.unended_at_ms < run.left_at) {
+      double ended_until = std::max(run.leave_from, s.from_ms + s.unended_at_ms);
+      for (const vline::Command& c : vline::line().commands())
+        if (c.answer && !c.plan.lost && !c.plan.unended && c.last_ms <= run.left_at)
+          ended_until = std::max(ended_until, c.last_ms);
+      if (run.left_at - ended_until > bound + k_unended_leave_more_ms)
+        return "leaving took " + std::to_string(run.left_at - ended_until) +
+               " ms with the instrument heard but never ending a reply";
+    }
     // Live: it answers whatever leaving asks, and is neither silent nor past
     // its time of unended replies by the end (what leaving asked alone cannot
     // tell when it asked nothing).

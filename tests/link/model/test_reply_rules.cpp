@@ -3,6 +3,7 @@
 // garbled its line is, and leaving ends in time and commits a live instrument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -273,6 +274,41 @@ TEST_F(ReplyRules, TwoLinesInOneReadForOneSendGiveTheFirst) {
   ASSERT_EQ(x.get("VR"), vline::k_version_text);
   EXPECT_EQ(x.get("SN"), "2") << line_log();
   reads({"MD", "CN", "CFA"});
+}
+
+// A reset with nothing owed (after a reply of the wrong form): the first
+// line after it may be the end of one cut by the closed port, so a barrier
+// whose reply no cut line can pass for goes first, and the next command's
+// reply is taken at its first send.
+TEST_F(ReplyRules, CommandAfterAPortResetIsSentOnce) {
+  begin([](const std::string&, int) { return vline::Plan{}; });
+  reads({"SN"});
+  rs232_reset_port();
+  reads({"MD", "CN"});
+  const auto& c = vline::line().commands();
+  EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const vline::Command& x) { return x.line == "AMD"; }), 1)
+      << line_log();
+}
+
+// On a CR LF line, before the version text is known: the first "VR" reply
+// comes while the port is closed for the reset, all but its LF, which its
+// busy transmitter sends only after the quiet has settled the order and "VR"
+// has gone again. That LF alone ends no reply.
+TEST_F(ReplyRules, LoneLfOfAReplyLostWhileThePortWasClosedIsNoReply) {
+  for (const double lf_after : {820.0, 850.0, 880.0}) {
+    SCOPED_TRACE(lf_after);
+    start(echo, by_line([lf_after](const std::string& line, int nth) {
+            vline::Plan p;
+            p.lf_after_ms = 0;
+            if (line == "AVR" && nth == 0) {
+              p.delay_ms = k_resend_ms - 70;
+              p.lf_after_ms = lf_after;
+            }
+            return p;
+          }));
+    x = Exchanges{};
+    reads({"ID", "VR", "SN", "MD"});
+  }
 }
 
 // A close request while a reply comes in pieces returns the exchange at
