@@ -51,6 +51,13 @@ std::string g_rs232_version_candidate;
 // The line of the last barrier sent, and the known reply of the last one answered.
 std::string g_rs232_barrier_line;
 std::string g_rs232_last_barrier_known;
+// The known replies of own barriers that a later barrier's reply counted
+// answered or lost, each with how many may still come (a line sent twice
+// moves the replies after it along): a command's reply equal to one is none.
+std::map<std::string, int> g_rs232_passed_barriers;
+// (under the instrument's promise none comes: the count bounds what a reply
+// equal to one costs, a barrier and a send more each)
+constexpr int k_passed_barriers_kept = 2;
 // The last barrier's known reply came while an earlier command was owed: it may be either's.
 bool g_rs232_barrier_unsure = false;
 // The text of the last line taken.
@@ -77,6 +84,9 @@ constexpr double k_slow_wait_cap_ms = 1500;
 // counts as gone; one that keeps answering but never a barrier, at the most.
 constexpr double k_gone_after_ms = 2000;
 constexpr double k_gone_at_most_ms = 10000;
+// ... and only once this many barriers in a row got nothing: with the
+// command's lost reply, three lost replies in a row are no pulled cable.
+constexpr int k_gone_silent_barriers = 2;
 // Leaving, a live instrument's exchange gives up after this many failed sends of its command.
 constexpr std::int32_t k_leaving_sends = 4;
 // The probe: how long another address's sends may still be answered once the
@@ -357,6 +367,20 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     g_rs232_doubt = true;
     return Seen::dropped;
   }
+  // ("ID" and "VR" read the barriers' replies themselves)
+  const bool own_known = (line == g_rs232_id_prefix + AXO_ID && text == g_rs232_id_prefix) ||
+                         (line == g_rs232_id_prefix + TMI_VR && text == g_rs232_version_text);
+  if (mine && !own_known) {
+    const auto passed = g_rs232_passed_barriers.find(text);
+    if (passed != g_rs232_passed_barriers.end()) {
+      if (--passed->second == 0) g_rs232_passed_barriers.erase(passed);
+      // (the replies are a line behind: a barrier like the last, answered by
+      // the reply of the one before it, would not show it)
+      g_rs232_barrier_unsure = true;
+      g_rs232_doubt = true;
+      return Seen::dropped;
+    }
+  }
   // Out of step, a line for one of this address's commands: its latency is
   // seen, and it stays owed until a barrier's reply ends the doubt.
   if (!mine && own(*found) && !is_barrier(*found)) {
@@ -389,7 +413,12 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   std::deque<OwedSend> rest;
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(g_rs232_owed_sends.size()); ++i) {
     const OwedSend& s = g_rs232_owed_sends[static_cast<std::size_t>(i)];
-    if (i > upto || s.address != answered.address) rest.push_back(s);
+    if (i > upto || s.address != answered.address) {
+      rest.push_back(s);
+    } else if (i < upto && !damaged && is_barrier(answered) && own(s) && is_barrier(s)) {
+      int& n = g_rs232_passed_barriers[s.known];
+      n = std::min(n + 1, k_passed_barriers_kept);
+    }
   }
   g_rs232_owed_sends.swap(rest);
   if (damaged) g_rs232_doubt = true;
@@ -582,6 +611,7 @@ void start_line() {
   g_rs232_lengthened_waits.clear();
   g_rs232_last_text.clear();
   g_rs232_last_barrier_known.clear();
+  g_rs232_passed_barriers.clear();
   g_rs232_doubt = false;
   g_rs232_partial.clear();
   g_rs232_headless = false;
@@ -941,6 +971,9 @@ std::string get_reply(const std::string& command, double timeout_ms) {
                         first_send_ms + k_gone_at_most_ms);
       };
       double listened_from = -1;
+      // (a command's long wait may have used up the silence: the barriers after it get their passes)
+      double line_seen_ms = g_rs232_last_line_ms;
+      int silent_barriers = 0;
       for (;;) {
         // A line ended during the last pass while a barrier is owed: the
         // instrument is still working through what it owes, and another
@@ -952,7 +985,14 @@ std::string get_reply(const std::string& command, double timeout_ms) {
         else
           pass = barrier_pass(line, g_rs232_min_timeout_ms, true);
         if (pass == Pass::failed) pass = wait_judging(line, ms_counter() + k_pass_rest_ms, reply, true);
-        if (pass != Pass::failed || ms_counter() >= gone_at()) break;
+        if (g_rs232_last_line_ms != line_seen_ms) {
+          line_seen_ms = g_rs232_last_line_ms;
+          silent_barriers = 0;
+        }
+        if (pass == Pass::failed && !talking) ++silent_barriers;
+        const bool silent_enough =
+            silent_barriers >= k_gone_silent_barriers || ms_counter() >= first_send_ms + k_gone_at_most_ms;
+        if (pass != Pass::failed || (ms_counter() >= gone_at() && silent_enough)) break;
       }
       if (pass == Pass::in_step) continue;
       if (pass == Pass::failed) g_rs232_gone_while_leaving = true;

@@ -255,6 +255,32 @@ TEST_F(ReplyRules, DuplicatedLineIsTakenByNoLaterExchange) {
   }
 }
 
+// A copy of a reply comes while a slow "VR" is owed, and is taken for it;
+// the next command's wait ends before the "VR" reply, whose text then
+// answers the version barrier after it, and the address barriers before
+// that are counted answered or lost. Their late letters are no reply.
+TEST_F(ReplyRules, DuplicatedLineBeforeASlowVersionReplyLeavesNoBarrierLetterToACommand) {
+  for (const double slow : {480.0, 540.0, 600.0}) {
+    SCOPED_TRACE(slow);
+    auto after_q2 = std::make_shared<bool>(false);
+    begin([slow, after_q2](const std::string& line, int nth) {
+      vline::Plan p;
+      p.lost = line == "AQ0" && nth == 0;
+      if (line == "AQ2" && nth == 0) {
+        p.duplicate_after_ms = 20;
+        *after_q2 = true;
+      } else if (line == "AVR" && *after_q2) {
+        p.delay_ms = slow;
+        *after_q2 = false;
+      }
+      return p;
+    });
+    reads({"Q0", "Q1", "Q2"});
+    x.get("VR");
+    reads(numbered("Q", 3, 12));
+  }
+}
+
 TEST_F(ReplyRules, ControlByteJustBeforeAReplyIsNeverPartOfOne) {
   for (const char stray : {'\0', '\x01', '\x1b', '\xff'}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(stray)));
@@ -355,8 +381,25 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
       return close_requested_at() >= 0 && line == slow && nth == 0 ? delayed(ms) : vline::Plan{};
     };
   };
+  // slow every time, so that its wait is long; one reply lost, and the first barrier's after it
+  const auto slow_then_two_lost = [](const std::string& slow, double ms) {
+    auto barrier_lost_next = std::make_shared<bool>(false);
+    return [=](const std::string& line, int nth) {
+      vline::Plan p;
+      if (line == slow) {
+        p.delay_ms = ms;
+        p.lost = close_requested_at() >= 0 && nth == 1;
+        *barrier_lost_next = p.lost;
+      } else if (*barrier_lost_next && (line == "AID" || line == "AVR")) {
+        p.lost = true;
+        *barrier_lost_next = false;
+      }
+      return p;
+    };
+  };
   const Case cases[] = {
       {"a leaving read 1.05 s late", late_after_close("AL1", 1050)},
+      {"a read slow every time, then its reply and a barrier's lost", slow_then_two_lost("AL1", 1000)},
       {"a leaving read 2 s late", late_after_close("AL1", 2000)},
       {"the commit 1.5 s late", late_after_close("A@@", 1500)},
       {"three lost replies to the commit", lost_first("A@@", 3)},
