@@ -22,6 +22,7 @@
 
 #include "link/rs232.h"
 #include "platform/environment.h"
+#include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "sim/pty_server.h"
 
@@ -110,6 +111,19 @@ inline void print_spread(const char* label, const std::vector<double>& values, c
                          const std::string& tail = "") {
   std::printf("  %-27s %s%s\n", label, spread_text(spread_of(values), format).c_str(), tail.c_str());
 }
+
+// Every dialog is answered with this button (1 Retry, 2 Skip).
+inline void answer_dialogs(int button) {
+  qor::platform::set_prompt_responder([button](const qor::platform::Prompt&) {
+    qor::platform::PromptAnswer a;
+    a.button = button;
+    return a;
+  });
+}
+
+// A failed pass as the link's rules give it, ms: the least wait at the port's
+// rate, the 100 ms rest and the port reset's 100 ms.
+inline double failed_pass_ms() { return qor::rs232_get_min_timeout_ms() + 200.0; }
 
 // The simulator on its own thread, whose id goes into sim_threads.
 inline std::unique_ptr<qor::sim::PtyServer> start_sim(double processing_ms, std::set<int>& sim_threads) {

@@ -20,7 +20,6 @@
 #include "link/axo_commands.h"
 #include "link/rs232.h"
 #include "link/tmi_commands.h"
-#include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 
@@ -53,17 +52,13 @@ int main(int argc, char** argv) {
   qor::platform::SerialPort port;
   if (!bench::connect(port, *sim)) return 1;
   // the failure dialog, should a pass fail three times in a row: Retry
-  qor::platform::set_prompt_responder([](const qor::platform::Prompt&) {
-    qor::platform::PromptAnswer a;
-    a.button = 1;
-    return a;
-  });
+  bench::answer_dialogs(1);
   long empty = 0;
   // the version text, as the port chooser's probe reads it: the barrier's known reply
   qor::get_reply(qor::TMI_VR, qor::RS232_MIN_TIMEOUT);
   mean_ms(qor::AXO_XC, per_case, &empty);  // warm up
 
-  const double failed_pass_ms = qor::rs232_get_min_timeout_ms() + 200.0;
+  const double failed_pass_ms = bench::failed_pass_ms();
   const double latencies_ms[] = {150, 300, 600};
   constexpr int k_slow = sizeof latencies_ms / sizeof latencies_ms[0];
   std::vector<double> clean, barrier, after_resend, slow_first[k_slow], slow_each[k_slow];

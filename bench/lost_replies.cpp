@@ -17,7 +17,6 @@
 #include "link/axo_commands.h"
 #include "link/rs232.h"
 #include "link/tmi_commands.h"
-#include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 
@@ -45,15 +44,6 @@ Run run_exchanges(double seconds) {
   return r;
 }
 
-// Every dialog is answered with this button (1 Retry, 2 Skip).
-void answer_dialogs(int button) {
-  qor::platform::set_prompt_responder([button](const qor::platform::Prompt&) {
-    qor::platform::PromptAnswer a;
-    a.button = button;
-    return a;
-  });
-}
-
 void set_drop(qor::sim::PtyServer& sim, double fraction) {
   qor::sim::Faults f;
   f.drop_fraction = fraction;
@@ -74,13 +64,13 @@ int main(int argc, char** argv) {
   qor::platform::SerialPort port;
   if (!bench::connect(port, *sim)) return 1;
   // the failure dialog after a third pass without a reply in a row: Retry
-  answer_dialogs(1);
+  bench::answer_dialogs(1);
   // the version text, as the port chooser's probe reads it before every
   // identification: the reply the link's barrier after a lost reply expects
   qor::get_reply(qor::TMI_VR, qor::RS232_MIN_TIMEOUT);
   run_exchanges(0.2);  // warm up: the line's ordinary reply time
   // one failed pass as this machine runs it: three on a silent line, then Skip
-  answer_dialogs(2);
+  bench::answer_dialogs(2);
   qor::sim::Faults silent;
   silent.silent = true;
   sim->set_faults(silent);
@@ -89,7 +79,7 @@ int main(int argc, char** argv) {
   const double measured_pass_ms = (bench::now_s() - silent_t0) * 1000.0 / 3;
   set_drop(*sim, 0);
   run_exchanges(0.5);  // the silent spell's owed replies waited out
-  answer_dialogs(1);
+  bench::answer_dialogs(1);
 
   const double fractions[] = {0.03, 0.1};
   std::vector<double> clean_rate;
@@ -116,9 +106,7 @@ int main(int argc, char** argv) {
   }
   set_drop(*sim, 0);
 
-  // the failed pass as the link's rules give it: the least wait at this rate,
-  // 100 ms, and the port reset's 100 ms
-  const double failed_pass_ms = qor::rs232_get_min_timeout_ms() + 200.0;
+  const double failed_pass_ms = bench::failed_pass_ms();
   const double limit_ms = 1.2 * failed_pass_ms;
   std::printf("get_reply(\"XC\") at 115200 baud, %d rounds of %.1f s a line\n", rounds, side_s);
   bench::print_spread("clean line, samples/s", clean_rate, "%.1f");

@@ -305,8 +305,7 @@ double wait_for(const std::string& line, double timeout_ms) {
 
 // No reply in the wait and the rest: the line's next send waits twice as long, up to the cap.
 void lengthen_wait(const std::string& line, double timeout_ms) {
-  const double longer = std::min(k_slow_wait_cap_ms, 2 * wait_for(line, timeout_ms));
-  g_rs232_lengthened_waits[line] = longer;
+  g_rs232_lengthened_waits[line] = std::min(k_slow_wait_cap_ms, 2 * wait_for(line, timeout_ms));
 }
 
 // unsure: a line that an owed barrier's known reply and an earlier send may both have given

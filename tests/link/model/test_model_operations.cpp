@@ -760,6 +760,13 @@ class ModelShutDown : public ModelOperations {
     return std::any_of(c.begin(), c.end(),
                        [&](const vline::Command& x) { return x.line == line && x.answer; });
   }
+  // The last byte of a reply that came by until (whole ones alone, or any), or from if later.
+  static double last_reply_end(double from, double until, bool whole_only) {
+    for (const vline::Command& c : vline::line().commands())
+      if (c.answer && !c.plan.lost && !(whole_only && c.plan.unended) && c.last_ms <= until)
+        from = std::max(from, c.last_ms);
+    return from;
+  }
   // What a schedule broke of the record, the backup, the commit and the time leaving took.
   std::string fault(const Schedule& s, const Run& run, bool had_backup) const {
     if (close_at >= 0 && close_at < run.identified_at && run.identified_at - close_at > k_close_return_ms)
@@ -769,11 +776,7 @@ class ModelShutDown : public ModelOperations {
     // is not backed up, so the commit's exchange is the first to find the
     // instrument gone: its three passes wait the commit's 1100 ms each.
     // (silent from when it takes no more commands, or from its last byte heard, if later)
-    double heard_until = silent_from;
-    for (const vline::Command& c : vline::line().commands())
-      if (c.answer && !c.plan.lost && c.last_ms <= run.left_at)
-        heard_until = std::max(heard_until, c.last_ms);
-    const double gone_from = std::max(run.leave_from, heard_until);
+    const double gone_from = std::max(run.leave_from, last_reply_end(silent_from, run.left_at, false));
     const double bound =
         tmi_record(-1).complete ? k_gone_leave_ms : k_gone_leave_ms + 3 * (k_commit_wait_ms - k_wait_ms);
     if (silent_from >= 0 && run.left_at - gone_from > bound)
@@ -781,10 +784,8 @@ class ModelShutDown : public ModelOperations {
     // Heard but never ending a reply from some moment on: gone as well, once
     // its last whole reply has come (its bytes are no answer).
     if (s.unended_at_ms >= 0 && s.from_ms + s.unended_at_ms < run.left_at) {
-      double ended_until = std::max(run.leave_from, s.from_ms + s.unended_at_ms);
-      for (const vline::Command& c : vline::line().commands())
-        if (c.answer && !c.plan.lost && !c.plan.unended && c.last_ms <= run.left_at)
-          ended_until = std::max(ended_until, c.last_ms);
+      const double ended_until =
+          last_reply_end(std::max(run.leave_from, s.from_ms + s.unended_at_ms), run.left_at, true);
       if (run.left_at - ended_until > bound + k_unended_leave_more_ms)
         return "leaving took " + std::to_string(run.left_at - ended_until) +
                " ms with the instrument heard but never ending a reply";
