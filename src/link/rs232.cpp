@@ -236,12 +236,15 @@ bool can_give(const OwedSend& s, const std::string& text) {
   return own(s) && !is_version(text);
 }
 
-// Another address's send whose reply may be the version text (its "VR", a
-// barrier by it, or any command of its): while one is owed, the version text
-// proves nothing about this address's order.
-bool others_may_give_version() {
-  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [](const OwedSend& s) {
-    return !own(s) && (!is_barrier(s) || s.known == g_rs232_version_text);
+// A send of an address other than this one whose reply may be the version
+// text (another's "VR", barrier or any command; the exchange's own "VR" or
+// version barrier): while one is owed, the version text proves nothing about
+// that address's order.
+bool others_may_give_version(const std::string& address) {
+  return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), [&](const OwedSend& s) {
+    if (s.address == address) return false;
+    const bool version_barrier = is_barrier(s) && s.known == g_rs232_version_text;
+    return own(s) ? version_barrier || asks_version(s) : !is_barrier(s) || version_barrier;
   });
 }
 
@@ -351,9 +354,9 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     g_rs232_doubt = true;
     return Seen::dropped;
   }
-  // the version text is this address's barrier's only when no other address may still give it
-  if (!damaged && own(*found) && is_barrier(*found) && found->known == g_rs232_version_text &&
-      others_may_give_version()) {
+  // the version text is a barrier's only when no other address may still give it
+  if (!damaged && is_barrier(*found) && found->known == g_rs232_version_text &&
+      others_may_give_version(found->address)) {
     g_rs232_doubt = true;
     return Seen::dropped;
   }
@@ -554,7 +557,7 @@ Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   if (letter_wait != version_wait && !g_rs232_barrier_unsure) by_letter = letter_wait < version_wait;
   g_rs232_barrier_unsure = false;
   // another address may still send the version text: only the letter is this address's own
-  if (letter && others_may_give_version()) by_letter = true;
+  if (letter && others_may_give_version(g_rs232_id_prefix)) by_letter = true;
   const std::string command = letter && by_letter ? AXO_ID : TMI_VR;
   send_line(command, command == AXO_ID ? g_rs232_id_prefix : g_rs232_version_text);
   g_rs232_barrier_line = g_rs232_id_prefix + command;

@@ -302,6 +302,40 @@ TEST_F(ReplyRules, TwoLinesInOneReadForOneSendGiveTheFirst) {
   reads({"MD", "CN", "CFA"});
 }
 
+// Two instruments on one bus with the same version text. A's read gives up
+// (Skip) while A's first barrier letter is late too, and B is read: B's
+// version reply, while A's version barrier is owed, is no reply of A's.
+TEST_F(ReplyRules, AnotherInstrumentsVersionReplyEndsNoDoubtOfThisOne) {
+  platform::set_prompt_responder([](const platform::Prompt&) {
+    platform::PromptAnswer a;
+    a.button = 2;
+    return a;
+  });
+  const auto talker = [](char address, vline::Planner planner) {
+    return vline::Talker{
+        address, [address](const std::string& line, double) { return vline::model_answer(address, line); },
+        std::move(planner)};
+  };
+  // (how late the first "AQ1" and the first "AID" replies are, ms)
+  for (const auto& [q1_ms, id_ms] : {std::pair{1500.0, 2000.0}, {1500.0, 3500.0}, {2500.0, 3500.0}}) {
+    SCOPED_TRACE(std::to_string(q1_ms) + " " + std::to_string(id_ms));
+    start({talker('A', by_line([q1_ms, id_ms](const std::string& line, int nth) {
+                    if (nth == 0 && line == "AQ1") return delayed(q1_ms);
+                    if (nth == 0 && line == "AID") return delayed(id_ms);
+                    return vline::Plan{};
+                  })),
+           talker('B', nullptr)});
+    x = Exchanges{};
+    ASSERT_EQ(x.get("VR"), vline::k_version_text) << line_log();
+    // (V: B's version query)
+    for (const char at : std::string("AABBVBAAAVAA")) {
+      rs232_set_id(at == 'A' ? "A" : "B");
+      reads({at == 'V' ? "VR" : "Q" + std::to_string(x.all().size())});
+    }
+    rs232_set_id("A");
+  }
+}
+
 // A reset with nothing owed (after a reply of the wrong form): the first
 // line after it may be the end of one cut by the closed port, so a barrier
 // whose reply no cut line can pass for goes first, and the next command's
