@@ -431,7 +431,19 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
       return p;
     };
   };
+  // once leaving, a lost reply, and the barriers after it answered late every time
+  const auto slow_barriers = [](double vr_ms, double id_ms) {
+    return [=](const std::string& line, int nth) {
+      vline::Plan p;
+      if (close_requested_at() < 0) return p;
+      p.lost = line == "AL0" && nth == 0;
+      p.delay_ms = line == "AVR" ? vr_ms : line == "AID" ? id_ms : 0;
+      return p;
+    };
+  };
   const Case cases[] = {
+      {"VR 0.9 s late every time", slow_barriers(900, 0)},
+      {"VR 0.35 and ID 0.53 s late every time", slow_barriers(350, 530)},
       {"a leaving read 1.05 s late", late_after_close("AL1", 1050)},
       {"a read slow every time, then its reply and a barrier's lost", slow_then_two_lost("AL1", 1000)},
       {"a leaving read 2 s late", late_after_close("AL1", 2000)},
