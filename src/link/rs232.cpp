@@ -982,16 +982,16 @@ std::string get_reply(const std::string& command, double timeout_ms) {
         // barrier would only queue behind it; it is listened to instead.
         const bool talking = listened_from >= 0 && g_rs232_last_line_ms > listened_from && owes_own_barrier();
         listened_from = ms_counter();
-        // (each barrier in a row that got nothing waits twice as long as the
-        // one before, up to where the instrument counts as gone: a barrier
-        // slow to answer then has few queued behind it)
-        const double backoff = std::min(g_rs232_min_timeout_ms * std::pow(2.0, silent_barriers),
-                                        gone_at() - ms_counter() - k_pass_rest_ms);
-        const double wait = std::max<double>(g_rs232_min_timeout_ms, backoff);
-        if (talking)
+        if (talking) {
           pass = wait_judging(line, ms_counter() + g_rs232_min_timeout_ms, reply, true);
-        else
-          pass = barrier_pass(line, wait, true);
+        } else {
+          // (each barrier in a row that got nothing waits twice as long as the
+          // one before, up to where the instrument counts as gone: a barrier
+          // slow to answer then has few queued behind it)
+          const double doubled = g_rs232_min_timeout_ms * std::pow(2.0, silent_barriers);
+          const double wait = std::min(doubled, gone_at() - ms_counter() - k_pass_rest_ms);
+          pass = barrier_pass(line, std::max<double>(g_rs232_min_timeout_ms, wait), true);
+        }
         if (pass == Pass::failed) pass = wait_judging(line, ms_counter() + k_pass_rest_ms, reply, true);
         if (g_rs232_last_line_ms != line_seen_ms) {
           line_seen_ms = g_rs232_last_line_ms;

@@ -27,6 +27,13 @@ using namespace qor::test::model;
 // command a reply no other line has.
 std::optional<std::string> echo(const std::string& line, double) { return vline::model_answer('A', line); }
 
+// The model's instrument at this address, its replies as the planner makes them.
+vline::Talker model_talker(char address, vline::Planner planner) {
+  return vline::Talker{
+      address, [address](const std::string& line, double) { return vline::model_answer(address, line); },
+      std::move(planner)};
+}
+
 // A plan from the line and how many times it was sent before (0 the first),
 // so that sends the link adds (a resend, a version query) shift nothing.
 using PlanOf = std::function<vline::Plan(const std::string& line, int nth)>;
@@ -306,26 +313,17 @@ TEST_F(ReplyRules, TwoLinesInOneReadForOneSendGiveTheFirst) {
 // (Skip) while A's first barrier letter is late too, and B is read: B's
 // version reply, while A's version barrier is owed, is no reply of A's.
 TEST_F(ReplyRules, AnotherInstrumentsVersionReplyEndsNoDoubtOfThisOne) {
-  platform::set_prompt_responder([](const platform::Prompt&) {
-    platform::PromptAnswer a;
-    a.button = 2;
-    return a;
-  });
-  const auto talker = [](char address, vline::Planner planner) {
-    return vline::Talker{
-        address, [address](const std::string& line, double) { return vline::model_answer(address, line); },
-        std::move(planner)};
-  };
   // (how late the first "AQ1" and the first "AID" replies are, ms)
   for (const auto& [q1_ms, id_ms] : {std::pair{1500.0, 2000.0}, {1500.0, 3500.0}, {2500.0, 3500.0}}) {
     SCOPED_TRACE(std::to_string(q1_ms) + " " + std::to_string(id_ms));
-    start({talker('A', by_line([q1_ms, id_ms](const std::string& line, int nth) {
-                    if (nth == 0 && line == "AQ1") return delayed(q1_ms);
-                    if (nth == 0 && line == "AID") return delayed(id_ms);
-                    return vline::Plan{};
-                  })),
-           talker('B', nullptr)});
+    start({model_talker('A', by_line([q1_ms, id_ms](const std::string& line, int nth) {
+                          if (nth == 0 && line == "AQ1") return delayed(q1_ms);
+                          if (nth == 0 && line == "AID") return delayed(id_ms);
+                          return vline::Plan{};
+                        })),
+           model_talker('B', nullptr)});
     x = Exchanges{};
+    dialogs = k_dialogs_retried;  // every dialog: Skip
     ASSERT_EQ(x.get("VR"), vline::k_version_text) << line_log();
     // (V: B's version query)
     for (const char at : std::string("AABBVBAAAVAA")) {
@@ -581,17 +579,12 @@ class LineModel : public ::testing::Test {
     }
     return out;
   }
-  static vline::Talker talker(char address, vline::Planner planner) {
-    return vline::Talker{
-        address, [address](const std::string& line, double) { return vline::model_answer(address, line); },
-        std::move(planner)};
-  }
 };
 
 // One command at a time: the reply after a slow one begins its own time to
 // answer after that one's last byte, and however late a reply is, it comes.
 TEST_F(LineModel, InstrumentAnswersInOrderOneAtATimeHoweverLate) {
-  vline::line().reset({talker('A', [](std::size_t i, const std::string&) {
+  vline::line().reset({model_talker('A', [](std::size_t i, const std::string&) {
     vline::Plan p;
     p.delay_ms = i == 0 ? 5000 : 10;
     if (i == 0) p.lf_after_ms = 300;
@@ -609,14 +602,14 @@ TEST_F(LineModel, InstrumentAnswersInOrderOneAtATimeHoweverLate) {
 // Two instruments share the wire: B's quick reply waits while A's reply in
 // pieces (late LF included) holds it, and bytes never interleave.
 TEST_F(LineModel, RepliesOfTwoInstrumentsNeverInterleave) {
-  vline::line().reset({talker('A',
-                              [](std::size_t, const std::string&) {
-                                vline::Plan p;
-                                p.gaps_ms = {50, 50};
-                                p.lf_after_ms = 100;
-                                return p;
-                              }),
-                       talker('B', nullptr)});
+  vline::line().reset({model_talker('A',
+                                    [](std::size_t, const std::string&) {
+                                      vline::Plan p;
+                                      p.gaps_ms = {50, 50};
+                                      p.lf_after_ms = 100;
+                                      return p;
+                                    }),
+                       model_talker('B', nullptr)});
   vline::line().open();
   vline::line().write("AQ1\n");
   vline::line().write("BQ2\n");
@@ -626,7 +619,7 @@ TEST_F(LineModel, RepliesOfTwoInstrumentsNeverInterleave) {
 // A duplicate's copy, a stray byte and a reply without a line end go out as
 // planned, and a copy that came while the port was closed is not whole there.
 TEST_F(LineModel, DuplicateStrayAndUnendedRepliesAreRecordedAsTheyCame) {
-  vline::line().reset({talker('A', [](std::size_t i, const std::string&) {
+  vline::line().reset({model_talker('A', [](std::size_t i, const std::string&) {
     vline::Plan p;
     if (i == 0) p.duplicate_after_ms = 100;
     if (i == 1) p.stray = '\0';
@@ -690,13 +683,11 @@ class ProbeRules : public ModelLink {
   static vline::Talker instrument(char address, double first_vr_ms, vline::Planner planner = nullptr) {
     auto versions = std::make_shared<int>(0);
     const std::string vr = std::string(1, address) + "VR";
-    return vline::Talker{
-        address, [address](const std::string& line, double) { return vline::model_answer(address, line); },
-        [=](std::size_t i, const std::string& line) {
-          vline::Plan p = planner ? planner(i, line) : vline::Plan{};
-          if (line == vr && (*versions)++ == 0 && first_vr_ms >= 0) p.delay_ms = first_vr_ms;
-          return p;
-        }};
+    return model_talker(address, [=](std::size_t i, const std::string& line) {
+      vline::Plan p = planner ? planner(i, line) : vline::Plan{};
+      if (line == vr && (*versions)++ == 0 && first_vr_ms >= 0) p.delay_ms = first_vr_ms;
+      return p;
+    });
   }
   int dialogs = 0;
 };
