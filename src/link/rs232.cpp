@@ -38,6 +38,9 @@ struct OwedSend {
   // A line came for it out of step: it is answered or lost, but only a
   // barrier's reply proves which (a line sent twice would move the rest).
   bool heard = false;
+  // A barrier's known reply came when it equalled the line before, and was
+  // dropped as a possible copy of that line.
+  bool copied = false;
 };
 std::deque<OwedSend> g_rs232_owed_sends;
 // Order is in doubt (a failed pass, a port reset, a cut, garbled or unowed
@@ -64,6 +67,11 @@ bool g_rs232_barrier_unsure = false;
 std::string g_rs232_last_text;
 // Commands that were answered later than their wait: the wait their next sends get.
 std::map<std::string, double> g_rs232_slow_waits;
+// The latencies of the last replies that came with only their own send owed
+// (ms): when every one is late (a bridge, a slow instrument), a command not
+// answered before waits for the least of them.
+std::deque<double> g_rs232_recent_latencies;
+constexpr std::size_t k_recent_latencies = 4;
 // Lines whose last send got nothing in its wait and rest: the wait their next
 // sends get until one is answered (a lost reply is no slow command).
 std::map<std::string, double> g_rs232_lengthened_waits;
@@ -293,14 +301,24 @@ void note_latency(const OwedSend& s, double end_ms) {
   const double wait = std::min(k_slow_wait_cap_ms, took * k_slow_wait_margin + 10);
   double& kept = g_rs232_slow_waits[s.line];
   kept = owed_of(s.line) == 1 ? wait : std::max(kept, wait);
+  if (std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own) == 1) {
+    g_rs232_recent_latencies.push_back(took);
+    if (g_rs232_recent_latencies.size() > k_recent_latencies) g_rs232_recent_latencies.pop_front();
+  }
 }
 
 // The wait a send of the line gets: the caller's (or the least), or longer
-// when its command was answered late before.
+// when its command was answered late before, or, for a command not answered
+// before, when the last replies were all late.
 double wait_for(const std::string& line, double timeout_ms) {
   double wait = timeout_ms >= g_rs232_min_timeout_ms ? timeout_ms : g_rs232_min_timeout_ms;
   const auto slow = g_rs232_slow_waits.find(line);
-  if (slow != g_rs232_slow_waits.end()) wait = std::max(wait, slow->second);
+  if (slow != g_rs232_slow_waits.end()) {
+    wait = std::max(wait, slow->second);
+  } else if (g_rs232_recent_latencies.size() == k_recent_latencies) {
+    const double least = *std::min_element(g_rs232_recent_latencies.begin(), g_rs232_recent_latencies.end());
+    wait = std::max(wait, std::min(k_slow_wait_cap_ms, least * k_slow_wait_margin + 10));
+  }
   const auto lengthened = g_rs232_lengthened_waits.find(line);
   if (lengthened != g_rs232_lengthened_waits.end()) wait = std::max(wait, lengthened->second);
   return wait;
@@ -325,6 +343,32 @@ bool copy_may_mislead(const std::deque<OwedSend>::const_iterator& barrier) {
   return std::any_of(g_rs232_owed_sends.cbegin(), barrier, command) ||
          std::none_of(barrier, g_rs232_owed_sends.cend(),
                       [&](const OwedSend& s) { return command(s) && !asks_version(s); });
+}
+
+// A barrier whose known reply was dropped as a possible copy of the line
+// before, still owed when its wait ends: the dropped line was its reply, for
+// the instrument sends no line twice. It leaves the owed sends with the
+// barriers before it, or a later barrier of its kind would take the next
+// one's reply for its own ever after. A command owed before it stays owed,
+// heard, until the next barrier's reply shows it answered or lost (were the
+// line a copy after all, the command's own reply may still come).
+bool settle_copied_barrier() {
+  const auto copied = std::find_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                                   [](const OwedSend& s) { return own(s) && s.copied; });
+  if (copied == g_rs232_owed_sends.end()) return false;
+  const auto upto = copied - g_rs232_owed_sends.begin();
+  std::deque<OwedSend> rest;
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(g_rs232_owed_sends.size()); ++i) {
+    OwedSend s = g_rs232_owed_sends[static_cast<std::size_t>(i)];
+    if (i > upto || !own(s)) {
+      rest.push_back(s);
+    } else if (!is_barrier(s)) {
+      s.heard = true;
+      rest.push_back(s);
+    }
+  }
+  g_rs232_owed_sends.swap(rest);
+  return true;
 }
 
 // What one line is, by the order of the sends it may answer and its content;
@@ -400,8 +444,10 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     return Seen::unsure;
   }
   // On a bus, a barrier's reply equal to the line before it may be that line
-  // sent twice; the next barrier, of the other kind, tells.
+  // sent twice; if so, the barrier's own reply still comes in its wait, and
+  // when none does the line was its reply after all.
   if (on_bus() && !damaged && is_barrier(*found) && text == g_rs232_last_text && copy_may_mislead(found)) {
+    found->copied = true;
     g_rs232_last_text.clear();
     g_rs232_doubt = true;
     return Seen::dropped;
@@ -504,7 +550,10 @@ Pass wait_judging(const std::string& line, double deadline, std::string& reply, 
     if (!barrier && end_on_doubt && g_rs232_doubt) return Pass::doubt;
     if (g_rs232_exit_flag) return Pass::ended;
     const double now = ms_counter();
-    if (now >= deadline) return Pass::failed;
+    if (now >= deadline) {
+      if (barrier && settle_copied_barrier() && in_step()) return Pass::in_step;
+      return Pass::failed;
+    }
     pause_between_polls(deadline, now);
   }
 }
@@ -610,6 +659,7 @@ void start_line() {
   g_rs232_version_text.clear();
   g_rs232_version_candidate.clear();
   g_rs232_slow_waits.clear();
+  g_rs232_recent_latencies.clear();
   g_rs232_lengthened_waits.clear();
   g_rs232_last_text.clear();
   g_rs232_last_barrier_known.clear();

@@ -228,6 +228,29 @@ TEST_F(ReplyRules, LostReplyCostsAFailedPassAndAnOrdinaryReplyTime) {
   EXPECT_LE(ms_counter() - before, 1.2 * k_resend_ms);
 }
 
+// Behind a bridge every reply is late, here by about a failed pass (the
+// reply then comes while the reset has the port closed). Once a few replies
+// have shown it, a command not sent before waits that long; and the
+// barriers after the lost replies, whose replies each equal the line before
+// them, leave none owed. Each later read goes once, at the bridge's cost.
+TEST_F(ReplyRules, BehindABridgeEachNewCommandWaitsForTheBridge) {
+  for (const double late : {k_resend_ms - 7, 400.0}) {
+    SCOPED_TRACE(late);
+    begin([late](const std::string& line, int nth) {
+      vline::Plan p;
+      p.delay_ms = late;
+      p.lost = (line == "AQ3" && nth == 0) || (line == "AQ7" && nth < 2);
+      return p;
+    });
+    reads(numbered("Q", 0, 12));
+    const std::size_t sent = vline::line().commands().size();
+    const double from = ms_counter();
+    reads(numbered("R", 0, 12));
+    EXPECT_EQ(vline::line().commands().size() - sent, 12u) << line_log();
+    EXPECT_LE(ms_counter() - from, 12 * (late + 10)) << line_log();
+  }
+}
+
 // On the bus the barrier after a lost reply is "ID", whose letter the lost
 // command could have given too: the version-text barrier settles it at once.
 // Every lost reply costs a failed pass, the last as the first, even after a
