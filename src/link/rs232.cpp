@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -291,6 +292,11 @@ std::ptrdiff_t owed_of(const std::string& line) {
                        [&](const OwedSend& o) { return o.line == line; });
 }
 
+// The wait that fits a latency seen (ms): half as long again and 10 ms, up to the cap.
+double wait_fitting(double latency_ms) {
+  return std::min(k_slow_wait_cap_ms, latency_ms * k_slow_wait_margin + 10);
+}
+
 // A reply to an owed send of a command: its later sends wait long enough for
 // it. With no other send of it owed the reply is its own, and the wait fits
 // it, shorter or longer than before; with several it may answer a later one
@@ -298,7 +304,7 @@ std::ptrdiff_t owed_of(const std::string& line) {
 // wait no shorter.
 void note_latency(const OwedSend& s, double end_ms) {
   const double took = end_ms - s.sent_ms;
-  const double wait = std::min(k_slow_wait_cap_ms, took * k_slow_wait_margin + 10);
+  const double wait = wait_fitting(took);
   double& kept = g_rs232_slow_waits[s.line];
   kept = owed_of(s.line) == 1 ? wait : std::max(kept, wait);
   if (std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own) == 1) {
@@ -317,7 +323,7 @@ double wait_for(const std::string& line, double timeout_ms) {
     wait = std::max(wait, slow->second);
   } else if (g_rs232_recent_latencies.size() == k_recent_latencies) {
     const double least = *std::min_element(g_rs232_recent_latencies.begin(), g_rs232_recent_latencies.end());
-    wait = std::max(wait, std::min(k_slow_wait_cap_ms, least * k_slow_wait_margin + 10));
+    wait = std::max(wait, wait_fitting(least));
   }
   const auto lengthened = g_rs232_lengthened_waits.find(line);
   if (lengthened != g_rs232_lengthened_waits.end()) wait = std::max(wait, lengthened->second);
@@ -356,18 +362,12 @@ bool settle_copied_barrier() {
   const auto copied = std::find_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                                    [](const OwedSend& s) { return own(s) && s.copied; });
   if (copied == g_rs232_owed_sends.end()) return false;
-  const auto upto = copied - g_rs232_owed_sends.begin();
-  std::deque<OwedSend> rest;
-  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(g_rs232_owed_sends.size()); ++i) {
-    OwedSend s = g_rs232_owed_sends[static_cast<std::size_t>(i)];
-    if (i > upto || !own(s)) {
-      rest.push_back(s);
-    } else if (!is_barrier(s)) {
-      s.heard = true;
-      rest.push_back(s);
-    }
-  }
-  g_rs232_owed_sends.swap(rest);
+  const auto end = std::next(copied);
+  for (auto s = g_rs232_owed_sends.begin(); s != end; ++s)
+    if (own(*s) && !is_barrier(*s)) s->heard = true;
+  g_rs232_owed_sends.erase(std::remove_if(g_rs232_owed_sends.begin(), end,
+                                          [](const OwedSend& s) { return own(s) && is_barrier(s); }),
+                           end);
   return true;
 }
 
