@@ -88,11 +88,14 @@ constexpr int k_pass_rest_ms = 100;
 // A late reply's latency sets its command's wait: this much more than it took, and at most the cap.
 constexpr double k_slow_wait_margin = 1.5;
 constexpr double k_slow_wait_cap_ms = 1500;
-// Leaving, an instrument that sends no whole line this long from an
-// exchange's first send, or from its last whole line, while a barrier is out
-// counts as gone; one that keeps answering but never a barrier, at the most.
+// Leaving, an instrument that sends nothing this long from an exchange's
+// first send, or from the last byte it sent, while a barrier is out counts
+// as gone; one that keeps answering but never a barrier, at the most.
 constexpr double k_gone_after_ms = 2000;
 constexpr double k_gone_at_most_ms = 10000;
+// Bytes heard keep it live too (a reply in pieces, a busy transmitter), but
+// bytes that end no line only this long after its last whole line.
+constexpr double k_heard_unended_ms = 2500;
 // ... and only once this many barriers in a row got nothing: with the
 // command's lost reply, three lost replies in a row are no pulled cable.
 constexpr int k_gone_silent_barriers = 2;
@@ -1014,13 +1017,14 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     } else if (barrier && platform::leave_requested()) {
       // Leaving, barriers one after another at the least wait, until one is
       // answered or the instrument has been silent long enough since the
-      // exchange began or since its last whole line (a lost reply or three
+      // exchange began or since the last byte it sent (a lost reply or three
       // are no pulled cable; a slow instrument's replies move the end on, and
-      // bytes that never end a line do not), or answers no barrier for
-      // longest: then it is gone.
+      // bytes that never end a line only for a while), or answers no barrier
+      // for longest: then it is gone.
       auto gone_at = [&] {
-        return std::min(std::max(first_send_ms, g_rs232_last_line_ms) + k_gone_after_ms,
-                        first_send_ms + k_gone_at_most_ms);
+        const double bytes = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
+        const double heard = std::max({first_send_ms, g_rs232_last_line_ms, bytes});
+        return std::min(heard + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
       double listened_from = -1;
       // (a command's long wait may have used up the silence: the barriers after it get their passes)
@@ -1078,9 +1082,14 @@ std::string get_reply(const std::string& command, double timeout_ms) {
     buffer = closed ? closed_port_reply() : g_rs232_partial;
     ++passes;
     // A line that may not be the reply: the barrier, then the command again,
-    // with no rest and no reset. Leaving, the third gives up.
+    // with no rest and no reset. Leaving, the command's fourth gives up; a
+    // barrier's doubt (a stray byte in its reply) is no send of the command,
+    // and only an instrument that answers no barrier cleanly for longest is left.
     if (pass == Pass::doubt) {
-      if (platform::leave_requested() && ++command_passes >= k_leaving_sends) break;
+      if (platform::leave_requested()) {
+        if (!barrier && ++command_passes >= k_leaving_sends) break;
+        if (barrier && ms_counter() >= first_send_ms + k_gone_at_most_ms) break;
+      }
       if (!platform::leave_requested() && passes % 3 == 0 &&
           rs232_comm_failure_dialog(command, buffer, passes, timeout_ms, "") == 2)
         break;

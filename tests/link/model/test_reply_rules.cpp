@@ -462,7 +462,36 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
       return p;
     };
   };
+  // the commit's first reply lost, and the first replies to the barriers after it garbled
+  const auto garbled_barriers_after_lost_commit = [](int garbled) {
+    auto left = std::make_shared<int>(garbled);
+    return [=](const std::string& line, int nth) {
+      vline::Plan p;
+      p.lost = close_requested_at() >= 0 && line == "A@@" && nth == 0;
+      if ((line == "AID" || line == "AVR") && answered_at_open_port("AL2", 0, 1e12) && *left > 0) {
+        --*left;
+        p.stray = '\x01';
+      }
+      return p;
+    };
+  };
+  // once leaving, a lost reply, and the first barrier's reply after it in two pieces far apart
+  const auto barrier_reply_in_pieces = [](double gap_ms) {
+    auto left = std::make_shared<int>(1);
+    return [=](const std::string& line, int nth) {
+      vline::Plan p;
+      if (close_requested_at() < 0) return p;
+      p.lost = line == "AL0" && nth == 0;
+      if ((line == "AID" || line == "AVR") && *left > 0) {
+        --*left;
+        p.gaps_ms = {gap_ms};
+      }
+      return p;
+    };
+  };
   const Case cases[] = {
+      {"the commit's reply lost, then five garbled barrier replies", garbled_barriers_after_lost_commit(5)},
+      {"a lost reply, then a barrier's reply in pieces 1.8 s apart", barrier_reply_in_pieces(1800)},
       {"VR 0.9 s late every time", slow_barriers(900, 0)},
       {"VR 0.35 and ID 0.53 s late every time", slow_barriers(350, 530)},
       {"a leaving read 1.05 s late", late_after_close("AL1", 1050)},
@@ -565,7 +594,12 @@ TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
     double silent_from = s.from_ms + s.silent_at_ms;
     for (const vline::Command& c : vline::line().commands())
       if (c.answer && !c.plan.lost) silent_from = std::max(silent_from, std::min(c.last_ms, left_end));
-    const double unended_from = s.from_ms + s.unended_at_ms;
+    // heard but never ending a reply from its time on, or from its last whole
+    // reply when one queued before then ended later (it still answered)
+    double unended_from = s.from_ms + s.unended_at_ms;
+    for (const vline::Command& c : vline::line().commands())
+      if (c.answer && !c.plan.lost && !c.plan.unended)
+        unended_from = std::max(unended_from, std::min(c.last_ms, left_end));
     if (leaving && fault.empty() && s.silent_at_ms >= 0 && silent_from < left_end &&
         left_end - std::max(leave_from, silent_from) > k_silent_leave_ms)
       fault = "leaving took " + std::to_string(left_end - std::max(leave_from, silent_from)) +
