@@ -44,6 +44,10 @@ struct OwedSend {
   bool copied = false;
 };
 std::deque<OwedSend> g_rs232_owed_sends;
+// Another address's commands counted as lost by age (its letter was not
+// heard in time): when that address's letter to an "ID" sent before them
+// still comes, the address is alive and they may still be answered.
+std::vector<OwedSend> g_rs232_presumed_lost;
 // Order is in doubt (a failed pass, a port reset, a cut, garbled or unowed
 // line, an exchange left with sends owed): before the next command a barrier
 // goes out, and every line before its known reply is dropped.
@@ -374,6 +378,20 @@ bool settle_copied_barrier() {
   return true;
 }
 
+// Another address answered its "ID": its commands counted as lost that were
+// sent after that "ID" are owed again, from now (the later ones first: they
+// came before anything it owes now), and those sent before it are done.
+void owed_again_after(const OwedSend& barrier, double now_ms) {
+  for (auto p = g_rs232_presumed_lost.rbegin(); p != g_rs232_presumed_lost.rend(); ++p) {
+    if (p->address != barrier.address || p->sent_ms < barrier.sent_ms) continue;
+    OwedSend again = *p;
+    again.sent_ms = now_ms;
+    g_rs232_owed_sends.push_front(again);
+    g_rs232_doubt = true;
+  }
+  std::erase_if(g_rs232_presumed_lost, [&](const OwedSend& p) { return p.address == barrier.address; });
+}
+
 // What one line is, by the order of the sends it may answer and its content;
 // `line` is the command line of the exchange waiting for it. The instrument
 // answers in order, so a line answers the first owed send that can give it
@@ -407,7 +425,8 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     g_rs232_doubt = true;
     return Seen::dropped;
   }
-  const bool mine = !damaged && !g_rs232_doubt && !is_barrier(*found) && found->line == line;
+  // (while another address's command is owed, any line may be its reply)
+  const bool mine = !damaged && !g_rs232_doubt && !is_barrier(*found) && found->line == line && !mixed_bus();
   // A copy of the reply of the barrier that put the line in step is no other
   // command's reply (on a clean line no barrier goes, and this never applies).
   const bool barrier_copy = !text.empty() && text == g_rs232_last_barrier_known &&
@@ -473,6 +492,7 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   }
   g_rs232_owed_sends.swap(rest);
   if (damaged) g_rs232_doubt = true;
+  if (!damaged && is_barrier(answered) && !own(answered)) owed_again_after(answered, l.end_ms);
   // its known reply came: what was in doubt before it is answered or lost
   if (!damaged && is_barrier(answered) && own(answered)) {
     g_rs232_doubt = false;
@@ -658,6 +678,7 @@ void learn_from_reply(const std::string& command, const std::string& text) {
 // A fresh line (a port opened, not reset): nothing is owed on it.
 void start_line() {
   g_rs232_owed_sends.clear();
+  g_rs232_presumed_lost.clear();
   // another instrument may answer here now: its version and its slow commands are still to be seen
   g_rs232_version_text.clear();
   g_rs232_version_candidate.clear();
@@ -898,6 +919,8 @@ Pass confirm_address(double wait_ms) {
   // Another address that did not answer by now may still send its letter;
   // its other sends count as lost (a version text equal to this address's
   // would otherwise be taken for its "VR" reply for ever).
+  for (const OwedSend& s : g_rs232_owed_sends)
+    if (s.address != self && !is_barrier(s)) g_rs232_presumed_lost.push_back(s);
   std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return s.address == self || !is_barrier(s); });
   g_rs232_doubt = false;
   return Pass::in_step;

@@ -529,13 +529,12 @@ TEST_F(ReplyRules, BehindABridgeTwoLostVersionRepliesAfterTheCommitStillCommit) 
   EXPECT_TRUE(answered_at_open_port("A@@", leave_from, vline::line().now())) << line_log();
 }
 
-// The explorer: thousands of seeded schedules over a run of exchanges, a
-// close request and the leaving exchanges after it.
-TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
-  if (!exploring()) GTEST_SKIP() << "scripts/explore-link runs it: it still finds faults (README)";
-  int failures = 0;
-  for (const std::uint64_t seed : seeds(1000)) {
-    if (failures >= max_failures()) break;
+// One seeded schedule over a run of exchanges, a close request and the
+// leaving exchanges after it: what it broke, with the schedule and the line's
+// log (empty: nothing).
+class ReplyRuleSchedules : public ReplyRules {
+ protected:
+  std::string fault_of(std::uint64_t seed) {
     Schedule s = Schedule::from_seed(seed, 6000);
     s.quiet = true;
     std::vector<vline::Talker> talkers{s.instrument('A')};
@@ -614,13 +613,34 @@ TEST_F(ReplyRules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
     rs232_set_exit_flag(false);
     platform::clear_leave_request();
     platform::set_prompt_responder(nullptr);
+    if (fault.empty()) return {};
+    return s.describe() + "\n" + fault + "\n" + line_log();
+  }
+};
+
+// The explorer: thousands of such schedules.
+TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
+  if (!exploring()) GTEST_SKIP() << "scripts/explore-link runs it: it still finds faults (README)";
+  int failures = 0;
+  for (const std::uint64_t seed : seeds(1000)) {
+    if (failures >= max_failures()) break;
+    const std::string fault = fault_of(seed);
     if (!fault.empty()) {
       ++failures;
-      ADD_FAILURE() << s.describe() << "\n" << fault << "\n" << line_log();
+      ADD_FAILURE() << fault;
     }
   }
 }
 
+// Schedules the explorer once failed on, each within the instrument's promise:
+// the commit sent once and four garbled barrier replies ending its exchange
+// (30368); leaving too slow on a line with late LFs and a second instrument
+// (32054); a live instrument left when its replies were slow (32656); and on
+// a bus another instrument's command counted as lost before its late "ID"
+// reply, whose own late reply went to this instrument's read (31973).
+TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u}) EXPECT_EQ(fault_of(seed), "") << seed;
+}
 // The model itself: what the judges rely on.
 class LineModel : public ::testing::Test {
  protected:
