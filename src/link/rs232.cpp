@@ -42,11 +42,13 @@ struct OwedSend {
   // A barrier's known reply came when it equalled the line before, and was
   // dropped as a possible copy of that line.
   bool copied = false;
+  // Owed again after it was counted lost (ms): another address's sends are given their age from then.
+  double owed_again_ms = -1;
 };
 std::deque<OwedSend> g_rs232_owed_sends;
-// Another address's commands counted as lost by age (its letter was not
-// heard in time): when that address's letter to an "ID" sent before them
-// still comes, the address is alive and they may still be answered.
+// Commands of an address other than the one asked counted as lost by age
+// (its letter was not heard in time): when that address's letter to an "ID"
+// sent before them still comes, it is alive and they may still be answered.
 std::vector<OwedSend> g_rs232_presumed_lost;
 // Order is in doubt (a failed pass, a port reset, a cut, garbled or unowed
 // line, an exchange left with sends owed): before the next command a barrier
@@ -378,14 +380,15 @@ bool settle_copied_barrier() {
   return true;
 }
 
-// Another address answered its "ID": its commands counted as lost that were
-// sent after that "ID" are owed again, from now (the later ones first: they
-// came before anything it owes now), and those sent before it are done.
+// An address answered its "ID" (another's, or this one's after an exchange
+// with another): its commands counted as lost that were sent after that "ID"
+// are owed again, from now (the later ones first: they came before anything
+// it owes now), and those sent before it are done.
 void owed_again_after(const OwedSend& barrier, double now_ms) {
   for (auto p = g_rs232_presumed_lost.rbegin(); p != g_rs232_presumed_lost.rend(); ++p) {
     if (p->address != barrier.address || p->sent_ms < barrier.sent_ms) continue;
     OwedSend again = *p;
-    again.sent_ms = now_ms;
+    again.owed_again_ms = now_ms;
     g_rs232_owed_sends.push_front(again);
     g_rs232_doubt = true;
   }
@@ -425,8 +428,11 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     g_rs232_doubt = true;
     return Seen::dropped;
   }
-  // (while another address's command is owed, any line may be its reply)
-  const bool mine = !damaged && !g_rs232_doubt && !is_barrier(*found) && found->line == line && !mixed_bus();
+  // (while another address's command is owed, any line may be its reply;
+  // while one of this address's counted lost may still come, its own)
+  const bool own_may_come = std::any_of(g_rs232_presumed_lost.begin(), g_rs232_presumed_lost.end(), own);
+  const bool mine = !damaged && !g_rs232_doubt && !is_barrier(*found) && found->line == line &&
+                    !mixed_bus() && !own_may_come;
   // A copy of the reply of the barrier that put the line in step is no other
   // command's reply (on a clean line no barrier goes, and this never applies).
   const bool barrier_copy = !text.empty() && text == g_rs232_last_barrier_known &&
@@ -492,12 +498,12 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   }
   g_rs232_owed_sends.swap(rest);
   if (damaged) g_rs232_doubt = true;
-  if (!damaged && is_barrier(answered) && !own(answered)) owed_again_after(answered, l.end_ms);
   // its known reply came: what was in doubt before it is answered or lost
   if (!damaged && is_barrier(answered) && own(answered)) {
     g_rs232_doubt = false;
     g_rs232_last_barrier_known = answered.known;
   }
+  if (!damaged && is_barrier(answered)) owed_again_after(answered, l.end_ms);
   if (!damaged) {
     g_rs232_last_text = text;
   }
@@ -885,7 +891,7 @@ Pass confirm_address(double wait_ms) {
   auto note_other = [&](const OwedSend& s) {
     if (s.address == self || s.address.empty()) return;
     if (std::find(others.begin(), others.end(), s.address) == others.end()) others.push_back(s.address);
-    others_from = std::min(others_from, s.sent_ms);
+    others_from = std::min(others_from, s.owed_again_ms >= 0 ? s.owed_again_ms : s.sent_ms);
   };
   for (const OwedSend& s : g_rs232_owed_sends) note_other(s);
   auto asks_letter = [](const std::string& address) {

@@ -637,9 +637,12 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // (30368); leaving too slow on a line with late LFs and a second instrument
 // (32054); a live instrument left when its replies were slow (32656); and on
 // a bus another instrument's command counted as lost before its late "ID"
-// reply, whose own late reply went to this instrument's read (31973).
+// reply, whose own late reply went to this instrument's read (31973); and
+// this instrument's command counted lost during the other's exchange, whose
+// late reply went to this one's next read (52064).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u}) EXPECT_EQ(fault_of(seed), "") << seed;
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u})
+    EXPECT_EQ(fault_of(seed), "") << seed;
 }
 // The model itself: what the judges rely on.
 class LineModel : public ::testing::Test {
