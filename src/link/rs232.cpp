@@ -42,8 +42,6 @@ struct OwedSend {
   // A barrier's known reply came when it equalled the line before, and was
   // dropped as a possible copy of that line.
   bool copied = false;
-  // Owed again after it was counted lost (ms): another address's sends are given their age from then.
-  double owed_again_ms = -1;
 };
 std::deque<OwedSend> g_rs232_owed_sends;
 // Commands of an address other than the one asked counted as lost by age
@@ -382,14 +380,12 @@ bool settle_copied_barrier() {
 
 // An address answered its "ID" (another's, or this one's after an exchange
 // with another): its commands counted as lost that were sent after that "ID"
-// are owed again, from now (the later ones first: they came before anything
-// it owes now), and those sent before it are done.
-void owed_again_after(const OwedSend& barrier, double now_ms) {
+// are owed again (the later ones first: they came before anything it owes
+// now), and those sent before it are done.
+void owed_again_after(const OwedSend& barrier) {
   for (auto p = g_rs232_presumed_lost.rbegin(); p != g_rs232_presumed_lost.rend(); ++p) {
     if (p->address != barrier.address || p->sent_ms < barrier.sent_ms) continue;
-    OwedSend again = *p;
-    again.owed_again_ms = now_ms;
-    g_rs232_owed_sends.push_front(again);
+    g_rs232_owed_sends.push_front(*p);
     g_rs232_doubt = true;
   }
   std::erase_if(g_rs232_presumed_lost, [&](const OwedSend& p) { return p.address == barrier.address; });
@@ -503,7 +499,7 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
     g_rs232_doubt = false;
     g_rs232_last_barrier_known = answered.known;
   }
-  if (!damaged && is_barrier(answered)) owed_again_after(answered, l.end_ms);
+  if (!damaged && is_barrier(answered)) owed_again_after(answered);
   if (!damaged) {
     g_rs232_last_text = text;
   }
@@ -891,7 +887,7 @@ Pass confirm_address(double wait_ms) {
   auto note_other = [&](const OwedSend& s) {
     if (s.address == self || s.address.empty()) return;
     if (std::find(others.begin(), others.end(), s.address) == others.end()) others.push_back(s.address);
-    others_from = std::min(others_from, s.owed_again_ms >= 0 ? s.owed_again_ms : s.sent_ms);
+    others_from = std::min(others_from, s.sent_ms);
   };
   for (const OwedSend& s : g_rs232_owed_sends) note_other(s);
   auto asks_letter = [](const std::string& address) {
@@ -1051,9 +1047,9 @@ std::string get_reply(const std::string& command, double timeout_ms) {
       // bytes that never end a line only for a while), or answers no barrier
       // for longest: then it is gone.
       auto gone_at = [&] {
-        const double bytes = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
-        const double heard = std::max({first_send_ms, g_rs232_last_line_ms, bytes});
-        return std::min(heard + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
+        // (a line end is a byte: the last byte is never before the last line)
+        const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
+        return std::min(std::max(first_send_ms, heard) + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
       double listened_from = -1;
       // (a command's long wait may have used up the silence: the barriers after it get their passes)

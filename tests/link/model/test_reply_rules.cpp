@@ -462,36 +462,31 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
       return p;
     };
   };
-  // the commit's first reply lost, and the first replies to the barriers after it garbled
-  const auto garbled_barriers_after_lost_commit = [](int garbled) {
-    auto left = std::make_shared<int>(garbled);
-    return [=](const std::string& line, int nth) {
-      vline::Plan p;
-      p.lost = close_requested_at() >= 0 && line == "A@@" && nth == 0;
-      if ((line == "AID" || line == "AVR") && answered_at_open_port("AL2", 0, 1e12) && *left > 0) {
-        --*left;
-        p.stray = '\x01';
-      }
-      return p;
-    };
-  };
-  // once leaving, a lost reply, and the first barrier's reply after it in two pieces far apart
-  const auto barrier_reply_in_pieces = [](double gap_ms) {
-    auto left = std::make_shared<int>(1);
+  // once leaving, the first reply to this line lost, and the first replies of the barriers after it changed
+  const auto barriers_after_a_lost_reply = [](const std::string& lost, int changed,
+                                              const std::function<void(vline::Plan&)>& change) {
+    auto after = std::make_shared<bool>(false);
+    auto left = std::make_shared<int>(changed);
     return [=](const std::string& line, int nth) {
       vline::Plan p;
       if (close_requested_at() < 0) return p;
-      p.lost = line == "AL0" && nth == 0;
-      if ((line == "AID" || line == "AVR") && *left > 0) {
+      if (line == lost && nth == 0) {
+        p.lost = true;
+        *after = true;
+      } else if ((line == "AID" || line == "AVR") && *after && *left > 0) {
         --*left;
-        p.gaps_ms = {gap_ms};
+        change(p);
       }
       return p;
     };
   };
+  const auto garbled = [](vline::Plan& p) { p.stray = '\x01'; };
+  const auto in_pieces_far_apart = [](vline::Plan& p) { p.gaps_ms = {1800}; };
   const Case cases[] = {
-      {"the commit's reply lost, then five garbled barrier replies", garbled_barriers_after_lost_commit(5)},
-      {"a lost reply, then a barrier's reply in pieces 1.8 s apart", barrier_reply_in_pieces(1800)},
+      {"the commit's reply lost, then five garbled barrier replies",
+       barriers_after_a_lost_reply("A@@", 5, garbled)},
+      {"a lost reply, then a barrier's reply in pieces 1.8 s apart",
+       barriers_after_a_lost_reply("AL0", 1, in_pieces_far_apart)},
       {"VR 0.9 s late every time", slow_barriers(900, 0)},
       {"VR 0.35 and ID 0.53 s late every time", slow_barriers(350, 530)},
       {"a leaving read 1.05 s late", late_after_close("AL1", 1050)},
@@ -510,6 +505,26 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
     leave({"L0", "L1", "L2", "@@"});
     EXPECT_TRUE(answered_at_open_port("A@@", leave_from, vline::line().now())) << line_log();
   }
+}
+
+// Leaving, an instrument whose every barrier reply holds a stray byte never
+// answers one cleanly: the exchange ends all the same, 10 s on at the most.
+TEST_F(ReplyRules, LeavingEndsWhenNoBarrierIsEverAnsweredCleanly) {
+  begin([](const std::string& line, int) {
+    vline::Plan p;
+    if (close_requested_at() < 0) return p;
+    p.lost = line == "AL0";
+    if (line == "AID" || line == "AVR") p.stray = '\x01';
+    return p;
+  });
+  reads(numbered("Q", 0, 3));
+  close_request();
+  const double leave_from = vline::line().now();
+  rs232_set_exit_flag(false);
+  x.get("L0");
+  rs232_set_exit_flag(true);
+  EXPECT_TRUE(x.last().gave_up);
+  EXPECT_LE(vline::line().now() - leave_from, 10000 + k_resend_ms) << line_log();
 }
 
 // Behind a 150 ms bridge the commit ("@@", then "VR") loses two replies to
