@@ -976,7 +976,11 @@ std::string rs232_send_and_wait_line(const std::string& command, double timeout_
   return reply;
 }
 
-std::string get_reply(const std::string& command, double timeout_ms) {
+namespace {
+
+Rs232ExchangeWatcher g_rs232_exchange_watcher;
+
+std::string make_exchange(const std::string& command, double timeout_ms) {
   // Busy means this call comes from an event handler run by the pumping of
   // the exchange below it on the stack, which cannot go on before this call
   // returns: waiting for it would never end, so the exchange is not made.
@@ -1167,6 +1171,18 @@ std::string get_reply(const std::string& command, double timeout_ms) {
   if (!g_rs232_owed_sends.empty()) g_rs232_doubt = true;
   return {};
 }
+
+}  // namespace
+
+std::string get_reply(const std::string& command, double timeout_ms) {
+  // (the prefix before the exchange: an address change moves it)
+  const std::string line = g_rs232_id_prefix + command;
+  std::string reply = make_exchange(command, timeout_ms);
+  if (g_rs232_exchange_watcher) g_rs232_exchange_watcher(line, reply, g_rs232_last_reply_gave_up);
+  return reply;
+}
+
+void rs232_watch_exchanges(Rs232ExchangeWatcher watcher) { g_rs232_exchange_watcher = std::move(watcher); }
 
 std::string get_reply2(const std::string& command, double timeout_ms) {
   return get_reply(command, timeout_ms);

@@ -37,6 +37,7 @@
 // returns empty text at once (the waiting exchange cannot go on before it
 // returns).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qor::platform {
@@ -132,5 +133,11 @@ bool rs232_instrument_gone();
 // The leaving flag is set or the instrument is gone: no exchange gets a reply,
 // so loops that wait or try again for one stop.
 bool rs232_link_ended();
+// Told of every get_reply as it returns: the line it was for (bus address and
+// command), the reply and whether it gave up. One at a time (empty: none);
+// the line model's judges record the exchanges a procedure makes with it.
+using Rs232ExchangeWatcher =
+    std::function<void(const std::string& line, const std::string& reply, bool gave_up)>;
+void rs232_watch_exchanges(Rs232ExchangeWatcher watcher);
 
 }  // namespace qor

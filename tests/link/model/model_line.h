@@ -294,7 +294,20 @@ class Exchanges {
     all_.push_back(x);
     return x.reply;
   }
+  // One made through get_reply by a procedure (rs232_watch_exchanges): returned now.
+  void add(const std::string& line, const std::string& reply, bool gave_up) {
+    const double now = vline::line().now();
+    all_.push_back(Exchange{line, reply, gave_up, now, now});
+  }
   const std::vector<Exchange>& all() const { return all_; }
+  // The index-th exchange returned, without fault, a reply that is not its
+  // own command's: a copy's, or one moved along by it.
+  bool shifted(std::size_t i) const {
+    const Exchange& x = all_[i];
+    if (x.reply.empty() || !fault(i).empty()) return false;
+    const std::optional<std::string> own = answer_to(x.line);
+    return !(own && x.reply == *own);
+  }
   const Exchange& last() const { return all_.back(); }
   // What is wrong with the index-th exchange (the last when none is said); empty: nothing.
   std::string fault(std::size_t i = static_cast<std::size_t>(-1)) const {

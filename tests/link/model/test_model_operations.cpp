@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -296,15 +297,27 @@ std::string differing_lines(const std::string& got, const std::string& clean) {
   return out;
 }
 
+// The command of a parameter line: the longest of those asked that it begins with.
+std::string command_of(const std::string& line, const std::set<std::string>& asked) {
+  std::string best;
+  for (const std::string& a : asked)
+    if (line.rfind(a, 0) == 0 && a.size() > best.size()) best = a;
+  return best;
+}
+
 // A backup against the clean run's, its date line (the header's fifth) aside:
-// each line the same, or, allowed where said, the "# NO REPLY TO" line of its command.
-std::string backup_fault(const std::string& got, const std::string& clean, bool gaps_allowed) {
+// each line the same, or, allowed where said, the "# NO REPLY TO" line of its
+// command; a line whose command (of those asked) is among the moved ones may
+// hold anything (a duplicated line gave its read another's reply).
+std::string backup_fault(const std::string& got, const std::string& clean, bool gaps_allowed,
+                         const std::set<std::string>& asked = {}, const std::set<std::string>& moved = {}) {
   const std::vector<std::string> g = lines_of(got), c = lines_of(clean);
   if (g.size() != c.size())
     return "the backup has " + std::to_string(g.size()) + " lines, not " + std::to_string(c.size());
   const std::string no_reply = "# NO REPLY TO ";
   for (std::size_t i = 0; i < g.size(); ++i) {
     if (i == 4 || g[i] == c[i]) continue;
+    if (!moved.empty() && moved.count(command_of(c[i], asked))) continue;
     const std::string command = g[i].rfind(no_reply, 0) == 0 ? g[i].substr(no_reply.size()) : "";
     const bool gap = !command.empty() && c[i].rfind(command, 0) == 0;
     if (!gap || !gaps_allowed)
@@ -733,6 +746,10 @@ class ModelShutDown : public ModelOperations {
     double left_at = 0;
   };
   Run identify_and_leave() {
+    exchanges = Exchanges{};
+    rs232_watch_exchanges([this](const std::string& line, const std::string& reply, bool gave_up) {
+      exchanges.add(line, reply, gave_up);
+    });
     identify(TM_TYPE_AXO);
     Run r;
     r.identified_at = vline::line().now();
@@ -744,7 +761,12 @@ class ModelShutDown : public ModelOperations {
     axo_save_non_volatile_and_upc();
     rs232_set_exit_flag(true);
     r.left_at = vline::line().now();
+    rs232_watch_exchanges(nullptr);
     return r;
+  }
+  void TearDown() override {
+    rs232_watch_exchanges(nullptr);
+    ModelOperations::TearDown();
   }
   std::string backup_path() const { return folder.file("QOR-Configurations/" + clean_record.file_name); }
   // Nothing in the backup folder, or this one file with the previous backup's text.
@@ -802,6 +824,25 @@ class ModelShutDown : public ModelOperations {
           return std::string("a live instrument's \"OK\" to \"") + line + "\" never reached the open port";
     }
     if (!is_subsequence(writes_received(), {"A@@", "AUPC"})) return "wrote " + joined(writes_received());
+    // Each exchange got its own command's reply or gave up; a duplicated line
+    // may give one another's, and what it touched is not judged below: a
+    // record (and the backup named and headed from it), or a backup line.
+    bool record_moved = false;
+    std::set<std::string> asked, moved;
+    for (std::size_t i = 0; i < exchanges.all().size(); ++i) {
+      const std::string f = exchanges.fault(i);
+      if (!f.empty()) return f;
+      const Exchange& x = exchanges.all()[i];
+      const bool backing_up = x.to_ms > run.identified_at;
+      const std::string command = x.line.substr(std::min<std::size_t>(1, x.line.size()));
+      if (backing_up) asked.insert(command);
+      if (!exchanges.shifted(i)) continue;
+      if (backing_up)
+        moved.insert(command);
+      else
+        record_moved = true;
+    }
+    if (record_moved) return {};
     const InstrumentRecord& got = tmi_record(-1);
     if (got.complete && record_text(got) != record_text(clean_record))
       return "the record differs:\n" + differing_lines(record_text(got), record_text(clean_record));
@@ -818,11 +859,12 @@ class ModelShutDown : public ModelOperations {
     if (had_backup && backup == k_previous) return {};
     if (!got.complete) return "a backup from a record identification did not read";
     // a backup with gaps only where there was none before
-    return backup_fault(backup, clean_backup, !had_backup);
+    return backup_fault(backup, clean_backup, !had_backup, asked, moved);
   }
   static constexpr const char* k_previous = "# the backup before\r\n";
   // the schedule's close request, virtual ms (negative: none)
   double close_at = -1;
+  Exchanges exchanges;
   TempFolder folder;
   InstrumentRecord clean_record;
   std::string clean_backup;
@@ -864,6 +906,32 @@ TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsA
       if (++failures == max_failures()) break;
     }
   }
+}
+
+// A backup read's reply sent twice: the copy is taken for the next read's
+// reply and each later one a read along, which the judge lets pass for the
+// values it moved, and for no other.
+TEST_F(ModelShutDown, JudgeLetsADuplicatedLineMoveOnlyTheValuesItReached) {
+  begin(axo_config(), distinct_axo, nullptr);
+  identify_and_leave();
+  clean_record = tmi_record(-1);
+  clean_backup = read_file_bytes(backup_path());
+  set_previous_backup("");
+  // (a line the backup alone reads, late in it)
+  begin(axo_config(), distinct_axo, nullptr, "A", "115200,n,8,1",
+        [](const std::string& line, vline::Plan& p) {
+          if (line == "ATCA") p.duplicate_after_ms = 1;
+        });
+  const Run run = identify_and_leave();
+  const std::string moved = read_file_bytes(backup_path());
+  ASSERT_TRUE(moved != clean_backup) << line_log();
+  EXPECT_EQ(fault(Schedule{}, run, false), "") << line_log();
+  // the model's line, asked before the copy came, is judged still
+  const std::string model = "MD==VEMQ50505V";
+  const std::size_t at = moved.find(model);
+  ASSERT_NE(at, std::string::npos);
+  write_file(backup_path(), std::string(moved).replace(at, model.size(), "MD==VEMQ50505X"));
+  EXPECT_NE(fault(Schedule{}, run, false), "");
 }
 
 // One slow reply that comes just after its resend, at the timing that went wrong.
