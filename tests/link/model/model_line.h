@@ -268,12 +268,11 @@ inline bool is_control(char c) {
 }
 
 // One get_reply as the judges see it: the line sent (bus address included),
-// what came back, and the virtual times it began and returned.
+// what came back, and the virtual time it returned.
 struct Exchange {
   std::string line;
   std::string reply;
   bool gave_up = false;
-  double from_ms = 0;
   double to_ms = 0;
 };
 
@@ -285,19 +284,14 @@ struct Exchange {
 class Exchanges {
  public:
   std::string get(const std::string& command, double timeout_ms = RS232_MIN_TIMEOUT) {
-    Exchange x;
-    x.line = rs232_get_id_prefix() + command;
-    x.from_ms = vline::line().now();
-    x.reply = get_reply(command, timeout_ms);
-    x.gave_up = rs232_last_reply_gave_up();
-    x.to_ms = vline::line().now();
-    all_.push_back(x);
-    return x.reply;
+    const std::string line = rs232_get_id_prefix() + command;
+    const std::string reply = get_reply(command, timeout_ms);
+    add(line, reply, rs232_last_reply_gave_up());
+    return reply;
   }
-  // One made through get_reply by a procedure (rs232_watch_exchanges): returned now.
+  // One returned just now (a procedure's, told by rs232_watch_exchanges).
   void add(const std::string& line, const std::string& reply, bool gave_up) {
-    const double now = vline::line().now();
-    all_.push_back(Exchange{line, reply, gave_up, now, now});
+    all_.push_back(Exchange{line, reply, gave_up, vline::line().now()});
   }
   const std::vector<Exchange>& all() const { return all_; }
   // The index-th exchange returned, without fault, a reply that is not its

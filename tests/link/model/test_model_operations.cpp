@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,10 +205,11 @@ bool maybe_acknowledged_by_a_copy(const std::string& line, double end_ms) {
   });
 }
 
-// The parameter a write sets: the longest parameter name its text (less the
-// bus address) begins with; empty when none does.
+// The parameter a write sets (or a backup line holds): the longest parameter
+// name its text (less the bus address) begins with; empty when none does.
+template <typename Value>
 std::string parameter_of(const std::string& write, std::size_t prefix_size,
-                         const std::map<std::string, std::string>& parameters) {
+                         const std::map<std::string, Value>& parameters) {
   std::string best;
   const std::string text = write.substr(std::min(prefix_size, write.size()));
   for (const auto& entry : parameters)
@@ -297,27 +297,20 @@ std::string differing_lines(const std::string& got, const std::string& clean) {
   return out;
 }
 
-// The command of a parameter line: the longest of those asked that it begins with.
-std::string command_of(const std::string& line, const std::set<std::string>& asked) {
-  std::string best;
-  for (const std::string& a : asked)
-    if (line.rfind(a, 0) == 0 && a.size() > best.size()) best = a;
-  return best;
-}
-
 // A backup against the clean run's, its date line (the header's fifth) aside:
 // each line the same, or, allowed where said, the "# NO REPLY TO" line of its
-// command; a line whose command (of those asked) is among the moved ones may
-// hold anything (a duplicated line gave its read another's reply).
+// command; a line of a command asked whose reply a duplicated line moved
+// (true in `asked`) may hold anything.
 std::string backup_fault(const std::string& got, const std::string& clean, bool gaps_allowed,
-                         const std::set<std::string>& asked = {}, const std::set<std::string>& moved = {}) {
+                         const std::map<std::string, bool>& asked = {}) {
   const std::vector<std::string> g = lines_of(got), c = lines_of(clean);
   if (g.size() != c.size())
     return "the backup has " + std::to_string(g.size()) + " lines, not " + std::to_string(c.size());
   const std::string no_reply = "# NO REPLY TO ";
   for (std::size_t i = 0; i < g.size(); ++i) {
     if (i == 4 || g[i] == c[i]) continue;
-    if (!moved.empty() && moved.count(command_of(c[i], asked))) continue;
+    const auto command_asked = asked.find(parameter_of(c[i], 0, asked));
+    if (command_asked != asked.end() && command_asked->second) continue;
     const std::string command = g[i].rfind(no_reply, 0) == 0 ? g[i].substr(no_reply.size()) : "";
     const bool gap = !command.empty() && c[i].rfind(command, 0) == 0;
     if (!gap || !gaps_allowed)
@@ -828,19 +821,15 @@ class ModelShutDown : public ModelOperations {
     // may give one another's, and what it touched is not judged below: a
     // record (and the backup named and headed from it), or a backup line.
     bool record_moved = false;
-    std::set<std::string> asked, moved;
+    std::map<std::string, bool> asked;  // the backup's commands, each with whether its reply was moved
     for (std::size_t i = 0; i < exchanges.all().size(); ++i) {
       const std::string f = exchanges.fault(i);
       if (!f.empty()) return f;
       const Exchange& x = exchanges.all()[i];
-      const bool backing_up = x.to_ms > run.identified_at;
-      const std::string command = x.line.substr(std::min<std::size_t>(1, x.line.size()));
-      if (backing_up) asked.insert(command);
-      if (!exchanges.shifted(i)) continue;
-      if (backing_up)
-        moved.insert(command);
+      if (x.to_ms <= run.identified_at)
+        record_moved = record_moved || exchanges.shifted(i);
       else
-        record_moved = true;
+        asked[x.line.substr(std::min<std::size_t>(1, x.line.size()))] |= exchanges.shifted(i);
     }
     if (record_moved) return {};
     const InstrumentRecord& got = tmi_record(-1);
@@ -859,7 +848,7 @@ class ModelShutDown : public ModelOperations {
     if (had_backup && backup == k_previous) return {};
     if (!got.complete) return "a backup from a record identification did not read";
     // a backup with gaps only where there was none before
-    return backup_fault(backup, clean_backup, !had_backup, asked, moved);
+    return backup_fault(backup, clean_backup, !had_backup, asked);
   }
   static constexpr const char* k_previous = "# the backup before\r\n";
   // the schedule's close request, virtual ms (negative: none)

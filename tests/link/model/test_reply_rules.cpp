@@ -659,6 +659,7 @@ TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
+
 // The model itself: what the judges rely on.
 class LineModel : public ::testing::Test {
  protected:
