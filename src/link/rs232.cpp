@@ -1019,6 +1019,9 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   std::int32_t command_passes = 0;  // leaving: the command's own passes that failed
   std::string buffer;
   bool have_window = false;
+  // leaving: when the last barrier pass began, kept across the passes (an
+  // unsure reply sends the exchange round again while the instrument still answers)
+  double listened_from = -1;
   while (!g_rs232_exit_flag) {
     std::string reply;
     Pass pass;
@@ -1055,7 +1058,6 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
         const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
         return std::min(std::max(first_send_ms, heard) + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
-      double listened_from = -1;
       // (a command's long wait may have used up the silence: the barriers after it get their passes)
       double line_seen_ms = g_rs232_last_line_ms;
       int silent_barriers = 0;

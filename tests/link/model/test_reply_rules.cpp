@@ -654,9 +654,12 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // a bus another instrument's command counted as lost before its late "ID"
 // reply, whose own late reply went to this instrument's read (31973); and
 // this instrument's command counted lost during the other's exchange, whose
-// late reply went to this one's next read (52064).
+// late reply went to this one's next read (52064); and a live instrument left
+// uncommitted when, after a close request, each reply to barriers queued
+// behind a slow one sent one more barrier ("VR" 0.93 s late every time: 6397;
+// "ID" 0.93 s: 2073).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u})
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
