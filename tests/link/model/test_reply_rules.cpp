@@ -508,23 +508,36 @@ TEST_F(ReplyRules, LiveInstrumentIsCommittedWhenLeaving) {
 }
 
 // Leaving, an instrument whose every barrier reply holds a stray byte never
-// answers one cleanly: the exchange ends all the same, 10 s on at the most.
+// answers one cleanly: the exchange ends all the same, 10 s on at the most;
+// so it does when each such reply comes at once, in two pieces 0.4 s apart,
+// and twice: then garbled lines end while the link listens for what the
+// instrument still sends, as well as while a barrier waits.
 TEST_F(ReplyRules, LeavingEndsWhenNoBarrierIsEverAnsweredCleanly) {
-  begin([](const std::string& line, int) {
-    vline::Plan p;
-    if (close_requested_at() < 0) return p;
-    p.lost = line == "AL0";
-    if (line == "AID" || line == "AVR") p.stray = '\x01';
-    return p;
-  });
-  reads(numbered("Q", 0, 3));
-  close_request();
-  const double leave_from = vline::line().now();
-  rs232_set_exit_flag(false);
-  x.get("L0");
-  rs232_set_exit_flag(true);
-  EXPECT_TRUE(x.last().gave_up);
-  EXPECT_LE(vline::line().now() - leave_from, 10000 + k_resend_ms) << line_log();
+  for (const bool twice_in_pieces : {false, true}) {
+    SCOPED_TRACE(twice_in_pieces);
+    begin([twice_in_pieces](const std::string& line, int) {
+      vline::Plan p;
+      if (close_requested_at() < 0) return p;
+      p.lost = line == "AL0";
+      if (line == "AID" || line == "AVR") {
+        p.stray = '\x01';
+        if (twice_in_pieces) {
+          p.delay_ms = 0;
+          p.gaps_ms = {400};
+          p.duplicate_after_ms = 20;
+        }
+      }
+      return p;
+    });
+    reads(numbered("Q", 0, 3));
+    close_request();
+    const double leave_from = vline::line().now();
+    rs232_set_exit_flag(false);
+    x.get("L0");
+    rs232_set_exit_flag(true);
+    EXPECT_TRUE(x.last().gave_up);
+    EXPECT_LE(vline::line().now() - leave_from, 10000 + k_resend_ms) << line_log();
+  }
 }
 
 // Behind a 150 ms bridge the commit ("@@", then "VR") loses two replies to
