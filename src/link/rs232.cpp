@@ -94,7 +94,8 @@ constexpr double k_slow_wait_margin = 1.5;
 constexpr double k_slow_wait_cap_ms = 1500;
 // Leaving, an instrument that sends nothing this long from an exchange's
 // first send, or from the last byte it sent, while a barrier is out counts
-// as gone; one that keeps answering but never a barrier, at the most.
+// as gone; an exchange whose barriers are never answered ends at the most
+// this long after its first send (gone only if silent by then).
 constexpr double k_gone_after_ms = 2000;
 constexpr double k_gone_at_most_ms = 10000;
 // Bytes heard keep it live too (a reply in pieces, a busy transmitter), but
@@ -115,7 +116,10 @@ bool g_rs232_reopening = false;  // a port reset: the line and what it owes stay
 bool g_rs232_write_failed = false;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
-std::uint64_t g_rs232_bytes_taken = 0;    // the bytes taken from the port so far, less the LFs of earlier CRs
+// Leaving, the last exchange ended at its cap with the instrument still heard:
+// the next one counts its silence from the last line, not from its own first send.
+bool g_rs232_capped_live = false;
+std::uint64_t g_rs232_bytes_taken = 0;  // the bytes taken from the port so far, less the LFs of earlier CRs
 double g_rs232_last_byte_ms = 0;
 double g_rs232_last_line_ms = 0;  // the last line end, or the late LF of one
 bool g_rs232_last_reply_gave_up = false;
@@ -701,6 +705,7 @@ void start_line() {
   g_rs232_last_line_ms = g_rs232_last_byte_ms;
   g_rs232_barrier_line.clear();
   g_rs232_barrier_unsure = false;
+  g_rs232_capped_live = false;
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -1001,6 +1006,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   } leave{saved_title, window};
   if (!platform::leave_requested()) {
     g_rs232_gone_while_leaving = false;
+    g_rs232_capped_live = false;
   }
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
@@ -1010,6 +1016,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   judge_waiting(line);
   auto answered = [&](std::string reply) -> std::string {
     reply.pop_back();
+    g_rs232_capped_live = false;
     learn_from_reply(command, reply);
     g_rs232_last_reply_gave_up = false;
     return reply;
@@ -1056,7 +1063,8 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
       auto gone_at = [&] {
         // (a line end is a byte: the last byte is never before the last line)
         const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
-        return std::min(std::max(first_send_ms, heard) + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
+        const double silent_from = g_rs232_capped_live ? heard : std::max(first_send_ms, heard);
+        return std::min(silent_from + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
       // (a command's long wait may have used up the silence: the barriers after it get their passes)
       double line_seen_ms = g_rs232_last_line_ms;
@@ -1088,7 +1096,12 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
         if (pass != Pass::failed || (ms_counter() >= gone_at() && silent_enough)) break;
       }
       if (pass == Pass::in_step) continue;
-      if (pass == Pass::failed) g_rs232_gone_while_leaving = true;
+      // At the cap an instrument that ended a line less than k_gone_after_ms
+      // ago is live, though no barrier's reply put it in step: the exchange
+      // gives up, and the next (the commit's at last) tries again.
+      g_rs232_capped_live = pass == Pass::failed && ms_counter() >= first_send_ms + k_gone_at_most_ms &&
+                            g_rs232_last_line_ms + k_gone_after_ms > ms_counter();
+      if (pass == Pass::failed && !g_rs232_capped_live) g_rs232_gone_while_leaving = true;
       if (pass != Pass::doubt) break;
     } else if (barrier) {
       // order first: every line before the barrier's reply answers an earlier send

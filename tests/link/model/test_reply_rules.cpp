@@ -672,7 +672,7 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // behind a slow one sent one more barrier ("VR" 0.93 s late every time: 6397;
 // "ID" 0.93 s: 2073).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u})
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
