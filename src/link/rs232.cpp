@@ -705,7 +705,6 @@ void start_line() {
   g_rs232_last_line_ms = g_rs232_last_byte_ms;
   g_rs232_barrier_line.clear();
   g_rs232_barrier_unsure = false;
-  g_rs232_capped_live = false;
 }
 
 // The text as the user may see it: a hidden command word replaced.
@@ -1096,11 +1095,10 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
         if (pass != Pass::failed || (ms_counter() >= gone_at() && silent_enough)) break;
       }
       if (pass == Pass::in_step) continue;
-      // At the cap an instrument that ended a line less than k_gone_after_ms
-      // ago is live, though no barrier's reply put it in step: the exchange
-      // gives up, and the next (the commit's at last) tries again.
-      g_rs232_capped_live = pass == Pass::failed && ms_counter() >= first_send_ms + k_gone_at_most_ms &&
-                            g_rs232_last_line_ms + k_gone_after_ms > ms_counter();
+      // Failed with a line less than k_gone_after_ms ago, only the cap ended
+      // it: the instrument is live, though no barrier's reply put it in step.
+      // The exchange gives up, and the next (the commit's at last) tries again.
+      g_rs232_capped_live = pass == Pass::failed && g_rs232_last_line_ms + k_gone_after_ms > ms_counter();
       if (pass == Pass::failed && !g_rs232_capped_live) g_rs232_gone_while_leaving = true;
       if (pass != Pass::doubt) break;
     } else if (barrier) {

@@ -670,7 +670,10 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // late reply went to this one's next read (52064); and a live instrument left
 // uncommitted when, after a close request, each reply to barriers queued
 // behind a slow one sent one more barrier ("VR" 0.93 s late every time: 6397;
-// "ID" 0.93 s: 2073).
+// "ID" 0.93 s: 2073); a live instrument taken for gone at a leaving
+// exchange's cap while lost replies left barriers owed ahead of its read
+// (10043); and leaving too slow when it fell silent just after such a cap
+// (43912).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u})
     EXPECT_EQ(fault_of(seed), "") << seed;
