@@ -92,9 +92,9 @@ constexpr int k_pass_rest_ms = 100;
 // A late reply's latency sets its command's wait: this much more than it took, and at most the cap.
 constexpr double k_slow_wait_margin = 1.5;
 constexpr double k_slow_wait_cap_ms = 1500;
-// Leaving, an instrument that sends nothing this long from an exchange's
-// first send, or from the last byte it sent, while a barrier is out counts
-// as gone; an exchange whose barriers are never answered ends at the most
+// Leaving, an instrument that sends nothing this long from the first send
+// after the close request, or from the last byte it sent, while a barrier is
+// out counts as gone; an exchange whose barriers are never answered ends at the most
 // this long after its first send (gone only if silent by then).
 constexpr double k_gone_after_ms = 2000;
 constexpr double k_gone_at_most_ms = 10000;
@@ -116,9 +116,11 @@ bool g_rs232_reopening = false;  // a port reset: the line and what it owes stay
 bool g_rs232_write_failed = false;
 std::string g_rs232_hidden_command;
 bool g_rs232_gone_while_leaving = false;  // an exchange got no reply after a close request
-// Leaving, the last exchange ended at its cap with the instrument still heard:
-// the next one counts its silence from the last line, not from its own first send.
-bool g_rs232_capped_live = false;
+// The first send made since the close request (ms; -1 before): leaving
+// exchanges follow one another at once, so the instrument's silence counts
+// from its last byte or from then, whichever is later, not from each one's
+// own first send (one that gave up would reset it).
+double g_rs232_leaving_from_ms = -1;
 std::uint64_t g_rs232_bytes_taken = 0;  // the bytes taken from the port so far, less the LFs of earlier CRs
 double g_rs232_last_byte_ms = 0;
 double g_rs232_last_line_ms = 0;  // the last line end, or the late LF of one
@@ -1005,7 +1007,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   } leave{saved_title, window};
   if (!platform::leave_requested()) {
     g_rs232_gone_while_leaving = false;
-    g_rs232_capped_live = false;
+    g_rs232_leaving_from_ms = -1;
   }
   if (gone()) return {};
   if (!g_rs232_comm || !rs232_is_open(*g_rs232_comm)) return closed_port_reply();
@@ -1015,12 +1017,12 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   judge_waiting(line);
   auto answered = [&](std::string reply) -> std::string {
     reply.pop_back();
-    g_rs232_capped_live = false;
     learn_from_reply(command, reply);
     g_rs232_last_reply_gave_up = false;
     return reply;
   };
   const double first_send_ms = ms_counter();
+  if (platform::leave_requested() && g_rs232_leaving_from_ms < 0) g_rs232_leaving_from_ms = first_send_ms;
   std::int32_t passes = 0;
   std::int32_t command_passes = 0;  // leaving: the command's own passes that failed
   std::string buffer;
@@ -1055,14 +1057,14 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
     } else if (barrier && platform::leave_requested()) {
       // Leaving, barriers one after another at the least wait, until one is
       // answered or the instrument has been silent long enough since the
-      // exchange began or since the last byte it sent (a lost reply or three
+      // leaving began or since the last byte it sent (a lost reply or three
       // are no pulled cable; a slow instrument's replies move the end on, and
       // bytes that never end a line only for a while), or answers no barrier
       // for longest: then it is gone.
       auto gone_at = [&] {
         // (a line end is a byte: the last byte is never before the last line)
         const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
-        const double silent_from = g_rs232_capped_live ? heard : std::max(first_send_ms, heard);
+        const double silent_from = std::max(g_rs232_leaving_from_ms, heard);
         return std::min(silent_from + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
       // (a command's long wait may have used up the silence: the barriers after it get their passes)
@@ -1098,8 +1100,8 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
       // Failed with a line less than k_gone_after_ms ago, only the cap ended
       // it: the instrument is live, though no barrier's reply put it in step.
       // The exchange gives up, and the next (the commit's at last) tries again.
-      g_rs232_capped_live = pass == Pass::failed && g_rs232_last_line_ms + k_gone_after_ms > ms_counter();
-      if (pass == Pass::failed && !g_rs232_capped_live) g_rs232_gone_while_leaving = true;
+      const bool capped_live = pass == Pass::failed && g_rs232_last_line_ms + k_gone_after_ms > ms_counter();
+      if (pass == Pass::failed && !capped_live) g_rs232_gone_while_leaving = true;
       if (pass != Pass::doubt) break;
     } else if (barrier) {
       // order first: every line before the barrier's reply answers an earlier send
@@ -1163,7 +1165,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
     if (!closed) lengthen_wait(waited, timeout_ms);
     // Leaving, nothing is asked. The instrument is gone when its port failed,
     // or when a barrier is not answered and a last one, given k_gone_after_ms
-    // from the exchange's first send, is not either; bytes that are no reply
+    // from the last byte heard, is not either; bytes that are no reply
     // (another address, a line that never ends) do not keep it. A live one
     // gets the command k_leaving_sends times before the exchange gives up.
     if (platform::leave_requested()) {
@@ -1176,8 +1178,12 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
     }
     // A barrier that was not answered is sent again without a reset: the
     // port's closed time would lose a late reply to it, and with it the
-    // proof of order. A command's failed pass resets the port.
-    if (!barrier) rs232_reset_port();
+    // proof of order. A command's failed pass resets the port, but not while
+    // leaving: a reply that came while it was closed would go unheard, and
+    // the silence would take a live instrument for gone. Either way the pass
+    // is a doubt (its reply may still come, or another address's).
+    if (!barrier && !platform::leave_requested()) rs232_reset_port();
+    if (!barrier) g_rs232_doubt = true;
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }

@@ -673,9 +673,14 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // "ID" 0.93 s: 2073); a live instrument taken for gone at a leaving
 // exchange's cap while lost replies left barriers owed ahead of its read
 // (10043); and leaving too slow when it fell silent just after such a cap
-// (43912).
+// (43912), or after an exchange that gave up (43346); a live instrument
+// taken for gone when the reply it sent while a leaving exchange's failed
+// pass had the port closed went unheard (1752); and on a bus another
+// address's late reply taken after a leaving pass failed without a reset
+// (19655).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u})
+  for (const std::uint64_t seed :
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 19655u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
