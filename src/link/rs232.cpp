@@ -107,7 +107,8 @@ constexpr int k_gone_silent_barriers = 2;
 // Leaving, a live instrument's exchange gives up after this many failed sends of its command.
 constexpr std::int32_t k_leaving_sends = 4;
 // The probe: how long another address's sends may still be answered once the
-// instrument has been found at this one, from the first of them.
+// instrument has been found at this one, from the first of them and from the
+// line's last byte.
 constexpr double k_other_address_ms = 1600;
 // Without a known version text (before the first "VR"), order is settled by
 // this much quiet after the last byte and the last send.
@@ -885,7 +886,8 @@ std::string probe_send(const std::string& command, double timeout_ms) {
 // "ID", which it answers with its own letter after whatever it still owes,
 // and so is this one: this address is in step once its letter comes within
 // the wait. Another address's sends count as lost once its letter came, or
-// once k_other_address_ms have passed since the first of them.
+// once k_other_address_ms have passed since the first of them and nothing
+// has come for that long (10 s at most).
 Pass confirm_address(double wait_ms) {
   const std::string self = g_rs232_id_prefix;
   std::vector<std::string> others;
@@ -908,7 +910,13 @@ Pass confirm_address(double wait_ms) {
   g_rs232_id_prefix = self;
   send_line(AXO_ID, self);
   const double own_deadline = ms_counter() + wait_ms;
-  const double others_deadline = std::max(others_from + k_other_address_ms, own_deadline);
+  // (counted from the line's last byte too: the other address may still be
+  // working through what it owes; bytes that end no line only for a while)
+  auto others_deadline = [&] {
+    const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
+    const double quiet = std::max(others_from, heard) + k_other_address_ms;
+    return std::max(std::min(quiet, others_from + k_gone_at_most_ms), own_deadline);
+  };
   auto owes = [](const std::string& address) {
     return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                        [&](const OwedSend& s) { return s.address == address; });
@@ -921,8 +929,8 @@ Pass confirm_address(double wait_ms) {
     const double now = ms_counter();
     if (g_rs232_exit_flag) return Pass::ended;
     if (!found && now >= own_deadline) return Pass::failed;
-    if (found && (others_settled || now >= others_deadline)) break;
-    pause_between_polls(found ? others_deadline : own_deadline, now);
+    if (found && (others_settled || now >= others_deadline())) break;
+    pause_between_polls(found ? others_deadline() : own_deadline, now);
   }
   // Another address that did not answer by now may still send its letter;
   // its other sends count as lost (a version text equal to this address's

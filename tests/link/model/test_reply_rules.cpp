@@ -677,10 +677,11 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // taken for gone when the reply it sent while a leaving exchange's failed
 // pass had the port closed went unheard (1752); and on a bus another
 // address's late reply taken after a leaving pass failed without a reset
-// (19655).
+// (19655); and a live instrument taken for gone while a reply of its came
+// in pieces, its bytes not counted as heard (16729).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 19655u})
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 19655u, 16729u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
@@ -809,6 +810,47 @@ class ProbeRules : public ModelLink {
       return p;
     });
   }
+  // One seeded schedule of one or two instruments on the bus: the probe finds
+  // one of them, or none, and the reads after it are its own. What it broke,
+  // with the schedule and the line's log (empty: nothing).
+  std::string fault_of(std::uint64_t seed) {
+    Schedule s = Schedule::from_seed(seed, 2000);
+    std::string at(1, "ABCDEF"[seed % 6]);
+    // one or two instruments; of two, the second's first "VR" reply comes 300 to 1500 ms late
+    const char second = "ABCDEF"[(seed / 6 + seed + 1) % 6];
+    if ((s.second_address || seed % 3 == 0) && second != at[0]) at += second;
+    const double late = at.size() > 1 ? s.uniform(300, 1500) : -1;
+    // On a bus another address's reply counts as lost 1.6 s after its send
+    // and the line's last byte:
+    // within that promise, no reply of two instruments is later than a
+    // second, and none queued behind the late "VR" reply ends later than
+    // 1.5 s after that "VR".
+    const bool bus_bound = at.size() > 1 && !exploring();
+    std::vector<vline::Talker> talkers;
+    for (const char a : at) {
+      const double cap_ms = a == at.back() ? std::max(0.0, 1500 - late) : 1000.0;
+      talkers.push_back(instrument(a, a == at.back() ? late : -1,
+                                   [&s, bus_bound, cap_ms](std::size_t, const std::string& line) {
+                                     vline::Plan p = s.plan(line);
+                                     if (bus_bound) p.delay_ms = std::min(p.delay_ms, cap_ms);
+                                     return p;
+                                   }));
+    }
+    start(std::move(talkers));
+    dialogs = 0;
+    const double from = ms_counter();
+    const std::string found = probe_addresses();
+    const double took = ms_counter() - from;
+    std::string fault;
+    if (!found.empty() && at.find(found) == std::string::npos) fault = "found at " + found;
+    if (fault.empty() && found.empty() && at.size() == 1 && s.fault_free())
+      fault = "a prompt instrument was not found";
+    if (fault.empty() && !found.empty()) fault = reads_at_find();
+    if (fault.empty()) return {};
+    return s.describe() + "\ninstruments at " + at + (late >= 0 ? ", the second's first VR " : "") +
+           (late >= 0 ? std::to_string(static_cast<int>(late)) + " ms late" : "") + "; " + fault +
+           " (the probe took " + std::to_string(took) + " ms)\n" + line_log();
+  }
   int dialogs = 0;
 };
 
@@ -848,46 +890,20 @@ TEST_F(ProbeRules, EveryScheduleFindsAnInstrumentAtItsOwnAddressOrNone) {
   int failures = 0;
   for (const std::uint64_t seed : seeds(1000)) {
     if (failures >= max_failures()) break;
-    Schedule s = Schedule::from_seed(seed, 2000);
-    std::string at(1, "ABCDEF"[seed % 6]);
-    // one or two instruments; of two, the second's first "VR" reply comes 300 to 1500 ms late
-    const char second = "ABCDEF"[(seed / 6 + seed + 1) % 6];
-    if ((s.second_address || seed % 3 == 0) && second != at[0]) at += second;
-    const double late = at.size() > 1 ? s.uniform(300, 1500) : -1;
-    // On a bus another address's reply counts as lost 1.6 s after its send:
-    // within that promise, no reply of two instruments is later than a
-    // second, and none queued behind the late "VR" reply ends later than
-    // 1.5 s after that "VR".
-    const bool bus_bound = at.size() > 1 && !exploring();
-    std::vector<vline::Talker> talkers;
-    for (const char a : at) {
-      const double cap_ms = a == at.back() ? std::max(0.0, 1500 - late) : 1000.0;
-      talkers.push_back(instrument(a, a == at.back() ? late : -1,
-                                   [&s, bus_bound, cap_ms](std::size_t, const std::string& line) {
-                                     vline::Plan p = s.plan(line);
-                                     if (bus_bound) p.delay_ms = std::min(p.delay_ms, cap_ms);
-                                     return p;
-                                   }));
-    }
-    start(std::move(talkers));
-    dialogs = 0;
-    const double from = ms_counter();
-    const std::string found = probe_addresses();
-    const double took = ms_counter() - from;
-    std::string fault;
-    if (!found.empty() && at.find(found) == std::string::npos) fault = "found at " + found;
-    if (fault.empty() && found.empty() && at.size() == 1 && s.fault_free())
-      fault = "a prompt instrument was not found";
-    if (fault.empty() && !found.empty()) fault = reads_at_find();
+    const std::string fault = fault_of(seed);
     if (!fault.empty()) {
       ++failures;
-      ADD_FAILURE() << s.describe() << "\ninstruments at " << at
-                    << (late >= 0 ? ", the second's first VR " : "")
-                    << (late >= 0 ? std::to_string(static_cast<int>(late)) + " ms late" : "") << "; " << fault
-                    << " (the probe took " << took << " ms)\n"
-                    << line_log();
+      ADD_FAILURE() << fault;
     }
   }
+}
+
+// Schedules the explorer once failed on, each within that promise: the late
+// "VR" reply's queue still being answered when the other address's sends
+// were counted lost 1.6 s after the first of them, though bytes had come
+// since (34912, 36855).
+TEST_F(ProbeRules, SchedulesOnceFailedNowPass) {
+  for (const std::uint64_t seed : {34912u, 36855u}) EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
 // Where nothing answers, the scan takes its waits and no more.
