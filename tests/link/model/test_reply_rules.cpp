@@ -677,11 +677,11 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // taken for gone when the reply it sent while a leaving exchange's failed
 // pass had the port closed went unheard (1752); and on a bus another
 // address's late reply taken after a leaving pass failed without a reset
-// (19655); and a live instrument taken for gone while a reply of its came
+// (11854); and a live instrument taken for gone while a reply of its came
 // in pieces, its bytes not counted as heard (16729).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 19655u, 16729u})
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 11854u, 16729u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
