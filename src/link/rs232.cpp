@@ -594,7 +594,9 @@ Pass wait_judging(const std::string& line, double deadline, std::string& reply, 
 // Without a known version text yet, order is settled by quiet instead.
 Pass barrier_pass(const std::string& line, double wait_ms, bool exact = false) {
   std::string ignored;
-  if (mixed_bus()) return confirm_address(std::max(wait_ms, wait_for(g_rs232_id_prefix + AXO_ID, -1)));
+  // (an exact wait is leaving's: where the instrument counts as gone bounds it)
+  if (mixed_bus())
+    return confirm_address(exact ? wait_ms : std::max(wait_ms, wait_for(g_rs232_id_prefix + AXO_ID, -1)));
   if (g_rs232_version_text.empty()) {
     const double give_up_at = ms_counter() + k_quiet_settles_ms + wait_ms;
     for (;;) {

@@ -677,11 +677,17 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // taken for gone when the reply it sent while a leaving exchange's failed
 // pass had the port closed went unheard (1752); and on a bus another
 // address's late reply taken after a leaving pass failed without a reset
-// (11854); and a live instrument taken for gone while a reply of its came
-// in pieces, its bytes not counted as heard (16729).
+// (11854); a live instrument taken for gone while a reply of its came in
+// pieces, its bytes not counted as heard (16729); leaving too slow on a bus
+// when the letter barrier waited its lengthened wait past where the
+// instrument counts as gone (33180); and on a bus, once the other address's
+// sends counted lost only after a quiet line, still: its sends owed again
+// when its letter came after all (13018), this address's own command counted
+// lost still able to answer (51745), and a passed barrier's reply coming
+// late (9672).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u, 43346u, 1752u, 11854u, 16729u})
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u,
+                                   43346u, 1752u, 11854u, 16729u, 33180u, 13018u, 51745u, 9672u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
