@@ -94,8 +94,8 @@ constexpr double k_slow_wait_margin = 1.5;
 constexpr double k_slow_wait_cap_ms = 1500;
 // Leaving, an instrument that sends nothing this long from the first send
 // after the close request, or from the last byte it sent, while a barrier is
-// out counts as gone; an exchange whose barriers are never answered ends at the most
-// this long after its first send (gone only if silent by then).
+// out counts as gone; an exchange whose barriers are never answered ends at
+// the most this long after its first send (gone only if silent by then).
 constexpr double k_gone_after_ms = 2000;
 constexpr double k_gone_at_most_ms = 10000;
 // Bytes heard keep it live too (a reply in pieces, a busy transmitter), but
@@ -559,6 +559,11 @@ void judge_waiting(const std::string& line) {
 
 bool line_busy() { return !g_rs232_partial.empty(); }
 
+// When the instrument was last heard (ms): its last byte, but bytes that end
+// no line only until k_heard_unended_ms after its last whole line (a line end
+// is a byte: the last byte is never before the last line).
+double last_heard_ms() { return std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms); }
+
 // Writes prefix, command and LF; the send is owed a reply from now on.
 void send_line(const std::string& command, const std::string& known = {}) {
   if (!g_rs232_comm) return;
@@ -913,10 +918,9 @@ Pass confirm_address(double wait_ms) {
   send_line(AXO_ID, self);
   const double own_deadline = ms_counter() + wait_ms;
   // (counted from the line's last byte too: the other address may still be
-  // working through what it owes; bytes that end no line only for a while)
+  // working through what it owes)
   auto others_deadline = [&] {
-    const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
-    const double quiet = std::max(others_from, heard) + k_other_address_ms;
+    const double quiet = std::max(others_from, last_heard_ms()) + k_other_address_ms;
     return std::max(std::min(quiet, others_from + k_gone_at_most_ms), own_deadline);
   };
   auto owes = [](const std::string& address) {
@@ -1072,9 +1076,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
       // bytes that never end a line only for a while), or answers no barrier
       // for longest: then it is gone.
       auto gone_at = [&] {
-        // (a line end is a byte: the last byte is never before the last line)
-        const double heard = std::min(g_rs232_last_byte_ms, g_rs232_last_line_ms + k_heard_unended_ms);
-        const double silent_from = std::max(g_rs232_leaving_from_ms, heard);
+        const double silent_from = std::max(g_rs232_leaving_from_ms, last_heard_ms());
         return std::min(silent_from + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
       // (a command's long wait may have used up the silence: the barriers after it get their passes)
@@ -1192,8 +1194,11 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
     // leaving: a reply that came while it was closed would go unheard, and
     // the silence would take a live instrument for gone. Either way the pass
     // is a doubt (its reply may still come, or another address's).
-    if (!barrier && !platform::leave_requested()) rs232_reset_port();
-    if (!barrier) g_rs232_doubt = true;
+    if (!barrier && platform::leave_requested()) {
+      g_rs232_doubt = true;
+    } else if (!barrier) {
+      rs232_reset_port();
+    }
     ++g_rs232_wait_count;
     do_events_sleep(g_rs232_relaxed_cpu);
   }

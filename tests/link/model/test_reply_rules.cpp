@@ -827,10 +827,9 @@ class ProbeRules : public ModelLink {
     if ((s.second_address || seed % 3 == 0) && second != at[0]) at += second;
     const double late = at.size() > 1 ? s.uniform(300, 1500) : -1;
     // On a bus another address's reply counts as lost 1.6 s after its send
-    // and the line's last byte:
-    // within that promise, no reply of two instruments is later than a
-    // second, and none queued behind the late "VR" reply ends later than
-    // 1.5 s after that "VR".
+    // and the line's last byte: within that promise, no reply of two
+    // instruments is later than a second, and none queued behind the late
+    // "VR" reply ends later than 1.5 s after that "VR".
     const bool bus_bound = at.size() > 1 && !exploring();
     std::vector<vline::Talker> talkers;
     for (const char a : at) {
