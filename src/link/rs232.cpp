@@ -5,6 +5,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "link/axo_commands.h"
@@ -68,6 +69,11 @@ std::map<std::string, int> g_rs232_passed_barriers;
 constexpr int k_passed_barriers_kept = 2;
 // The last barrier's known reply came while an earlier command was owed: it may be either's.
 bool g_rs232_barrier_unsure = false;
+// Whole lines taken for this address's barriers' known replies so far.
+std::uint64_t g_rs232_own_barrier_replies = 0;
+// Addresses that a whole line has answered since the port was opened: an
+// instrument is there, and its letter comes however late.
+std::set<std::string> g_rs232_answered_addresses;
 // The text of the last line taken.
 std::string g_rs232_last_text;
 // Commands that were answered later than their wait: the wait their next sends get.
@@ -485,6 +491,7 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   }
   const OwedSend answered = *found;
   const auto upto = found - g_rs232_owed_sends.begin();
+  if (!damaged) g_rs232_answered_addresses.insert(answered.address);
   note_latency(answered, l.end_ms);
   // (answered in its wait, or in the lengthened one: when no other send of it
   // is owed, the reply is its own)
@@ -505,6 +512,7 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
   if (!damaged && is_barrier(answered) && own(answered)) {
     g_rs232_doubt = false;
     g_rs232_last_barrier_known = answered.known;
+    ++g_rs232_own_barrier_replies;
   }
   if (!damaged && is_barrier(answered)) owed_again_after(answered);
   if (!damaged) {
@@ -695,6 +703,7 @@ void learn_from_reply(const std::string& command, const std::string& text) {
 void start_line() {
   g_rs232_owed_sends.clear();
   g_rs232_presumed_lost.clear();
+  g_rs232_answered_addresses.clear();
   // another instrument may answer here now: its version and its slow commands are still to be seen
   g_rs232_version_text.clear();
   g_rs232_version_candidate.clear();
@@ -892,9 +901,13 @@ std::string probe_send(const std::string& command, double timeout_ms) {
 // another address left sends owed). Each of those addresses is asked its
 // "ID", which it answers with its own letter after whatever it still owes,
 // and so is this one: this address is in step once its letter comes within
-// the wait. Another address's sends count as lost once its letter came, or
-// once k_other_address_ms have passed since the first of them and nothing
-// has come for that long (10 s at most).
+// the wait. Another address's sends count as lost once its letter came. An
+// address a line has answered on this port is an instrument, whose letter
+// comes however late: only the letter settles it, or 10 s after the first
+// of its sends. One never heard (the probe's empty addresses), and any while
+// leaving (where that wait would use up the silence that tells a gone
+// instrument), settles too once k_other_address_ms have passed since the
+// first of them and nothing has come for that long.
 Pass confirm_address(double wait_ms) {
   const std::string self = g_rs232_id_prefix;
   std::vector<std::string> others;
@@ -917,23 +930,38 @@ Pass confirm_address(double wait_ms) {
   g_rs232_id_prefix = self;
   send_line(AXO_ID, self);
   const double own_deadline = ms_counter() + wait_ms;
-  // (counted from the line's last byte too: the other address may still be
-  // working through what it owes)
-  auto others_deadline = [&] {
-    const double quiet = std::max(others_from, last_heard_ms()) + k_other_address_ms;
-    return std::max(std::min(quiet, others_from + k_gone_at_most_ms), own_deadline);
-  };
   auto owes = [](const std::string& address) {
     return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                        [&](const OwedSend& s) { return s.address == address; });
   };
+  const bool others_answer =
+      !platform::leave_requested() && std::any_of(others.begin(), others.end(), [](const std::string& a) {
+        return g_rs232_answered_addresses.count(a) != 0;
+      });
+  // (counted from the line's last byte too: the other address may still be
+  // working through what it owes)
+  auto others_deadline = [&] {
+    const double quiet = others_answer ? others_from + k_gone_at_most_ms
+                                       : std::max(others_from, last_heard_ms()) + k_other_address_ms;
+    return std::max(std::min(quiet, others_from + k_gone_at_most_ms), own_deadline);
+  };
+  // Found once none of its sends is owed, or once its letter came and only
+  // the "ID" just sent is owed: the line that answered the one before was
+  // dropped (cut by a reset, or equal to the line before), and each letter
+  // would be taken for the "ID" before it for ever.
+  const std::uint64_t letters_before = g_rs232_own_barrier_replies;
+  const auto owed_own = [] {
+    return std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own);
+  };
   bool found = false;
   for (;;) {
     judge_waiting(self + AXO_ID);
-    found = found || !owes(self);
+    found = found || !owes(self) || (g_rs232_own_barrier_replies > letters_before && owed_own() == 1);
     const bool others_settled = std::none_of(others.begin(), others.end(), owes);
     const double now = ms_counter();
     if (g_rs232_exit_flag) return Pass::ended;
+    // (a letter dropped as a copy of the line before was its own, as in any barrier's wait)
+    if (!found && now >= own_deadline && settle_copied_barrier()) continue;
     if (!found && now >= own_deadline) return Pass::failed;
     if (found && (others_settled || now >= others_deadline())) break;
     pause_between_polls(found ? others_deadline() : own_deadline, now);

@@ -684,10 +684,17 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // sends counted lost only after a quiet line, still: its sends owed again
 // when its letter came after all (13018), this address's own command counted
 // lost still able to answer (51745), and a passed barrier's reply coming
-// late (9672).
+// late (9672); a live instrument left uncommitted on a bus when the line
+// that answered its letter barrier was dropped (the first after a reset, or
+// one equal to the line before) and each letter after it was taken for the
+// barrier before it (12794, 23818); another instrument heard before,
+// counted lost on a quiet line, whose late reply then went to this one's
+// read (5382, 8426, 32580); and leaving too slow when this instrument fell
+// silent while the other's letter was waited for (1006, 33158).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u, 2073u, 10043u, 43912u,
-                                   43346u, 1752u, 11854u, 16729u, 33180u, 13018u, 51745u, 9672u})
+  for (const std::uint64_t seed :
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u, 43346u, 1752u, 11854u,
+        16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u, 5382u,  8426u,  32580u, 1006u, 33158u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
@@ -909,6 +916,18 @@ TEST_F(ProbeRules, EveryScheduleFindsAnInstrumentAtItsOwnAddressOrNone) {
 // since (34912, 36855).
 TEST_F(ProbeRules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed : {34912u, 36855u}) EXPECT_EQ(fault_of(seed), "") << seed;
+}
+
+// The instrument at D, found after three addresses where nothing answers:
+// their letters, asked for since their sends are still owed, never come,
+// and the find costs the scan's waits and a short quiet, not the long wait
+// for an instrument heard before (whose letter comes however late).
+TEST_F(ProbeRules, FindAfterEmptyAddressesWaitsNotLongForThem) {
+  start({instrument('D', -1)});
+  const double from = ms_counter();
+  EXPECT_EQ(probe_addresses(), "D") << line_log();
+  EXPECT_LE(ms_counter() - from, 2000 + 4 * 2 * (k_wait_ms + 1)) << line_log();
+  EXPECT_EQ(reads_at_find(), "") << line_log();
 }
 
 // Where nothing answers, the scan takes its waits and no more.
