@@ -108,8 +108,9 @@ constexpr double k_gone_at_most_ms = 10000;
 // bytes that end no line only this long after its last whole line.
 constexpr double k_heard_unended_ms = 2500;
 // ... and only once this many barriers in a row got nothing: with the
-// command's lost reply, three lost replies in a row are no pulled cable.
-constexpr int k_gone_silent_barriers = 2;
+// command's lost reply four in a row, for three lost replies in a row are
+// no pulled cable (a wait for another address may have used up the silence).
+constexpr int k_gone_silent_barriers = 3;
 // Leaving, a live instrument's exchange gives up after this many failed sends of its command.
 constexpr std::int32_t k_leaving_sends = 4;
 // The probe: how long another address's sends may still be answered once the

@@ -690,11 +690,13 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // barrier before it (12794, 23818); another instrument heard before,
 // counted lost on a quiet line, whose late reply then went to this one's
 // read (5382, 8426, 32580); and leaving too slow when this instrument fell
-// silent while the other's letter was waited for (1006, 33158).
+// silent while the other's letter was waited for (1006, 33158); and a live
+// instrument taken for gone after the wait for the other's quiet used up its
+// silence and three replies in a row were lost (5456, 34494).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u, 43346u, 1752u, 11854u,
-        16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u, 5382u,  8426u,  32580u, 1006u, 33158u})
+  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u,
+                                   43346u, 1752u,  11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u,
+                                   23818u, 5382u,  8426u,  32580u, 1006u,  33158u, 5456u,  34494u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
