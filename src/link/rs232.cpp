@@ -905,7 +905,8 @@ std::string probe_send(const std::string& command, double timeout_ms) {
 // the wait. Another address's sends count as lost once its letter came. An
 // address a line has answered on this port is an instrument, whose letter
 // comes however late: only the letter settles it, or 10 s after the first
-// of its sends. One never heard (the probe's empty addresses), and any while
+// of its commands (a letter of its still owed from before may be long
+// lost). One never heard (the probe's empty addresses), and any while
 // leaving (where that wait would use up the silence that tells a gone
 // instrument), settles too once k_other_address_ms have passed since the
 // first of them and nothing has come for that long.
@@ -935,6 +936,13 @@ Pass confirm_address(double wait_ms) {
     return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                        [&](const OwedSend& s) { return s.address == address; });
   };
+  // when the first of their commands went (else their first send)
+  double commands_from = -1;
+  for (const OwedSend& s : g_rs232_owed_sends)
+    if (s.address != self && !s.address.empty() && !is_barrier(s) &&
+        (commands_from < 0 || s.sent_ms < commands_from))
+      commands_from = s.sent_ms;
+  if (commands_from < 0) commands_from = others_from;
   const bool others_answer =
       !platform::leave_requested() && std::any_of(others.begin(), others.end(), [](const std::string& a) {
         return g_rs232_answered_addresses.count(a) != 0;
@@ -942,9 +950,11 @@ Pass confirm_address(double wait_ms) {
   // (counted from the line's last byte too: the other address may still be
   // working through what it owes)
   auto others_deadline = [&] {
-    const double quiet = others_answer ? others_from + k_gone_at_most_ms
-                                       : std::max(others_from, last_heard_ms()) + k_other_address_ms;
-    return std::max(std::min(quiet, others_from + k_gone_at_most_ms), own_deadline);
+    const double settled_at = others_answer
+                                  ? commands_from + k_gone_at_most_ms
+                                  : std::min(std::max(others_from, last_heard_ms()) + k_other_address_ms,
+                                             others_from + k_gone_at_most_ms);
+    return std::max(settled_at, own_deadline);
   };
   // Found once none of its sends is owed, or once its letter came and only
   // the "ID" just sent is owed: the line that answered the one before was

@@ -696,7 +696,7 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u,
                                    43346u, 1752u,  11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u,
-                                   23818u, 5382u,  8426u,  32580u, 1006u,  33158u, 5456u,  34494u})
+                                   23818u, 5382u,  8426u,  32580u, 1006u,  33158u, 5456u,  34494u, 43751u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
