@@ -37,8 +37,8 @@ constexpr double k_resend_ms = k_wait_ms + k_resend_after_wait_ms;
 
 // The wider exploration of scripts/explore-link (QOR_MODEL_EXPLORE set; a
 // seed it found replays with it set too): schedules with duplicated lines,
-// which are outside what the instrument promises, and the reply-rules
-// explorer, which still finds faults. ./test runs the schedules within the promise.
+// which are outside what the instrument promises. ./test runs the schedules
+// within the promise.
 inline bool exploring() {
   const char* v = std::getenv("QOR_MODEL_EXPLORE");
   return v && *v;

@@ -357,6 +357,27 @@ TEST_F(ReplyRules, AnotherInstrumentsVersionReplyEndsNoDoubtOfThisOne) {
   }
 }
 
+// Two instruments on one bus, A's first "AQ1" reply just over 10 s late:
+// B's exchange counts A's owed sends lost, and A's late replies, coming
+// while A's next read waits in step, are no reply of its.
+TEST_F(ReplyRules, CommandCountedLostInAnotherAddresssExchangeStillAnswersItsOwn) {
+  for (const double q1_ms : {10100.0, 10200.0, 10300.0}) {
+    SCOPED_TRACE(q1_ms);
+    start({model_talker('A', by_line([q1_ms](const std::string& line, int nth) {
+                          return nth == 0 && line == "AQ1" ? delayed(q1_ms) : vline::Plan{};
+                        })),
+           model_talker('B', nullptr)});
+    x = Exchanges{};
+    dialogs = k_dialogs_retried;  // every dialog: Skip
+    ASSERT_EQ(x.get("VR"), vline::k_version_text) << line_log();
+    for (const char at : std::string("AABBBBAAAAA")) {
+      rs232_set_id(std::string(1, at));
+      reads({"Q" + std::to_string(x.all().size())});
+    }
+    rs232_set_id("A");
+  }
+}
+
 // A reset with nothing owed (after a reply of the wrong form): the first
 // line after it may be the end of one cut by the closed port, so a barrier
 // whose reply no cut line can pass for goes first, and the next command's
@@ -648,7 +669,6 @@ class ReplyRuleSchedules : public ReplyRules {
 
 // The explorer: thousands of such schedules.
 TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
-  if (!exploring()) GTEST_SKIP() << "scripts/explore-link runs it: it still finds faults (README)";
   int failures = 0;
   for (const std::uint64_t seed : seeds(1000)) {
     if (failures >= max_failures()) break;
@@ -692,11 +712,19 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // read (5382, 8426, 32580); and leaving too slow when this instrument fell
 // silent while the other's letter was waited for (1006, 33158); and a live
 // instrument taken for gone after the wait for the other's quiet used up its
-// silence and three replies in a row were lost (5456, 34494).
+// silence and three replies in a row were lost (5456, 34494); and on a bus,
+// the other instrument's 10 s counted from a letter of its long lost
+// (43751). And three that show rules the earlier examples showed until the
+// wait for the other's letter hid them: the other address's version text
+// not taken for this one's version barrier while the other's barriers queue
+// behind its late reply (60269); its sends counted lost while leaving owed
+// again when its letter comes (72431); a passed barrier's late reply
+// (141953).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
-  for (const std::uint64_t seed : {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u,
-                                   43346u, 1752u,  11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u,
-                                   23818u, 5382u,  8426u,  32580u, 1006u,  33158u, 5456u,  34494u, 43751u})
+  for (const std::uint64_t seed :
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u, 43346u,
+        1752u,  11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u, 5382u,
+        8426u,  32580u, 1006u,  33158u, 5456u,  34494u, 43751u, 60269u, 72431u, 141953u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
