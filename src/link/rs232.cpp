@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -249,6 +250,8 @@ bool is_barrier(const OwedSend& s) { return !s.known.empty(); }
 
 bool own(const OwedSend& s) { return s.address == g_rs232_id_prefix; }
 
+std::ptrdiff_t owed_own() { return std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own); }
+
 // A send of the version query: its reply may be the version text, or another once it changed.
 bool asks_version(const OwedSend& s) { return !is_barrier(s) && s.line == s.address + TMI_VR; }
 
@@ -328,7 +331,7 @@ void note_latency(const OwedSend& s, double end_ms) {
   const double wait = wait_fitting(took);
   double& kept = g_rs232_slow_waits[s.line];
   kept = owed_of(s.line) == 1 ? wait : std::max(kept, wait);
-  if (std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own) == 1) {
+  if (owed_own() == 1) {
     g_rs232_recent_latencies.push_back(took);
     if (g_rs232_recent_latencies.size() > k_recent_latencies) g_rs232_recent_latencies.pop_front();
   }
@@ -914,12 +917,16 @@ Pass confirm_address(double wait_ms) {
   const std::string self = g_rs232_id_prefix;
   std::vector<std::string> others;
   double others_from = ms_counter();
+  // (their first command, else their first send: an "ID" of theirs owed from before may be long lost)
+  double commands_from = std::numeric_limits<double>::infinity();
   auto note_other = [&](const OwedSend& s) {
     if (s.address == self || s.address.empty()) return;
     if (std::find(others.begin(), others.end(), s.address) == others.end()) others.push_back(s.address);
     others_from = std::min(others_from, s.sent_ms);
+    if (!is_barrier(s)) commands_from = std::min(commands_from, s.sent_ms);
   };
   for (const OwedSend& s : g_rs232_owed_sends) note_other(s);
+  if (std::isinf(commands_from)) commands_from = others_from;
   auto asks_letter = [](const std::string& address) {
     return [&address](const OwedSend& s) { return s.address == address && s.known == address; };
   };
@@ -936,13 +943,6 @@ Pass confirm_address(double wait_ms) {
     return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                        [&](const OwedSend& s) { return s.address == address; });
   };
-  // when the first of their commands went (else their first send)
-  double commands_from = -1;
-  for (const OwedSend& s : g_rs232_owed_sends)
-    if (s.address != self && !s.address.empty() && !is_barrier(s) &&
-        (commands_from < 0 || s.sent_ms < commands_from))
-      commands_from = s.sent_ms;
-  if (commands_from < 0) commands_from = others_from;
   const bool others_answer =
       !platform::leave_requested() && std::any_of(others.begin(), others.end(), [](const std::string& a) {
         return g_rs232_answered_addresses.count(a) != 0;
@@ -961,9 +961,6 @@ Pass confirm_address(double wait_ms) {
   // dropped (cut by a reset, or equal to the line before), and each letter
   // would be taken for the "ID" before it for ever.
   const std::uint64_t letters_before = g_rs232_own_barrier_replies;
-  const auto owed_own = [] {
-    return std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(), own);
-  };
   bool found = false;
   for (;;) {
     judge_waiting(self + AXO_ID);
@@ -1219,6 +1216,12 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
     // from the last byte heard, is not either; bytes that are no reply
     // (another address, a line that never ends) do not keep it. A live one
     // gets the command k_leaving_sends times before the exchange gives up.
+    // A command's failed pass resets the port, but not while leaving: a reply
+    // that came while it was closed would go unheard, and the silence would
+    // take a live instrument for gone. Either way the pass is a doubt (its
+    // reply may still come, or another address's). A barrier that was not
+    // answered is sent again without a reset: the port's closed time would
+    // lose a late reply to it, and with it the proof of order.
     if (platform::leave_requested()) {
       if (!barrier) ++command_passes;
       if (port_failed) {
@@ -1226,14 +1229,6 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
         break;
       }
       if (barrier || command_passes >= k_leaving_sends) break;
-    }
-    // A barrier that was not answered is sent again without a reset: the
-    // port's closed time would lose a late reply to it, and with it the
-    // proof of order. A command's failed pass resets the port, but not while
-    // leaving: a reply that came while it was closed would go unheard, and
-    // the silence would take a live instrument for gone. Either way the pass
-    // is a doubt (its reply may still come, or another address's).
-    if (!barrier && platform::leave_requested()) {
       g_rs232_doubt = true;
     } else if (!barrier) {
       rs232_reset_port();
