@@ -108,10 +108,10 @@ constexpr double k_gone_at_most_ms = 10000;
 // Bytes heard keep it live too (a reply in pieces, a busy transmitter), but
 // bytes that end no line only this long after its last whole line.
 constexpr double k_heard_unended_ms = 2500;
-// ... and only once this many barriers in a row got nothing: with the
-// command's lost reply four in a row, for three lost replies in a row are
-// no pulled cable (a wait for another address may have used up the silence).
-constexpr int k_gone_silent_barriers = 3;
+// ... and only once this many of its sends in a row since its last line got
+// nothing, for three lost replies in a row are no pulled cable (a wait for
+// another address, or one listened to, may have used up the silence).
+constexpr std::ptrdiff_t k_gone_unanswered_sends = 4;
 // Leaving, a live instrument's exchange gives up after this many failed sends of its command.
 constexpr std::int32_t k_leaving_sends = 4;
 // The probe: how long another address's sends may still be answered once the
@@ -295,6 +295,12 @@ bool on_bus() { return !g_rs232_id_prefix.empty() && g_rs232_id_prefix != "*"; }
 bool owes_own_barrier() {
   return std::any_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
                      [](const OwedSend& s) { return own(s) && is_barrier(s); });
+}
+
+// This address's sends made since the last line ended: none answered yet.
+std::ptrdiff_t unanswered_since_line() {
+  return std::count_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                       [](const OwedSend& s) { return own(s) && s.sent_ms >= g_rs232_last_line_ms; });
 }
 
 // On a bus, another address's command whose reply can be any line: only its
@@ -1115,14 +1121,28 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
         const double silent_from = std::max(g_rs232_leaving_from_ms, last_heard_ms());
         return std::min(silent_from + k_gone_after_ms, first_send_ms + k_gone_at_most_ms);
       };
-      // (a command's long wait may have used up the silence: the barriers after it get their passes)
       double line_seen_ms = g_rs232_last_line_ms;
-      int silent_barriers = 0;
+      int silent_barriers = 0;  // since the last line
+      // A line ended during the last pass while a barrier is owed, or in
+      // this exchange and less than the longest wait an owed barrier gets
+      // (longer once its replies came late) ago: the instrument is still
+      // working through what it owes, and another barrier would only queue
+      // behind it; it is listened to instead, while the silence left still
+      // holds the sends that tell a gone instrument.
+      auto talking_now = [&] {
+        if (listened_from < 0 || !owes_own_barrier()) return false;
+        if (g_rs232_last_line_ms > listened_from) return true;
+        double barrier_wait = g_rs232_min_timeout_ms;
+        for (const OwedSend& s : g_rs232_owed_sends)
+          if (own(s) && is_barrier(s)) barrier_wait = std::max(barrier_wait, wait_for(s.line, -1));
+        const double now = ms_counter();
+        const double sends_left_ms =
+            static_cast<double>(k_gone_unanswered_sends) * (g_rs232_min_timeout_ms + k_pass_rest_ms);
+        return g_rs232_last_line_ms > first_send_ms && now - g_rs232_last_line_ms < barrier_wait &&
+               gone_at() - now > sends_left_ms;
+      };
       for (;;) {
-        // A line ended during the last pass while a barrier is owed: the
-        // instrument is still working through what it owes, and another
-        // barrier would only queue behind it; it is listened to instead.
-        const bool talking = listened_from >= 0 && g_rs232_last_line_ms > listened_from && owes_own_barrier();
+        const bool talking = talking_now();
         listened_from = ms_counter();
         if (talking) {
           pass = wait_judging(line, ms_counter() + g_rs232_min_timeout_ms, reply, true);
@@ -1140,8 +1160,8 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
           silent_barriers = 0;
         }
         if (pass == Pass::failed && !talking) ++silent_barriers;
-        const bool silent_enough =
-            silent_barriers >= k_gone_silent_barriers || ms_counter() >= first_send_ms + k_gone_at_most_ms;
+        const bool silent_enough = unanswered_since_line() >= k_gone_unanswered_sends ||
+                                   ms_counter() >= first_send_ms + k_gone_at_most_ms;
         if (pass != Pass::failed || (ms_counter() >= gone_at() && silent_enough)) break;
       }
       if (pass == Pass::in_step) continue;

@@ -230,6 +230,7 @@ inline std::vector<std::uint64_t> seeds(int fallback) {
 // The line's log, for a failing schedule's report.
 inline std::string line_log(std::size_t last = 80) {
   const auto& log = vline::line().log();
+  if (const char* v = std::getenv("QOR_MODEL_LOG_LINES"); v && *v) last = std::strtoul(v, nullptr, 10);
   std::string out;
   for (std::size_t i = log.size() > last ? log.size() - last : 0; i < log.size(); ++i) out += log[i] + "\n";
   return out;

@@ -852,6 +852,8 @@ class ModelShutDown : public ModelOperations {
   }
   static constexpr const char* k_previous = "# the backup before\r\n";
   // the schedule's close request, virtual ms (negative: none)
+  // Each schedule of the seeds: the clean run first, then every one against it.
+  void explore(const std::vector<std::uint64_t>& schedule_seeds);
   double close_at = -1;
   Exchanges exchanges;
   TempFolder folder;
@@ -860,6 +862,16 @@ class ModelShutDown : public ModelOperations {
 };
 
 TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsALiveOne) {
+  explore(seeds(200));
+}
+
+// Schedules the explorer once failed on: a live instrument left uncommitted
+// ("@@" or "UPC" unanswered at the open port, or neither sent) when leaving
+// sent another barrier each time the replies of those queued behind slow
+// ones had not come within the least wait (30208, 30347, 47839).
+TEST_F(ModelShutDown, SchedulesOnceFailedNowPass) { explore({30208u, 30347u, 47839u}); }
+
+void ModelShutDown::explore(const std::vector<std::uint64_t>& schedule_seeds) {
   begin(axo_config(), distinct_axo, nullptr);
   identify_and_leave();
   clean_record = tmi_record(-1);
@@ -868,7 +880,7 @@ TEST_F(ModelShutDown, EveryScheduleNamesAndBacksUpTheInstrumentAsItIsAndCommitsA
   ASSERT_FALSE(clean_backup.empty());
   ASSERT_TRUE(received("A@@") && received("AUPC"));
   int failures = 0;
-  for (const std::uint64_t seed : seeds(200)) {
+  for (const std::uint64_t seed : schedule_seeds) {
     Schedule s = Schedule::from_seed(seed, 2000);
     // leaving asks no other address either
     s.second_address = false;

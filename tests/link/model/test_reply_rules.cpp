@@ -719,12 +719,18 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // not taken for this one's version barrier while the other's barriers queue
 // behind its late reply (60269); its sends counted lost while leaving owed
 // again when its letter comes (72431); a passed barrier's late reply
-// (141953).
+// (141953). A live instrument left uncommitted when, leaving, another barrier
+// went each time those queued behind slow replies had not answered within the
+// least wait ("ID" 0.65 s and "VR" 0.43 s late every time, until it was a
+// minute behind: 51118; on a bus: 5729); or taken for gone after three lost
+// replies in a row (21408); or both (20760); or when listening for a slow
+// barrier's reply left too little of the silence for the sends that tell a
+// gone instrument (10665).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u, 43912u, 43346u,
-        1752u,  11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u, 5382u,
-        8426u,  32580u, 1006u,  33158u, 5456u,  34494u, 43751u, 60269u, 72431u, 141953u})
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,   2073u,  10043u, 43912u, 43346u, 1752u, 11854u,
+        16729u, 33180u, 13018u, 51745u, 9672u,  12794u,  23818u, 5382u,  8426u,  32580u, 1006u, 33158u,
+        5456u,  34494u, 43751u, 60269u, 72431u, 141953u, 51118u, 5729u,  21408u, 20760u, 10665u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
