@@ -918,7 +918,10 @@ std::string probe_send(const std::string& command, double timeout_ms) {
 // lost). One never heard (the probe's empty addresses), and any while
 // leaving (where that wait would use up the silence that tells a gone
 // instrument), settles too once k_other_address_ms have passed since the
-// first of them and nothing has come for that long.
+// first of them and nothing has come for that long. Leaving, this address
+// is asked its "ID" again meanwhile: a live instrument's letters keep the
+// line from being quiet, so the other's late reply can still come first,
+// and a silent one lets the quiet run out as before.
 Pass confirm_address(double wait_ms) {
   const std::string self = g_rs232_id_prefix;
   std::vector<std::string> others;
@@ -968,6 +971,14 @@ Pass confirm_address(double wait_ms) {
   // would be taken for the "ID" before it for ever.
   const std::uint64_t letters_before = g_rs232_own_barrier_replies;
   bool found = false;
+  // Leaving: one "ID" of this address out at a time (a slow instrument would
+  // queue them), the next a least wait and a rest after its letter, or,
+  // with none, after twice the gap before.
+  double beat_at = -1;    // when the next goes (-1: not due yet)
+  double beat_sent = -1;  // when the last went (-1: none)
+  double beat_gap = wait_ms + k_pass_rest_ms;
+  double beats_from = std::numeric_limits<double>::infinity();
+  std::uint64_t beat_letters = letters_before;
   for (;;) {
     judge_waiting(self + AXO_ID);
     found = found || !owes(self) || (g_rs232_own_barrier_replies > letters_before && owed_own() == 1);
@@ -978,6 +989,27 @@ Pass confirm_address(double wait_ms) {
     if (!found && now >= own_deadline && settle_copied_barrier()) continue;
     if (!found && now >= own_deadline) return Pass::failed;
     if (found && (others_settled || now >= others_deadline())) break;
+    if (found && platform::leave_requested()) {
+      const bool beat_answered = beat_sent < 0 || g_rs232_own_barrier_replies > beat_letters;
+      if (beat_answered && beat_at < 0) {
+        beat_at = now + g_rs232_min_timeout_ms + k_pass_rest_ms;
+        beat_gap = wait_ms + k_pass_rest_ms;
+      }
+      if (!beat_answered && beat_at < 0 && now >= beat_sent + beat_gap) {
+        beat_at = now;
+        beat_gap *= 2;
+      }
+      if (beat_at >= 0 && now >= beat_at) {
+        beat_letters = g_rs232_own_barrier_replies;
+        send_line(AXO_ID, self);
+        beat_sent = ms_counter();
+        beats_from = std::min(beats_from, beat_sent);
+        beat_at = -1;
+        continue;
+      }
+      pause_between_polls(std::min(others_deadline(), beat_at >= 0 ? beat_at : beat_sent + beat_gap), now);
+      continue;
+    }
     pause_between_polls(found ? others_deadline() : own_deadline, now);
   }
   // Another address that did not answer by now may still send its letter;
@@ -985,7 +1017,11 @@ Pass confirm_address(double wait_ms) {
   // would otherwise be taken for its "VR" reply for ever).
   for (const OwedSend& s : g_rs232_owed_sends)
     if (s.address != self && !is_barrier(s)) g_rs232_presumed_lost.push_back(s);
-  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return s.address == self || !is_barrier(s); });
+  // (this address's "ID"s asked while leaving stay owed: their letters may come late)
+  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) {
+    if (s.address == self) return s.sent_ms < beats_from;
+    return !is_barrier(s);
+  });
   g_rs232_doubt = false;
   return Pass::in_step;
 }
