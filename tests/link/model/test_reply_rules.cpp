@@ -729,15 +729,18 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // reply later than the quiet that settles it taken for this one's read
 // (21142, 10510, 62173), or so when this one's letters, asked to keep the
 // line from being quiet, came late and no longer counted as owed (75415).
-// And two that fail only without the doubled wait of a leaving barrier
-// after silent ones (the rules above made its older examples pass without
-// it): a live instrument left uncommitted (33331, 44757).
+// And schedules that fail only without a rule whose older examples the
+// rules above made pass without it: the doubled wait of a leaving barrier
+// after silent ones (33331, 44757) and a leaving command's failed pass a
+// doubt (6210), each a live instrument left uncommitted; on a bus, the
+// other address's commands counted lost owed again when its letter comes
+// (234711, the other's reply taken for this one's backup read).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
        {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u,  43912u, 43346u, 1752u,
         11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u,  5382u,  8426u,  32580u,
         1006u,  33158u, 5456u,  34494u, 43751u, 60269u, 72431u, 141953u, 51118u, 5729u,  21408u,
-        20760u, 10665u, 21142u, 10510u, 62173u, 75415u, 33331u, 44757u})
+        20760u, 10665u, 21142u, 10510u, 62173u, 75415u, 33331u, 44757u,  6210u,  234711u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
