@@ -438,6 +438,8 @@ Seen judge(const TakenLine& l, const std::string& line, std::string& reply) {
       });
   // a line that answers no send: a copy, or a stray
   if (found == g_rs232_owed_sends.end()) {
+    // (still the line before the next: a copy of it is no reply either)
+    if (!damaged) g_rs232_last_text = text;
     g_rs232_doubt = true;
     return Seen::dropped;
   }
@@ -966,9 +968,10 @@ Pass confirm_address(double wait_ms) {
     return std::max(settled_at, own_deadline);
   };
   // Found once none of its sends is owed, or once its letter came and only
-  // the "ID" just sent is owed: the line that answered the one before was
-  // dropped (cut by a reset, or equal to the line before), and each letter
-  // would be taken for the "ID" before it for ever.
+  // the "ID" just sent is owed: either the line that answered the one before
+  // was dropped (cut by a reset, or equal to the line before), and each
+  // letter would be taken for the "ID" before it for ever, or the one before
+  // answered late and this one's letter is still to come.
   const std::uint64_t letters_before = g_rs232_own_barrier_replies;
   bool found = false;
   // Leaving: one "ID" of this address out at a time (a slow instrument would
@@ -977,7 +980,6 @@ Pass confirm_address(double wait_ms) {
   double beat_at = -1;    // when the next goes (-1: not due yet)
   double beat_sent = -1;  // when the last went (-1: none)
   double beat_gap = wait_ms + k_pass_rest_ms;
-  double beats_from = std::numeric_limits<double>::infinity();
   std::uint64_t beat_letters = letters_before;
   for (;;) {
     judge_waiting(self + AXO_ID);
@@ -1003,7 +1005,6 @@ Pass confirm_address(double wait_ms) {
         beat_letters = g_rs232_own_barrier_replies;
         send_line(AXO_ID, self);
         beat_sent = ms_counter();
-        beats_from = std::min(beats_from, beat_sent);
         beat_at = -1;
         continue;
       }
@@ -1017,11 +1018,9 @@ Pass confirm_address(double wait_ms) {
   // would otherwise be taken for its "VR" reply for ever).
   for (const OwedSend& s : g_rs232_owed_sends)
     if (s.address != self && !is_barrier(s)) g_rs232_presumed_lost.push_back(s);
-  // (this address's "ID"s asked while leaving stay owed: their letters may come late)
-  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) {
-    if (s.address == self) return s.sent_ms < beats_from;
-    return !is_barrier(s);
-  });
+  // (this address's "ID"s still owed stay owed: a late letter of theirs is
+  // no reply to the next command)
+  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return !is_barrier(s) && s.address != self; });
   g_rs232_doubt = false;
   return Pass::in_step;
 }
@@ -1119,9 +1118,9 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
   std::int32_t command_passes = 0;  // leaving: the command's own passes that failed
   std::string buffer;
   bool have_window = false;
-  // leaving: when the last barrier pass began, kept across the passes (an
-  // unsure reply sends the exchange round again while the instrument still answers)
-  double listened_from = -1;
+  // leaving: a barrier pass began, kept across the passes (an unsure reply
+  // sends the exchange round again while the instrument still answers)
+  bool barrier_went = false;
   while (!g_rs232_exit_flag) {
     std::string reply;
     Pass pass;
@@ -1159,15 +1158,14 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
       };
       double line_seen_ms = g_rs232_last_line_ms;
       int silent_barriers = 0;  // since the last line
-      // A line ended during the last pass while a barrier is owed, or in
-      // this exchange and less than the longest wait an owed barrier gets
-      // (longer once its replies came late) ago: the instrument is still
-      // working through what it owes, and another barrier would only queue
-      // behind it; it is listened to instead, while the silence left still
-      // holds the sends that tell a gone instrument.
+      // A line ended in this exchange, less than the longest wait an owed
+      // barrier gets (longer once its replies came late) ago, while a barrier
+      // is owed: the instrument is still working through what it owes, and
+      // another barrier would only queue behind it; it is listened to
+      // instead, while the silence left still holds the sends that tell a
+      // gone instrument.
       auto talking_now = [&] {
-        if (listened_from < 0 || !owes_own_barrier()) return false;
-        if (g_rs232_last_line_ms > listened_from) return true;
+        if (!barrier_went || !owes_own_barrier()) return false;
         double barrier_wait = g_rs232_min_timeout_ms;
         for (const OwedSend& s : g_rs232_owed_sends)
           if (own(s) && is_barrier(s)) barrier_wait = std::max(barrier_wait, wait_for(s.line, -1));
@@ -1179,7 +1177,7 @@ std::string make_exchange(const std::string& command, double timeout_ms) {
       };
       for (;;) {
         const bool talking = talking_now();
-        listened_from = ms_counter();
+        barrier_went = true;
         if (talking) {
           pass = wait_judging(line, ms_counter() + g_rs232_min_timeout_ms, reply, true);
         } else {

@@ -734,13 +734,22 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // after silent ones (33331, 44757) and a leaving command's failed pass a
 // doubt (6210), each a live instrument left uncommitted; on a bus, the
 // other address's commands counted lost owed again when its letter comes
-// (234711, the other's reply taken for this one's backup read).
+// (234711, the other's reply taken for this one's backup read). On a bus
+// while leaving, the other's real letter taken for a copy of its letter
+// before, the line between having answered no send (68624: its sends never
+// settled, and this one's commit never sent); with that mended, this
+// address's "ID" still owed when the wait for another's letter ended
+// dropped, its late letter then taken for the next "VR" (141838). Leaving,
+// listened to, no barrier sent, whenever a line had come in the pass
+// before, even with too little of the silence left for the sends that tell
+// a gone instrument: a live instrument left uncommitted (166697, 20464),
+// and on a bus another's reply taken for this one's (23348).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,  2073u,  10043u,  43912u, 43346u, 1752u,
-        11854u, 16729u, 33180u, 13018u, 51745u, 9672u,  12794u, 23818u,  5382u,  8426u,  32580u,
-        1006u,  33158u, 5456u,  34494u, 43751u, 60269u, 72431u, 141953u, 51118u, 5729u,  21408u,
-        20760u, 10665u, 21142u, 10510u, 62173u, 75415u, 33331u, 44757u,  6210u,  234711u})
+       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,   2073u,   10043u, 43912u,  43346u,  1752u,  11854u,
+        16729u, 33180u, 13018u, 51745u, 9672u,  12794u,  23818u,  5382u,  8426u,   32580u,  1006u,  33158u,
+        5456u,  34494u, 43751u, 60269u, 72431u, 141953u, 51118u,  5729u,  21408u,  20760u,  10665u, 21142u,
+        10510u, 62173u, 75415u, 33331u, 44757u, 6210u,   234711u, 68624u, 141838u, 166697u, 20464u, 23348u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
