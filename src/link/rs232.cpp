@@ -987,8 +987,6 @@ Pass confirm_address(double wait_ms) {
     const bool others_settled = std::none_of(others.begin(), others.end(), owes);
     const double now = ms_counter();
     if (g_rs232_exit_flag) return Pass::ended;
-    // (a letter dropped as a copy of the line before was its own, as in any barrier's wait)
-    if (!found && now >= own_deadline && settle_copied_barrier()) continue;
     if (!found && now >= own_deadline) return Pass::failed;
     if (found && (others_settled || now >= others_deadline())) break;
     if (found && platform::leave_requested()) {

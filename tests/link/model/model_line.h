@@ -39,10 +39,20 @@ constexpr double k_resend_ms = k_wait_ms + k_resend_after_wait_ms;
 // seed it found replays with it set too): schedules with duplicated lines,
 // which are outside what the instrument promises. ./test runs the schedules
 // within the promise.
+inline bool g_wide_examples = false;  // set by tests that replay seeds of the wider exploration
 inline bool exploring() {
+  if (g_wide_examples) return true;
   const char* v = std::getenv("QOR_MODEL_EXPLORE");
   return v && *v;
 }
+
+// Seeds of the wider exploration replayed for one scope.
+struct WideExamples {
+  WideExamples() { g_wide_examples = true; }
+  ~WideExamples() { g_wide_examples = false; }
+  WideExamples(const WideExamples&) = delete;
+  WideExamples& operator=(const WideExamples&) = delete;
+};
 
 struct Schedule {
   std::uint64_t seed = 0;

@@ -743,14 +743,27 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // listened to, no barrier sent, whenever a line had come in the pass
 // before, even with too little of the silence left for the sends that tell
 // a gone instrument: a live instrument left uncommitted (166697, 20464),
-// and on a bus another's reply taken for this one's (23348).
+// and on a bus another's reply taken for this one's (23348). And on a bus
+// while leaving, with the rules above, the other's commands counted lost
+// owed again when its letter comes (124924, its reply taken for this one's).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u, 31973u, 52064u, 6397u,   2073u,   10043u, 43912u,  43346u,  1752u,  11854u,
-        16729u, 33180u, 13018u, 51745u, 9672u,  12794u,  23818u,  5382u,  8426u,   32580u,  1006u,  33158u,
-        5456u,  34494u, 43751u, 60269u, 72431u, 141953u, 51118u,  5729u,  21408u,  20760u,  10665u, 21142u,
-        10510u, 62173u, 75415u, 33331u, 44757u, 6210u,   234711u, 68624u, 141838u, 166697u, 20464u, 23348u})
+       {30368u, 32054u, 32656u,  31973u, 52064u,  6397u,   2073u,  10043u, 43912u, 43346u,
+        1752u,  11854u, 16729u,  33180u, 13018u,  51745u,  9672u,  12794u, 23818u, 5382u,
+        8426u,  32580u, 1006u,   33158u, 5456u,   34494u,  43751u, 60269u, 72431u, 141953u,
+        51118u, 5729u,  21408u,  20760u, 10665u,  21142u,  10510u, 62173u, 75415u, 33331u,
+        44757u, 6210u,  234711u, 68624u, 141838u, 166697u, 20464u, 23348u, 124924u})
     EXPECT_EQ(fault_of(seed), "") << seed;
+}
+
+// Schedules of the wider exploration, duplicated lines among their faults,
+// that fail only without a rule: a passed barrier's late reply taken for a
+// command's ("VR" got the letter: 30004, 30244; a read got it: 30321), and a
+// reply taken while a command of this address counted lost may still come
+// (33181, a read given the reply of the one two before it).
+TEST_F(ReplyRuleSchedules, WideSchedulesOnceFailedNowPass) {
+  const WideExamples wide;
+  for (const std::uint64_t seed : {30004u, 30244u, 30321u, 33181u}) EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
 // The model itself: what the judges rely on.
