@@ -968,11 +968,16 @@ Pass confirm_address(double wait_ms) {
     return std::max(settled_at, own_deadline);
   };
   // Found once none of its sends is owed, or once its letter came and only
-  // the "ID" just sent is owed: either the line that answered the one before
-  // was dropped (cut by a reset, or equal to the line before), and each
-  // letter would be taken for the "ID" before it for ever, or the one before
-  // answered late and this one's letter is still to come.
+  // its "ID"s are owed: the letter answered one of them, and the others'
+  // letters are still to come (a slow instrument answers each after the
+  // wait, in the next one's) or never will (one dropped: cut by a reset, or
+  // equal to the line before); either way each letter would be taken for
+  // the "ID" before it for ever.
   const std::uint64_t letters_before = g_rs232_own_barrier_replies;
+  auto only_letters_owed = [&] {
+    return std::all_of(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+                       [&](const OwedSend& s) { return s.address != self || s.known == self; });
+  };
   bool found = false;
   // Leaving: one "ID" of this address out at a time (a slow instrument would
   // queue them), the next a least wait and a rest after its letter, or,
@@ -983,7 +988,7 @@ Pass confirm_address(double wait_ms) {
   std::uint64_t beat_letters = letters_before;
   for (;;) {
     judge_waiting(self + AXO_ID);
-    found = found || !owes(self) || (g_rs232_own_barrier_replies > letters_before && owed_own() == 1);
+    found = found || !owes(self) || (g_rs232_own_barrier_replies > letters_before && only_letters_owed());
     const bool others_settled = std::none_of(others.begin(), others.end(), owes);
     const double now = ms_counter();
     if (g_rs232_exit_flag) return Pass::ended;

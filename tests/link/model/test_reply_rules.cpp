@@ -746,13 +746,17 @@ TEST_F(ReplyRuleSchedules, EveryScheduleKeepsEveryReplyItsOwnAndLeavesInTime) {
 // and on a bus another's reply taken for this one's (23348). And on a bus
 // while leaving, with the rules above, the other's commands counted lost
 // owed again when its letter comes (124924, its reply taken for this one's).
+// On a bus while leaving, this instrument's letter later than the leaving
+// wait every time (a bridge, or a slow "ID"): each letter came in the next
+// wait, with the "ID"s before still owed, and leaving asked for ever
+// (97286, 76497).
 TEST_F(ReplyRuleSchedules, SchedulesOnceFailedNowPass) {
   for (const std::uint64_t seed :
-       {30368u, 32054u, 32656u,  31973u, 52064u,  6397u,   2073u,  10043u, 43912u, 43346u,
-        1752u,  11854u, 16729u,  33180u, 13018u,  51745u,  9672u,  12794u, 23818u, 5382u,
-        8426u,  32580u, 1006u,   33158u, 5456u,   34494u,  43751u, 60269u, 72431u, 141953u,
-        51118u, 5729u,  21408u,  20760u, 10665u,  21142u,  10510u, 62173u, 75415u, 33331u,
-        44757u, 6210u,  234711u, 68624u, 141838u, 166697u, 20464u, 23348u, 124924u})
+       {30368u,  32054u,  32656u, 31973u, 52064u,  6397u,  2073u,  10043u,  43912u, 43346u,  1752u,
+        11854u,  16729u,  33180u, 13018u, 51745u,  9672u,  12794u, 23818u,  5382u,  8426u,   32580u,
+        1006u,   33158u,  5456u,  34494u, 43751u,  60269u, 72431u, 141953u, 51118u, 5729u,   21408u,
+        20760u,  10665u,  21142u, 10510u, 62173u,  75415u, 33331u, 44757u,  6210u,  234711u, 68624u,
+        141838u, 166697u, 20464u, 23348u, 124924u, 97286u, 76497u})
     EXPECT_EQ(fault_of(seed), "") << seed;
 }
 
