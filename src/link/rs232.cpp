@@ -1018,12 +1018,13 @@ Pass confirm_address(double wait_ms) {
   }
   // Another address that did not answer by now may still send its letter;
   // its other sends count as lost (a version text equal to this address's
-  // would otherwise be taken for its "VR" reply for ever).
-  for (const OwedSend& s : g_rs232_owed_sends)
-    if (s.address != self && !is_barrier(s)) g_rs232_presumed_lost.push_back(s);
-  // (this address's "ID"s still owed stay owed: a late letter of theirs is
-  // no reply to the next command)
-  std::erase_if(g_rs232_owed_sends, [&](const OwedSend& s) { return !is_barrier(s) && s.address != self; });
+  // would otherwise be taken for its "VR" reply for ever). This address's
+  // "ID"s still owed stay owed: a late letter of theirs is no reply to the
+  // next command.
+  auto others_command = [&](const OwedSend& s) { return s.address != self && !is_barrier(s); };
+  std::copy_if(g_rs232_owed_sends.begin(), g_rs232_owed_sends.end(),
+               std::back_inserter(g_rs232_presumed_lost), others_command);
+  std::erase_if(g_rs232_owed_sends, others_command);
   g_rs232_doubt = false;
   return Pass::in_step;
 }
